@@ -1,0 +1,57 @@
+// Everything the commands need from a window system. The Win32 layer implements it
+// for the tool, the CLI for the console, and the tests with a scripted fake.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvelo {
+
+enum class WindowId { Main, Processing, TextExport, Cleanup, FindReplace, LibraryHelp };
+
+enum class MessageIcon { Information, Error, Warning, Question };
+
+// Absent fields take the dialog's own defaults, which differ from empty or zero ones.
+struct SaveDialogRequest {
+  WindowId owner = WindowId::Main;
+  std::optional<std::string> initialFolder;
+  std::optional<std::string> title;
+  std::optional<std::string> defaultName;
+  std::optional<std::string> filter;
+  std::optional<int> filterIndex;
+  std::optional<bool> keepFolder;
+};
+
+struct OpenDialogRequest {
+  WindowId owner = WindowId::Main;
+  std::optional<std::string> initialFolder;
+  std::optional<std::string> title;
+  std::optional<std::string> filter;
+  std::optional<bool> keepFolder;
+};
+
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+
+  virtual void SetStatusText(std::string_view text) = 0;
+  // Lets pending window events run. Returns false once the program is closing:
+  // a loop that sees it stops at once.
+  virtual bool Pump() = 0;
+  virtual void ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
+                           MessageIcon icon) = 0;
+  // Yes/No question; true for Yes. With focusNo the question opens with No focused,
+  // so Enter answers No.
+  virtual bool AskYesNo(WindowId owner, std::string_view text, std::string_view caption,
+                        MessageIcon icon, bool focusNo = false) = 0;
+  // The chosen path, or the empty text on cancel.
+  virtual std::string ShowSaveFileDialog(const SaveDialogRequest& request) = 0;
+  virtual std::string ShowOpenFileDialog(const OpenDialogRequest& request) = 0;
+  // Fits the columns of the update list to its texts; nothing outside the window.
+  virtual void AutoFitColumns() = 0;
+  // Opens a tool window owned by the main window (not modal).
+  virtual void OpenWindow(WindowId window) = 0;
+};
+
+}  // namespace tarvelo

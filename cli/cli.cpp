@@ -1,0 +1,54 @@
+#include "cli/cli.h"
+
+#include <ostream>
+#include <string_view>
+
+namespace tarvelo::cli {
+namespace {
+
+constexpr std::string_view kVersion = "tarvelo-cli 1.0.0";
+
+constexpr std::string_view kUsage =
+    "Usage: tarvelo-cli COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  digest FILE... [--block-mib N]   print <DIGEST> <SIZE> <PATH> for each file\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n";
+
+struct Command {
+  std::string_view name;
+  int (*run)(const std::vector<std::string>&, CliContext&);
+};
+
+constexpr Command kCommands[] = {
+    {"digest", RunDigestCommand},
+};
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, CliContext& context) {
+  if (args.empty()) {
+    context.err << kUsage;
+    return kExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    context.out << kUsage;
+    return kExitOk;
+  }
+  if (args[0] == "--version") {
+    context.out << kVersion << '\n';
+    return kExitOk;
+  }
+  for (const Command& command : kCommands) {
+    if (args[0] == command.name) {
+      return command.run(std::vector<std::string>(args.begin() + 1, args.end()), context);
+    }
+  }
+  context.err << "tarvelo-cli: unknown command '" << args[0] << "'\n\n" << kUsage;
+  return kExitUsage;
+}
+
+}  // namespace tarvelo::cli

@@ -1,0 +1,27 @@
+// tarvelo-cli: the tool's work without windows, for release pipelines.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tarvelo::cli {
+
+struct CliContext {
+  std::ostream& out;
+  std::ostream& err;
+  bool errIsTerminal = false;  // progress is drawn only on a terminal
+};
+
+// Exit status: 0 success, 1 failure of the work, 2 usage error.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// args excludes the program name.
+int RunCli(const std::vector<std::string>& args, CliContext& context);
+
+// One function per subcommand; args excludes the subcommand's name.
+int RunDigestCommand(const std::vector<std::string>& args, CliContext& context);
+
+}  // namespace tarvelo::cli

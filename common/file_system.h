@@ -1,0 +1,76 @@
+// The file-system calls of the core. Paths are UTF-8; on Windows both '\' and '/'
+// separate, elsewhere '/'. Implemented in file_system_posix.cpp and file_system_win.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelo {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// A file opened for reading only, denying nothing to other openers.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  // Fails for an empty path, a missing file and a folder.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const;
+  // Current length, or -1 when it cannot be asked.
+  int64_t Size() const;
+  // Bytes read (0 at the end), or -1 on a read error.
+  int64_t Read(void* buffer, size_t length);
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Writes to a temporary file beside the target and replaces the target only when
+// everything was written; on failure the old file is left as it was.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes);
+
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+
+// Entries of a folder except "." and "..", hidden and system ones included. On Windows
+// in the order the file system returns them; elsewhere sorted by name (ASCII
+// case-insensitive, then by bytes) so that lists are reproducible.
+bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
+
+// Identifies a folder across links, so that a walk can tell it has been there.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+
+std::string GetCurrentFolder();
+void SetCurrentFolder(const std::string& folder);
+// Folder of the running executable, ending in a separator.
+std::string GetExecutableFolder();
+
+}  // namespace tarvelo

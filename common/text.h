@@ -1,0 +1,45 @@
+// Text rules shared by every part of the tool. Text is UTF-8; "case-insensitive"
+// always means folding A-Z/a-z only, and a match never starts inside a character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelo {
+
+// Reads an integer the way atoi does (leading blanks, optional sign, decimal digits,
+// none gives 0) after folding full-width digits, signs and spaces to ASCII.
+// Values beyond 64 bits saturate instead of overflowing.
+int64_t ParseInteger(std::string_view text);
+
+// Plain decimal digits with a leading '-' when negative, no separators.
+std::string FormatInteger(int64_t value);
+
+char ToAsciiLower(char c);
+std::string ToAsciiLower(std::string_view text);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// First position >= from where pattern occurs, or npos. An empty pattern finds nothing.
+size_t FindText(std::string_view text, std::string_view pattern, bool caseSensitive, size_t from = 0);
+
+// Replaces non-overlapping occurrences left to right; inserted text is not rescanned.
+// An empty pattern leaves the text unchanged.
+std::string ReplaceAllText(std::string_view text, std::string_view pattern,
+                           std::string_view replacement, bool caseSensitive);
+
+// Text after the last '.' of the last '\'-separated component; empty when there is none.
+std::string GetExtension(std::string_view path);
+
+// Path up to and including its last separator, always ending in one ("\" for a bare name).
+std::string GetParentFolder(std::string_view path, char separator = '\\');
+
+// Splits at every "\r\n"; an empty piece after the last "\r\n" is dropped.
+std::vector<std::string> SplitPathList(std::string_view text);
+
+// Joins with "\r\n" between the pieces and none after the last.
+std::string JoinPathList(const std::vector<std::string>& paths);
+
+}  // namespace tarvelo

@@ -1,0 +1,27 @@
+// The feature digest: the upper-cased MD5 of the joined lower-case MD5 texts of the
+// file's blocks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvelo {
+
+inline constexpr int64_t kMebibyte = 1048576;
+inline constexpr int kMaxBlockSizeMiB = 2047;
+
+// Returns the 32-digit digest, or the empty text when the file cannot be opened (then
+// fileSize is left alone). blockSizeMiB absent means 1; a given value outside 1..2047
+// is refused like an unopenable file. pump runs after each block.
+std::string ComputeFeatureDigest(const std::string& path,
+                                 std::optional<int> blockSizeMiB = std::nullopt,
+                                 int64_t* fileSize = nullptr,
+                                 const std::function<void()>& pump = nullptr);
+
+// The final step on an assembled chain text (32 lower-case hex digits per block).
+std::string FinishFeatureDigest(std::string_view chainText);
+
+}  // namespace tarvelo

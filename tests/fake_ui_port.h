@@ -1,0 +1,94 @@
+// A scripted UiPort for tests: records every call and answers questions and dialogs
+// from queues the test fills. Actions queued for a pump run "during" that pump, so
+// tests can change the list in the middle of a loop.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ui_port.h"
+
+namespace tarvelo::testing {
+
+struct RecordedMessage {
+  WindowId owner;
+  std::string text;
+  std::string caption;
+  MessageIcon icon;
+  bool question = false;
+  bool focusNo = false;
+};
+
+class FakeUiPort : public UiPort {
+ public:
+  void SetStatusText(std::string_view text) override {
+    statusText = std::string(text);
+    statusHistory.push_back(statusText);
+  }
+
+  bool Pump() override {
+    ++pumpCount;
+    if (!duringPump.empty()) {
+      auto action = std::move(duringPump.front());
+      duringPump.pop_front();
+      action();
+    }
+    return !closing;
+  }
+
+  void ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
+                   MessageIcon icon) override {
+    messages.push_back({owner, std::string(text), std::string(caption), icon, false, false});
+  }
+
+  bool AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                bool focusNo) override {
+    messages.push_back({owner, std::string(text), std::string(caption), icon, true, focusNo});
+    if (answers.empty()) return false;  // an unscripted question is answered like Enter on No
+    bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  std::string ShowSaveFileDialog(const SaveDialogRequest& request) override {
+    saveRequests.push_back(request);
+    return NextDialogPath();
+  }
+
+  std::string ShowOpenFileDialog(const OpenDialogRequest& request) override {
+    openRequests.push_back(request);
+    return NextDialogPath();
+  }
+
+  void AutoFitColumns() override { ++autoFitCount; }
+
+  void OpenWindow(WindowId window) override { openedWindows.push_back(window); }
+
+  // Script
+  std::deque<bool> answers;
+  std::deque<std::string> dialogPaths;  // an empty string is a cancel
+  std::deque<std::function<void()>> duringPump;
+  bool closing = false;
+
+  // Record
+  std::string statusText;
+  std::vector<std::string> statusHistory;
+  std::vector<RecordedMessage> messages;
+  std::vector<SaveDialogRequest> saveRequests;
+  std::vector<OpenDialogRequest> openRequests;
+  std::vector<WindowId> openedWindows;
+  int pumpCount = 0;
+  int autoFitCount = 0;
+
+ private:
+  std::string NextDialogPath() {
+    if (dialogPaths.empty()) return {};
+    std::string path = dialogPaths.front();
+    dialogPaths.pop_front();
+    return path;
+  }
+};
+
+}  // namespace tarvelo::testing
