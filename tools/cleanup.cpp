@@ -1,0 +1,137 @@
+#include "tools/cleanup.h"
+
+#include <limits>
+
+#include "common/text.h"
+
+namespace tarvelo {
+
+namespace {
+
+constexpr int kProgressMaximum = 100;
+
+int64_t UnitMultiplier(int unit) {
+  switch (unit) {
+    case 0: return 1;
+    case 1: return 1024;
+    case 2: return 1048576;
+    case 3: return 1073741824;
+    default: return 0;
+  }
+}
+
+bool ExtensionListed(const std::string& lowerExtension, const std::vector<std::string>& lowerEntries) {
+  for (const std::string& entry : lowerEntries) {
+    if (entry == lowerExtension) return true;
+  }
+  return false;
+}
+
+template <typename Function, typename Value>
+void Notify(const Function& f, const Value& value) {
+  if (f) f(value);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitExtensionList(std::string_view text) {
+  // ';' never occurs inside a multi-byte character, so a byte split is a character split.
+  std::vector<std::string> entries;
+  size_t begin = 0;
+  for (size_t semicolon = text.find(';'); semicolon != std::string_view::npos;
+       semicolon = text.find(';', begin)) {
+    entries.emplace_back(text.substr(begin, semicolon - begin));
+    begin = semicolon + 1;
+  }
+  if (begin < text.size()) entries.emplace_back(text.substr(begin));
+  return entries;
+}
+
+int64_t SizeThreshold(std::string_view amountText, int unit) {
+  const int64_t amount = ParseInteger(amountText);
+  const int64_t multiplier = UnitMultiplier(unit);
+  if (multiplier == 0) return 0;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  if (amount > kMax / multiplier) return kMax;
+  if (amount < kMin / multiplier) return kMin;
+  return amount * multiplier;
+}
+
+bool SizeFilterHolds(int64_t size, const CleanupSettings& settings) {
+  const int64_t threshold = SizeThreshold(settings.amountText, settings.unit);
+  switch (settings.comparison) {
+    case 0: return size > threshold;
+    case 1: return size < threshold;
+    case 2: return size == threshold;
+    default: return false;
+  }
+}
+
+void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, const CleanupView& view) {
+  if (state.CleanupRunning) return;
+  Notify(view.setStartEnabled, false);
+  state.CleanupRunning = true;
+  auto finish = [&] {
+    Notify(view.setStartEnabled, true);
+    state.CleanupRunning = false;
+  };
+  if (!port.Pump()) {
+    finish();
+    return;
+  }
+
+  const bool keepMode = settings.mode == CleanupMode::Keep;
+  std::vector<std::string> entries = SplitExtensionList(keepMode ? settings.keepList : settings.deleteList);
+  if (entries.empty()) {
+    finish();
+    port.ShowMessage(WindowId::Cleanup,
+                     keepMode ? "无保留扩展名，请填写（多个扩展名用英文半角分号;隔开）。"
+                              : "无过滤扩展名，请填写（多个扩展名用英文半角分号;隔开）。",
+                     "终止", MessageIcon::Error);
+    return;
+  }
+  for (std::string& entry : entries) entry = ToAsciiLower(entry);
+
+  EntryList& rows = state.entries;
+  const int count = rows.RowCount();
+  Notify(view.setProgressPosition, 0);
+  Notify(view.setProgressVisible, true);
+  bool closing = !port.Pump();
+
+  int removed = 0;
+  for (int i = 1; i <= count && !closing; ++i) {
+    const int position = static_cast<int>(static_cast<double>(i) / count * kProgressMaximum);
+    Notify(view.setProgressPosition, position);
+    Notify(view.setPercentText, FormatInteger(position) + "%");
+    // Last to first, so removing a row never moves one still to be visited.
+    const int row = count - i;
+    if (row < rows.RowCount()) {
+      const bool listed = ExtensionListed(ToAsciiLower(GetExtension(rows.CellText(row, kColumnFileName))), entries);
+      bool marked = keepMode ? !listed : listed;
+      if (!marked && settings.sizeFilter) marked = SizeFilterHolds(rows.NumericValue(row), settings);
+      if (marked) {
+        rows.DeleteRow(row);
+        ++removed;
+        // Set at once, so a close question asked during a pump knows about the change.
+        state.ListModified = true;
+      }
+    }
+    closing = !port.Pump();
+  }
+
+  Notify(view.setProgressVisible, false);
+  Notify(view.setProgressPosition, 0);
+  finish();
+  if (closing) return;
+  if (removed > 0) {
+    port.ShowMessage(WindowId::Cleanup, "已清理符合条件的" + FormatInteger(removed) + "条记录。", "提示",
+                     MessageIcon::Information);
+  } else {
+    port.ShowMessage(WindowId::Cleanup, "暂无符合条件的记录。", "提示", MessageIcon::Information);
+  }
+}
+
+bool CanCloseCleanupWindow(const AppState& state) { return !state.CleanupRunning; }
+
+}  // namespace tarvelo

@@ -1,0 +1,53 @@
+// Advanced cleanup: removes rows in bulk by extension and, optionally, by size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+enum class CleanupMode { Delete, Keep };
+
+// What the cleanup window's controls hold; the defaults are the window's initial state.
+struct CleanupSettings {
+  CleanupMode mode = CleanupMode::Delete;
+  std::string deleteList = "log;tmp;bak;ini";
+  std::string keepList = "exe;dll;pak;dat;ocx;cfs";
+  bool sizeFilter = false;
+  int comparison = 0;  // 0 大于, 1 小于, 2 等于
+  std::string amountText = "1";
+  int unit = 3;  // 0 B, 1 KB, 2 MB, 3 GB
+};
+
+// How a run shows itself in its window. Unset members are skipped.
+struct CleanupView {
+  std::function<void(bool enabled)> setStartEnabled;
+  std::function<void(bool visible)> setProgressVisible;  // the bar and the percent label
+  std::function<void(int position)> setProgressPosition;  // 0..100
+  std::function<void(std::string_view text)> setPercentText;
+};
+
+// Every piece before a ';' is an entry, empty ones too; the piece after the last ';'
+// only when it is not empty. Nothing is trimmed.
+std::vector<std::string> SplitExtensionList(std::string_view text);
+
+// Amount times the unit's multiplier, saturating instead of overflowing.
+int64_t SizeThreshold(std::string_view amountText, int unit);
+
+// Whether a row of this size falls under the size filter (which must be on).
+bool SizeFilterHolds(int64_t size, const CleanupSettings& settings);
+
+// The 开始 button. The size filter is read from settings for every row, as the
+// controls stand at that moment, so settings must stay alive for the whole run.
+void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, const CleanupView& view);
+
+// The close box and 取消: refused while a run is in progress.
+bool CanCloseCleanupWindow(const AppState& state);
+
+}  // namespace tarvelo

@@ -1,0 +1,88 @@
+#include "tools/find_replace.h"
+
+#include <string>
+
+#include "common/text.h"
+
+namespace tarvelo {
+
+namespace {
+
+const FindTabSettings& CurrentTab(const FindReplaceSettings& settings) {
+  return settings.currentTab == kReplaceTab ? settings.replaceTab : settings.findTab;
+}
+
+void DeselectAll(EntryList& entries) {
+  for (int row : entries.SelectedRows()) entries.DeselectRow(row);
+}
+
+}  // namespace
+
+bool FileNameMatches(std::string_view fileName, std::string_view searchText, bool caseSensitive) {
+  if (searchText.empty()) return !fileName.empty();
+  return FindText(fileName, searchText, caseSensitive) != std::string_view::npos;
+}
+
+void FindNext(AppState& state, const FindReplaceSettings& settings, const FindStatusSink& status) {
+  const FindTabSettings& tab = CurrentTab(settings);
+  EntryList& entries = state.entries;
+  DeselectAll(entries);
+  for (;;) {
+    const int start = state.FindStartIndex;
+    const int count = entries.RowCount();
+    for (int row = start < 0 ? 0 : start; row < count; ++row) {
+      if (!FileNameMatches(entries.CellText(row, kColumnFileName), tab.searchText, tab.caseSensitive)) {
+        continue;
+      }
+      state.FindStartIndex = row + 1;
+      entries.SelectRow(row);
+      entries.ScrollIntoView(row);
+      status("在第" + FormatInteger(row + 1) + "项找到符合条件的记录。");
+      return;
+    }
+    // A scan that already began at the first row has nothing left to wrap to.
+    if (!tab.wrap || start <= 0) {
+      status("没有找到符合的记录。");
+      return;
+    }
+    state.FindStartIndex = 0;
+    status("已按条件查找完成，将从列表顶端继续查找。");
+  }
+}
+
+void FindFromTop(AppState& state, const FindReplaceSettings& settings, const FindStatusSink& status) {
+  state.FindStartIndex = 0;
+  FindNext(state, settings, status);
+}
+
+void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& settings, bool allRows,
+                    const FindStatusSink& status) {
+  // A copy: the window stays usable during the pumps and may change its controls.
+  const FindTabSettings tab = settings.replaceTab;
+  const std::string replacement = settings.replacementText;
+  EntryList& entries = state.entries;
+  const int count = entries.RowCount();
+  int replaced = 0;
+  bool closing = false;
+  for (int row = 0; row < count; ++row) {
+    if (row >= entries.RowCount()) continue;  // deleted during a pump
+    const std::string& name = entries.CellText(row, kColumnFileName);
+    if (!FileNameMatches(name, tab.searchText, tab.caseSensitive)) continue;
+    entries.SelectRow(row);
+    entries.ScrollIntoView(row);
+    entries.SetCellText(row, kColumnFileName,
+                        ReplaceAllText(name, tab.searchText, replacement, tab.caseSensitive));
+    ++replaced;
+    // Set before the pump, so a close question asked during it knows about the change.
+    state.ListModified = true;
+    if (!allRows) break;
+    if (!port.Pump()) {
+      closing = true;
+      break;
+    }
+  }
+  state.ListModified = true;
+  if (allRows && !closing) status("共替换" + FormatInteger(replaced) + "项。");
+}
+
+}  // namespace tarvelo
