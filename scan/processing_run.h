@@ -1,0 +1,18 @@
+// The processing run: turns the sources chosen in the processing window into rows of
+// the update list, each with its relative name, feature digest, size and size text.
+#pragma once
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// sourcesText holds full paths with "\r\n" between them; rootText is the root box's
+// text as typed. Asks first whether to empty a non-empty list (Enter answers No).
+// Pumps after each status text, each digest block and each row; when a pump reports
+// that the program is closing, the run stops there and touches the window no more.
+void ProcessSources(AppState& state, UiPort& port, const std::string& sourcesText, const std::string& rootText);
+
+}  // namespace tarvelo

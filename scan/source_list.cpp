@@ -1,0 +1,53 @@
+#include "scan/source_list.h"
+
+#include <algorithm>
+
+#include "common/file_system.h"
+#include "common/text.h"
+#include "scan/processing_run.h"
+
+namespace tarvelo {
+namespace {
+
+bool IsListed(const SourceList& sources, const std::string& path) {
+  return std::any_of(sources.rows.begin(), sources.rows.end(),
+                     [&path](const SourceRow& row) { return EqualsIgnoringAsciiCase(row.path, path); });
+}
+
+}  // namespace
+
+int AddSources(SourceList& sources, UiPort& port, const std::string& text,
+               const std::function<void(int row)>& rowAdded) {
+  int added = 0;
+  for (const std::string& path : SplitPathList(text)) {
+    if (IsListed(sources, path)) continue;
+    // A path that does not exist is listed as a folder; the run then finds nothing in it.
+    bool folder = IsDirectory(path) || !PathExists(path);
+    sources.rows.push_back(SourceRow{folder ? kSourceTypeFolder : kSourceTypeFile, path});
+    sources.rootText = GetParentFolder(path, kPathSeparator);
+    ++added;
+    if (rowAdded) rowAdded(static_cast<int>(sources.rows.size()) - 1);
+    if (!port.Pump()) break;
+  }
+  return added;
+}
+
+bool StartProcessing(AppState& state, UiPort& port, const SourceList& sources,
+                     const std::function<void()>& closeWindow) {
+  if (sources.rows.empty()) {
+    port.ShowMessage(WindowId::Processing, "请拖入或打开需要处理的文件或文件夹。", "错误", MessageIcon::Error);
+    return false;
+  }
+  std::vector<std::string> paths;
+  paths.reserve(sources.rows.size());
+  for (const SourceRow& row : sources.rows) paths.push_back(row.path);
+  // Copies: closing the window may destroy the model they came from.
+  std::string sourcesText = JoinPathList(paths);
+  std::string rootText = sources.rootText;
+  closeWindow();
+  if (!port.Pump()) return true;
+  ProcessSources(state, port, sourcesText, rootText);
+  return true;
+}
+
+}  // namespace tarvelo

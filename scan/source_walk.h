@@ -1,0 +1,45 @@
+// The walk of a processing run: which files the sources name, in which order, and
+// under which names. Kept apart from the hashing so that the CLI can hash the same
+// files on several threads and still emit them in walk order.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelo {
+
+struct SourceFile {
+  std::string fullPath;      // as the file system takes it
+  std::string relativeName;  // the list's FileName, always '\'-separated
+};
+
+// Called for each file in walk order; returning false stops the walk.
+using SourceFileVisitor = std::function<bool(const SourceFile& file)>;
+// True for a full path the walk leaves out: a file is not visited, a folder not entered.
+using SourcePathFilter = std::function<bool(const std::string& fullPath)>;
+
+// The name a file gets in the list. The root counts as a folder (a separator is added
+// when it lacks one); a path that does not begin with it (ASCII case-insensitive)
+// keeps its full path, as it does for an empty root. The cut always falls right after
+// a separator, so it never splits a character.
+std::string RelativeName(std::string_view fullPath, std::string_view root);
+
+// Walks a folder: its own files first, then each subfolder completely before the next.
+// A folder whose identity equals one of its ancestors' (a link leading back up) is
+// not entered again. A folder that cannot be listed, or does not exist, gives nothing.
+// Returns false when the visitor stopped the walk.
+bool ScanFolder(const std::string& folder, const std::string& root, const SourceFileVisitor& visit,
+                const SourcePathFilter& exclude = nullptr);
+
+// One source: a folder, or a path that does not exist, is walked with ScanFolder;
+// anything else is visited as one file.
+bool WalkSource(const std::string& source, const std::string& root, const SourceFileVisitor& visit,
+                const SourcePathFilter& exclude = nullptr);
+
+// Every file of the sources, in walk order.
+std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
+                                           const SourcePathFilter& exclude = nullptr);
+
+}  // namespace tarvelo
