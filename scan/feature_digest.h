@@ -15,11 +15,12 @@ inline constexpr int kMaxBlockSizeMiB = 2047;
 
 // Returns the 32-digit digest, or the empty text when the file cannot be opened (then
 // fileSize is left alone). blockSizeMiB absent means 1; a given value outside 1..2047
-// is refused like an unopenable file. pump runs after each block.
+// is refused like an unopenable file. pump runs after each block; when it returns
+// false (the program is closing) the digest is abandoned like an unopenable file.
 std::string ComputeFeatureDigest(const std::string& path,
                                  std::optional<int> blockSizeMiB = std::nullopt,
                                  int64_t* fileSize = nullptr,
-                                 const std::function<void()>& pump = nullptr);
+                                 const std::function<bool()>& pump = nullptr);
 
 // The final step on an assembled chain text (32 lower-case hex digits per block).
 std::string FinishFeatureDigest(std::string_view chainText);

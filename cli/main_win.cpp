@@ -1,0 +1,19 @@
+#include <io.h>
+#include <windows.h>
+
+#include <iostream>
+
+#include "cli/cli.h"
+#include "common/utf8.h"
+
+int wmain(int argc, wchar_t** argv) {
+  // Everything the CLI prints is UTF-8.
+  SetConsoleOutputCP(CP_UTF8);
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(tarvelo::WideToUtf8(argv[i]));
+  tarvelo::cli::CliContext context{std::cout, std::cerr, _isatty(_fileno(stderr)) != 0};
+  int status = tarvelo::cli::RunCli(args, context);
+  std::cout.flush();
+  return status;
+}

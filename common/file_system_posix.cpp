@@ -1,0 +1,171 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+
+#include "common/file_system.h"
+#include "common/text.h"
+
+namespace tarvelo {
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+bool ReadOnlyFile::Open(const std::string& path) {
+  Close();
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  fd_ = fd;
+  return true;
+}
+
+void ReadOnlyFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool ReadOnlyFile::IsOpen() const { return fd_ >= 0; }
+
+int64_t ReadOnlyFile::Size() const {
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    ssize_t got = ::read(fd_, bytes + done, length - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  ReadOnlyFile file;
+  if (!file.Open(path)) return false;
+  bytes.clear();
+  int64_t size = file.Size();
+  if (size > 0) bytes.reserve(static_cast<size_t>(size));
+  char chunk[65536];
+  for (;;) {
+    int64_t got = file.Read(chunk, sizeof chunk);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  std::random_device random;
+  std::string temporary = path + ".tarvelo-" + std::to_string(random()) + ".tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ok = false;
+    else done += static_cast<size_t>(put);
+  }
+  // A full disk may only show at flush time.
+  if (ok && fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok) {
+    // Keep the permissions of a file being replaced.
+    struct stat old;
+    if (stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
+    ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return false;
+  std::string base = folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  while (dirent* item = readdir(directory)) {
+    std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    DirectoryEntry entry;
+    entry.name = name;
+    if (item->d_type == DT_DIR) {
+      entry.isDirectory = true;
+    } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+      // Links to folders are walked like folders.
+      entry.isDirectory = IsDirectory(base + name);
+    }
+    entries.push_back(std::move(entry));
+  }
+  closedir(directory);
+  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    auto lowerLess = [](char x, char y) {
+      return static_cast<unsigned char>(ToAsciiLower(x)) < static_cast<unsigned char>(ToAsciiLower(y));
+    };
+    if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), lowerLess)) return true;
+    if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(), lowerLess)) return false;
+    return a.name < b.name;
+  });
+  return true;
+}
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  identity.volume = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return true;
+}
+
+std::string GetCurrentFolder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+void SetCurrentFolder(const std::string& folder) {
+  if (chdir(folder.c_str()) != 0) {
+    // Nothing to do: the caller does not check the outcome.
+  }
+}
+
+std::string GetExecutableFolder() {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return GetCurrentFolder() + "/";
+  std::string path(buffer, static_cast<size_t>(length));
+  return GetParentFolder(path, '/');
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,174 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+
+#include "common/file_system.h"
+#include "common/text.h"
+#include "common/utf8.h"
+
+namespace tarvelo {
+namespace {
+
+// Wide path for the file APIs; paths past MAX_PATH take the \\?\ form, which needs
+// an absolute path with backslashes only.
+std::wstring ToWidePath(const std::string& path) {
+  std::wstring wide = Utf8ToWide(path);
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return wide;
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+}  // namespace
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+bool ReadOnlyFile::Open(const std::string& path) {
+  Close();
+  if (path.empty()) return false;
+  HANDLE file = CreateFileW(ToWidePath(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(file);
+    return false;
+  }
+  handle_ = file;
+  return true;
+}
+
+void ReadOnlyFile::Close() {
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+bool ReadOnlyFile::IsOpen() const { return handle_ != nullptr; }
+
+int64_t ReadOnlyFile::Size() const {
+  LARGE_INTEGER size;
+  if (!handle_ || !GetFileSizeEx(handle_, &size)) return -1;
+  return size.QuadPart;
+}
+
+int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, bytes + done, want, &got, nullptr)) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  ReadOnlyFile file;
+  if (!file.Open(path)) return false;
+  bytes.clear();
+  int64_t size = file.Size();
+  if (size > 0) bytes.reserve(static_cast<size_t>(size));
+  char chunk[65536];
+  for (;;) {
+    int64_t got = file.Read(chunk, sizeof chunk);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  std::random_device random;
+  std::wstring target = ToWidePath(path);
+  std::wstring temporary = ToWidePath(path + ".tarvelo-" + std::to_string(random()) + ".tmp");
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0) ok = false;
+    done += put;
+  }
+  if (ok && !FlushFileBuffers(file)) ok = false;
+  if (!CloseHandle(file)) ok = false;
+  if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileW(temporary.c_str());
+  return ok;
+}
+
+bool PathExists(const std::string& path) {
+  return !path.empty() && GetFileAttributesW(ToWidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD attributes = GetFileAttributesW(ToWidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += "*.*";
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(ToWidePath(pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  do {
+    std::string name = WideToUtf8(data.cFileName);
+    if (name == "." || name == "..") continue;
+    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return true;
+}
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
+  if (path.empty()) return false;
+  // Opening a folder needs FILE_FLAG_BACKUP_SEMANTICS; links are followed to their target.
+  HANDLE file = CreateFileW(ToWidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!ok) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+std::string GetCurrentFolder() {
+  DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  std::wstring buffer(needed, L'\0');
+  DWORD length = GetCurrentDirectoryW(needed, buffer.data());
+  buffer.resize(length);
+  return WideToUtf8(buffer);
+}
+
+void SetCurrentFolder(const std::string& folder) {
+  SetCurrentDirectoryW(Utf8ToWide(folder).c_str());
+}
+
+std::string GetExecutableFolder() {
+  std::wstring buffer(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  buffer.resize(length);
+  return GetParentFolder(WideToUtf8(buffer), '\\');
+}
+
+}  // namespace tarvelo

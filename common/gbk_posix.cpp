@@ -1,0 +1,55 @@
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "common/gbk.h"
+#include "common/utf8.h"
+
+namespace tarvelo {
+namespace {
+
+// Converts the whole text or nothing: an unconvertible character fails the call.
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view input) {
+  iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string output(input.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(input.data());
+  size_t inLeft = input.size();
+  size_t outUsed = 0;
+  bool ok = true;
+  while (inLeft > 0) {
+    char* out = output.data() + outUsed;
+    size_t outLeft = output.size() - outUsed;
+    size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    outUsed = output.size() - outLeft;
+    if (result == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) {
+        output.resize(output.size() * 2);
+        continue;
+      }
+      ok = false;
+      break;
+    }
+    if (result > 0) {  // characters replaced by the converter's own guess
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(converter);
+  if (!ok) return std::nullopt;
+  output.resize(outUsed);
+  return output;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  return Convert("CP936", "UTF-8", utf8);
+}
+
+std::optional<std::string> GbkToUtf8(std::string_view gbk) {
+  return Convert("UTF-8", "CP936", gbk);
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "common/gbk.h"
+#include "common/utf8.h"
+
+namespace tarvelo {
+namespace {
+
+TEST(Gbk, ConvertsBothWays) {
+  // 文件 is CE C4 BC FE in GBK.
+  auto gbk = Utf8ToGbk("a文件\\b");
+  ASSERT_TRUE(gbk);
+  EXPECT_EQ(*gbk, "a\xCE\xC4\xBC\xFE\\b");
+  auto back = GbkToUtf8(*gbk);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, "a文件\\b");
+  EXPECT_EQ(Utf8ToGbk(""), std::string());
+}
+
+TEST(Gbk, ReportsWhatItCannotHold) {
+  EXPECT_FALSE(Utf8ToGbk("emoji \xF0\x9F\x98\x80"));  // U+1F600 is outside GBK
+  EXPECT_FALSE(Utf8ToGbk("bad \xC3"));                 // truncated UTF-8
+  EXPECT_FALSE(GbkToUtf8("\xCE"));                     // lead byte without its trail
+}
+
+TEST(Utf8, DecodesAndRejectsMalformedSequences) {
+  EXPECT_TRUE(IsValidUtf8("plain 文件 \xF0\x9F\x98\x80"));
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE6\x96"}) {
+    EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+  }
+}
+
+TEST(Utf8, RoundTripsThroughUtf16) {
+  std::string text = "C:\\发布\\\xF0\x9F\x98\x80.txt";
+  std::wstring wide = Utf8ToWide(text);
+  EXPECT_EQ(wide.size(), 12u);  // the emoji takes a surrogate pair
+  EXPECT_EQ(WideToUtf8(wide), text);
+}
+
+}  // namespace
+}  // namespace tarvelo
