@@ -14,7 +14,7 @@ struct CliRun {
   std::string err;
 };
 
-CliRun Run(const std::vector<std::string>& args) {
+CliRun RunTool(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   cli::CliContext context{out, err, false};
   int status = cli::RunCli(args, context);
@@ -25,7 +25,7 @@ TEST(CliDigest, PrintsDigestSizeAndPathPerFile) {
   testing::TempFolder folder;
   std::string abc = folder.Write("abc.txt", "abc");
   std::string empty = folder.Write("empty", "");
-  CliRun run = Run({"digest", abc, empty});
+  CliRun run = RunTool({"digest", abc, empty});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "EC0405C5AEF93E771CD80E0DB180B88B 3 " + abc + "\nD41D8CD98F00B204E9800998ECF8427E 0 " + empty + "\n");
   EXPECT_EQ(run.err, "");
@@ -35,7 +35,7 @@ TEST(CliDigest, UnreadableFileIsReportedAndTheOthersStillPrinted) {
   testing::TempFolder folder;
   std::string abc = folder.Write("abc.txt", "abc");
   std::string missing = folder.Path("missing");
-  CliRun run = Run({"digest", missing, abc});
+  CliRun run = RunTool({"digest", missing, abc});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(missing), std::string::npos);
   EXPECT_EQ(run.out, "EC0405C5AEF93E771CD80E0DB180B88B 3 " + abc + "\n");
@@ -44,9 +44,9 @@ TEST(CliDigest, UnreadableFileIsReportedAndTheOthersStillPrinted) {
 TEST(CliDigest, BlockSizeChangesTheDigestOfLargeFiles) {
   testing::TempFolder folder;
   std::string big = folder.WriteRepeated("big", 'a', 2097152);
-  EXPECT_EQ(Run({"digest", big, "--block-mib", "2"}).out,
+  EXPECT_EQ(RunTool({"digest", big, "--block-mib", "2"}).out,
             "E203A0B2EC60ABFA3EE06171FC18E64E 2097152 " + big + "\n");
-  EXPECT_EQ(Run({"digest", "--block-mib", "1", big}).out,
+  EXPECT_EQ(RunTool({"digest", "--block-mib", "1", big}).out,
             "0CA708F81B0461462011B9D39E1D4837 2097152 " + big + "\n");
 }
 
@@ -62,17 +62,17 @@ TEST(CliDigest, UsageErrorsExitWithTwo) {
       {"no-such-command"},
   };
   for (const auto& args : cases) {
-    CliRun run = Run(args);
+    CliRun run = RunTool(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(run.err.empty());
   }
 }
 
 TEST(Cli, HelpAndVersion) {
-  CliRun help = Run({"--help"});
+  CliRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("digest"), std::string::npos);
-  CliRun version = Run({"--version"});
+  CliRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("tarvelo-cli ", 0), 0u);
 }
