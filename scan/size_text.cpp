@@ -35,15 +35,18 @@ std::string FormatShortest(double value) {
   return buffer;
 }
 
-// Inserts "," every three digits left of the decimal point.
+// Puts "," between every three digits left of the decimal point.
 std::string GroupThousands(const std::string& text) {
   size_t start = (!text.empty() && text[0] == '-') ? 1 : 0;
   size_t point = text.find('.');
   size_t end = point == std::string::npos ? text.size() : point;
-  std::string grouped = text;
-  for (size_t insert = end; insert >= start + 4; insert -= 3) {
-    grouped.insert(insert - 3, ",");
+  size_t digits = end - start;
+  std::string grouped = text.substr(0, start);
+  for (size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) grouped += ',';
+    grouped += text[start + i];
   }
+  grouped.append(text, end, std::string::npos);
   return grouped;
 }
 
