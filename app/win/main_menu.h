@@ -1,0 +1,29 @@
+// The menus of the main window: the menu bar with "文件", and the hidden "右键菜单"
+// shown at the cursor over the update list.
+#pragma once
+
+#include <windows.h>
+
+namespace tarvelo {
+
+enum MainMenuId : UINT {
+  IDM_NEW_LIST = 101,
+  IDM_OPEN_LIST,
+  IDM_SAVE_LIST,
+  IDM_SAVE_LIST_AS,
+  IDM_CLOSE_LIST,
+  IDM_EXPORT_LIBRARY,
+  IDM_LIBRARY_HELP,
+  IDM_EXIT,
+  IDM_DELETE_SELECTED,
+  IDM_CLEANUP,
+  IDM_FIND,
+  IDM_REPLACE,
+  IDM_AUTO_FIT,
+};
+
+HMENU CreateMainMenuBar();
+// Owned by the caller, who destroys it.
+HMENU CreateEntryListMenu();
+
+}  // namespace tarvelo

@@ -1,0 +1,301 @@
+#include "app/win/main_window.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "app/entry_list_keys.h"
+#include "app/list_commands.h"
+#include "app/main_window_events.h"
+#include "app/win/controls.h"
+#include "app/win/drop_files.h"
+#include "app/win/main_menu.h"
+#include "app/win/window_classes.h"
+#include "common/utf8.h"
+#include "companion/export_library_command.h"
+#include "listfile/open_list_command.h"
+#include "listfile/save_list_command.h"
+
+namespace tarvelo {
+namespace {
+
+constexpr UINT kStartUpMessage = WM_APP + 1;
+
+struct ColumnSpec {
+  const wchar_t* title;
+  int width;
+};
+constexpr ColumnSpec kColumns[kColumnCount] = {{L"", 20}, {L"文件名", 120}, {L"MD5", 120}, {L"文件大小", 90}};
+
+int ModifierState() {
+  int modifiers = 0;
+  if (GetKeyState(VK_CONTROL) < 0) modifiers += kModifierCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) modifiers += kModifierShift;
+  if (GetKeyState(VK_MENU) < 0) modifiers += kModifierAlt;
+  return modifiers;
+}
+
+}  // namespace
+
+HWND MainWindow::Create(AppState& state, Win32Port& port, std::optional<std::string> listArgument,
+                        int showCommand) {
+  InitializeControls();
+  if (!RegisterWindowClass(kMainWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+    return nullptr;
+  }
+  auto* window = new MainWindow(state, port, std::move(listArgument));
+  HWND hwnd = CreateWindowExW(0, kMainWindowClass, L"Tarvelo", WS_OVERLAPPEDWINDOW, Scaled(50), Scaled(50),
+                              Scaled(768), Scaled(497), nullptr, CreateMainMenuBar(), GetModuleHandleW(nullptr),
+                              window);
+  if (!hwnd) {
+    delete window;
+    return nullptr;
+  }
+  ShowWindow(hwnd, showCommand);
+  UpdateWindow(hwnd);
+  return hwnd;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MainWindow* window = WindowObject<MainWindow>(hwnd, message, lParam);
+  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    delete window;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return window->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_SETFOCUS: SetFocus(list_); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
+    case kStartUpMessage: OnStartUp(); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
+    default: break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void MainWindow::OnCreate() {
+  list_ = CreateControl(hwnd_, {WC_LISTVIEWW, "",
+                                WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 15, 65, 725, 350,
+                                kEntryListId, WS_EX_CLIENTEDGE});
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  for (int column = 0; column < kColumnCount; ++column) {
+    LVCOLUMNW info{};
+    info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    info.fmt = LVCFMT_LEFT;
+    info.cx = kColumns[column].width;
+    info.pszText = const_cast<wchar_t*>(kColumns[column].title);
+    SendMessageW(list_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+  }
+  SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)),
+                            GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+
+  listMenu_ = CreateEntryListMenu();
+  DragAcceptFiles(hwnd_, TRUE);
+  state_.entries.SetObserver(this);
+  OnRowCountChanged();
+}
+
+void MainWindow::OnSize(int width, int height) {
+  SendMessageW(status_, WM_SIZE, 0, 0);
+  RECT statusRect{};
+  GetWindowRect(status_, &statusRect);
+  int listHeight = std::max(0, height - static_cast<int>(statusRect.bottom - statusRect.top));
+  MoveWindow(list_, 0, 0, width, listHeight, TRUE);
+}
+
+void MainWindow::OnCommand(UINT id) {
+  switch (id) {
+    case IDM_NEW_LIST: NewListCommand(state_, port_); break;
+    case IDM_OPEN_LIST: OpenListCommand(state_, port_); break;
+    case IDM_SAVE_LIST: SaveListCommand(state_, port_); break;
+    case IDM_SAVE_LIST_AS: SaveListAsCommand(state_, port_); break;
+    case IDM_CLOSE_LIST: CloseListCommand(state_, port_); break;
+    case IDM_EXPORT_LIBRARY: ExportLibraryCommand(state_, port_); break;
+    case IDM_LIBRARY_HELP: OpenLibraryHelpCommand(port_); break;
+    case IDM_EXIT: PostMessageW(hwnd_, WM_CLOSE, 0, 0); break;
+    case IDM_DELETE_SELECTED: DeleteSelectedRowsCommand(state_, port_); break;
+    case IDM_CLEANUP: OpenCleanupCommand(port_); break;
+    case IDM_FIND: OpenFindCommand(state_, port_); break;
+    case IDM_REPLACE: OpenReplaceCommand(state_, port_); break;
+    case IDM_AUTO_FIT: port_.AutoFitColumns(); break;
+    default: break;
+  }
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header) {
+  if (header.hwndFrom != list_) return 0;
+  switch (header.code) {
+    case LVN_GETDISPINFOW:
+      OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+      break;
+    case LVN_ITEMCHANGED: OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(&header)); break;
+    case LVN_ODSTATECHANGED: {
+      const auto& change = *reinterpret_cast<const NMLVODSTATECHANGE*>(&header);
+      if ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) {
+        OnSelectionRangeChanged(change.iFrom, change.iTo, (change.uNewState & LVIS_SELECTED) != 0);
+      }
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void MainWindow::OnDropFiles(HDROP drop) {
+  std::string text = DroppedText(drop);
+  DragFinish(drop);
+  HandleMainWindowDrop(state_, port_, text);
+}
+
+void MainWindow::OnActivate(WORD activation) {
+  if (activation == WA_INACTIVE || activated_) return;
+  activated_ = true;
+  // Posted, so the window finishes its activation and paints before the list loads.
+  PostMessageW(hwnd_, kStartUpMessage, 0, 0);
+}
+
+void MainWindow::OnStartUp() {
+  if (listArgument_) LoadListFile(state_, port_, *listArgument_);
+}
+
+void MainWindow::OnClose() {
+  // A loop of a command may be running below this handler: the window then stays until
+  // that loop has seen the closing pump and returned.
+  if (port_.IsClosing()) {
+    if (!port_.InsideLoop()) DestroyWindow(hwnd_);
+    return;
+  }
+  if (!MayCloseMainWindow(state_, port_)) return;
+  port_.BeginClosing();
+  if (port_.InsideLoop()) {
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+  } else {
+    DestroyWindow(hwnd_);
+  }
+}
+
+void MainWindow::OnDestroy() {
+  port_.BeginClosing();
+  state_.entries.SetObserver(nullptr);
+  RemoveWindowSubclass(list_, ListProc, 0);
+  DestroyMenu(listMenu_);
+}
+
+LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self) {
+  auto* window = reinterpret_cast<MainWindow*>(self);
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      window->OnListKey(wParam);
+      if (!IsWindow(list)) return 0;
+      break;  // the list's own key handling runs as well
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      // Not passed on: a right click must never change the selection.
+      window->OnListRightButton();
+      return 0;
+    default: break;
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+void MainWindow::OnListKey(WPARAM keyCode) {
+  HandleEntryListKey(state_, port_, static_cast<int>(keyCode), ModifierState());
+}
+
+void MainWindow::OnListRightButton() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  TrackPopupMenu(listMenu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd_, nullptr);
+}
+
+void MainWindow::OnGetDispInfo(NMLVDISPINFOW& info) {
+  LVITEMW& item = info.item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  std::wstring text = Utf8ToWide(state_.entries.CellText(item.iItem, item.iSubItem));
+  size_t copied = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+  std::copy_n(text.data(), copied, item.pszText);
+  item.pszText[copied] = L'\0';
+}
+
+void MainWindow::OnItemChanged(const NMLISTVIEW& change) {
+  if (!(change.uChanged & LVIF_STATE) || !((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) return;
+  bool selected = (change.uNewState & LVIS_SELECTED) != 0;
+  if (change.iItem == -1) {
+    OnSelectionRangeChanged(0, state_.entries.RowCount() - 1, selected);
+  } else {
+    OnSelectionRangeChanged(change.iItem, change.iItem, selected);
+  }
+}
+
+void MainWindow::OnSelectionRangeChanged(int from, int to, bool selected) {
+  if (showingSelection_) return;  // our own change of the control coming back
+  for (int row = std::max(0, from); row <= to && row < state_.entries.RowCount(); ++row) {
+    TakeSelectionFromList(row, selected);
+  }
+}
+
+void MainWindow::TakeSelectionFromList(int row, bool selected) {
+  listSelection_[static_cast<size_t>(row)] = selected ? 1 : 0;
+  takingSelection_ = true;
+  if (selected) {
+    state_.entries.SelectRow(row);
+  } else {
+    state_.entries.DeselectRow(row);
+  }
+  takingSelection_ = false;
+}
+
+void MainWindow::ShowSelectionInList(int row, bool selected) {
+  listSelection_[static_cast<size_t>(row)] = selected ? 1 : 0;
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = selected ? LVIS_SELECTED : 0;
+  showingSelection_ = true;
+  SendMessageW(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  showingSelection_ = false;
+}
+
+void MainWindow::OnRowCountChanged() {
+  const int rows = state_.entries.RowCount();
+  const size_t before = listSelection_.size();
+  SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  listSelection_.resize(static_cast<size_t>(rows), 0);
+  if (static_cast<size_t>(rows) >= before) return;  // appended rows start unselected
+  // Rows were deleted: the rows below moved up, so the control's selection is out of
+  // step with them. Send only the rows that differ.
+  const std::vector<FileEntry>& entries = state_.entries.Rows();
+  for (int row = 0; row < rows; ++row) {
+    bool selected = entries[static_cast<size_t>(row)].selected;
+    if (selected != (listSelection_[static_cast<size_t>(row)] != 0)) ShowSelectionInList(row, selected);
+  }
+  InvalidateRect(list_, nullptr, FALSE);
+}
+
+void MainWindow::OnRowChanged(int row) {
+  if (takingSelection_) return;
+  bool selected = state_.entries.IsSelected(row);
+  if (selected != (listSelection_[static_cast<size_t>(row)] != 0)) ShowSelectionInList(row, selected);
+  SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+}
+
+void MainWindow::OnScrollIntoView(int row) { SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE); }
+
+}  // namespace tarvelo

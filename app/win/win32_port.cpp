@@ -1,0 +1,99 @@
+#include "app/win/win32_port.h"
+
+#include <commctrl.h>
+
+#include "app/win/auto_fit_columns.h"
+#include "app/win/main_window.h"
+#include "app/win/window_classes.h"
+#include "common/utf8.h"
+#include "companion/win/library_help_window.h"
+#include "listfile/win/file_dialogs.h"
+#include "scan/win/processing_window.h"
+
+namespace tarvelo {
+namespace {
+
+UINT IconFlag(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return MB_ICONINFORMATION;
+    case MessageIcon::Error: return MB_ICONERROR;
+    case MessageIcon::Warning: return MB_ICONWARNING;
+    case MessageIcon::Question: return MB_ICONQUESTION;
+  }
+  return 0;
+}
+
+}  // namespace
+
+HWND Win32Port::OwnerWindow(WindowId owner) {
+  HWND window = FindProgramWindow(owner);
+  return window ? window : FindProgramWindow(WindowId::Main);
+}
+
+void Win32Port::SetStatusText(std::string_view text) {
+  HWND status = GetDlgItem(FindProgramWindow(WindowId::Main), kStatusBarId);
+  if (status) SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+}
+
+bool Win32Port::Pump() {
+  if (closing_) return false;
+  ++pumpDepth_;
+  MSG msg;
+  while (!closing_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
+      closing_ = true;
+      break;
+    }
+    if (!RouteDialogKeys(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  --pumpDepth_;
+  return !closing_;
+}
+
+void Win32Port::ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
+                            MessageIcon icon) {
+  if (closing_) return;
+  MessageBoxW(OwnerWindow(owner), Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), MB_OK | IconFlag(icon));
+}
+
+bool Win32Port::AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                         bool focusNo) {
+  if (closing_) return false;
+  // The second button as default opens the box with 否 focused, so Enter answers No.
+  UINT flags = MB_YESNO | IconFlag(icon) | (focusNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
+  return MessageBoxW(OwnerWindow(owner), Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), flags) == IDYES;
+}
+
+std::string Win32Port::ShowSaveFileDialog(const SaveDialogRequest& request) {
+  if (closing_) return {};
+  return tarvelo::ShowSaveFileDialog(OwnerWindow(request.owner), request);
+}
+
+std::string Win32Port::ShowOpenFileDialog(const OpenDialogRequest& request) {
+  if (closing_) return {};
+  return tarvelo::ShowOpenFileDialog(OwnerWindow(request.owner), request);
+}
+
+void Win32Port::AutoFitColumns() {
+  HWND list = GetDlgItem(FindProgramWindow(WindowId::Main), kEntryListId);
+  if (list) tarvelo::AutoFitColumns(list);
+}
+
+void Win32Port::OpenWindow(WindowId window) {
+  if (closing_) return;
+  HWND main = FindProgramWindow(WindowId::Main);
+  switch (window) {
+    case WindowId::Processing: OpenProcessingWindow(main, state_, *this); break;
+    case WindowId::LibraryHelp: OpenLibraryHelpWindow(main); break;
+    case WindowId::Main:
+    case WindowId::TextExport:
+    case WindowId::Cleanup:
+    case WindowId::FindReplace: break;
+  }
+}
+
+}  // namespace tarvelo

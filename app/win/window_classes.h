@@ -1,0 +1,28 @@
+// The window classes of the program and the lookup of its open windows by WindowId.
+// Every window of the program lives on the one UI thread, so a window is found among
+// that thread's top-level windows by its class; no registry has to be kept in step.
+#pragma once
+
+#include <windows.h>
+
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+inline constexpr wchar_t kMainWindowClass[] = L"TarveloMainWindow";
+inline constexpr wchar_t kProcessingWindowClass[] = L"TarveloProcessingWindow";
+inline constexpr wchar_t kTextExportWindowClass[] = L"TarveloTextExportWindow";
+inline constexpr wchar_t kCleanupWindowClass[] = L"TarveloCleanupWindow";
+inline constexpr wchar_t kFindReplaceWindowClass[] = L"TarveloFindReplaceWindow";
+inline constexpr wchar_t kLibraryHelpWindowClass[] = L"TarveloLibraryHelpWindow";
+
+const wchar_t* WindowClassOf(WindowId id);
+
+// The open window of that kind on this thread, or nullptr.
+HWND FindProgramWindow(WindowId id);
+
+// Tool windows that behave as dialogs take Tab and Enter through IsDialogMessage.
+// Returns true when the message was consumed.
+bool RouteDialogKeys(MSG& msg);
+
+}  // namespace tarvelo

@@ -1,0 +1,26 @@
+// The two system dialogs of the processing window that pick sources.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace tarvelo {
+
+// The name buffer of the multi-selection dialog, in bytes as the dialog counts them.
+inline constexpr DWORD kFileNameBufferBytes = 61440;
+
+// Title "请选择文件", one filter "所有文件" for "*.*", several files, each must exist.
+// Returns the full paths joined with "\r\n" between them, or the empty text on cancel
+// (and when the selection does not fit the name buffer).
+std::string ChooseSourceFiles(HWND owner);
+
+// The folder chooser with an edit field, title "请选择文件夹"; empty text on cancel.
+std::string ChooseSourceFolder(HWND owner);
+
+// The dialog's multi-selection result: either one full path, or a folder followed by
+// names, each ended by a NUL and the whole by a second NUL. Full paths joined by "\r\n".
+std::string JoinSelectedFiles(std::wstring_view result);
+
+}  // namespace tarvelo
