@@ -1,0 +1,62 @@
+#include "app/list_commands.h"
+
+#include <vector>
+
+#include "listfile/save_list_command.h"
+
+namespace tarvelo {
+
+void NewListCommand(AppState& state, UiPort& port) {
+  if (state.ListModified &&
+      !port.AskYesNo(WindowId::Main, "新建列表之前请确认已经保存了列表，继续新建吗？", "新建", MessageIcon::Warning)) {
+    return;
+  }
+  state.entries.DeleteAllRows();
+  port.SetStatusText("");
+  state.PendingSources.clear();
+  port.OpenWindow(WindowId::Processing);
+}
+
+void CloseListCommand(AppState& state, UiPort& port) {
+  if (state.ListModified &&
+      port.AskYesNo(WindowId::Main, "文件已被修改，是否保存？\r\n" + state.CurrentListPath, "保存",
+                    MessageIcon::Warning)) {
+    SaveListCommand(state, port);
+    return;
+  }
+  state.CurrentListPath.clear();
+  state.entries.DeleteAllRows();
+  state.ListModified = false;
+}
+
+void DeleteSelectedRowsCommand(AppState& state, UiPort& port) {
+  std::vector<int> pending = state.entries.SelectedRows();
+  if (pending.empty()) return;
+  // Last to first, so each index left still names the row it named before.
+  while (!pending.empty()) {
+    int row = pending.back();
+    pending.pop_back();
+    if (state.entries.IsSelected(row)) state.entries.DeleteRow(row);
+    int rowsBefore = state.entries.RowCount();
+    if (!port.Pump()) break;
+    // A handler run by the pump added or removed rows: the indices left are stale.
+    if (state.entries.RowCount() != rowsBefore) pending = state.entries.SelectedRows();
+  }
+  state.ListModified = true;
+}
+
+void OpenFindCommand(AppState& state, UiPort& port) {
+  state.FindReplaceTab = 0;
+  port.OpenWindow(WindowId::FindReplace);
+}
+
+void OpenReplaceCommand(AppState& state, UiPort& port) {
+  state.FindReplaceTab = 1;
+  port.OpenWindow(WindowId::FindReplace);
+}
+
+void OpenCleanupCommand(UiPort& port) { port.OpenWindow(WindowId::Cleanup); }
+
+void OpenLibraryHelpCommand(UiPort& port) { port.OpenWindow(WindowId::LibraryHelp); }
+
+}  // namespace tarvelo

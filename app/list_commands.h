@@ -1,0 +1,29 @@
+// Commands of the main window that work on the update list as a whole or open the
+// tool windows. Each runs to completion; questions are the only way to stop one.
+#pragma once
+
+#include "app/app_state.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// Asks first when the list has unsaved changes; empties the rows, the status text and
+// PendingSources, then opens the processing window. ListModified and CurrentListPath
+// stay as they were.
+void NewListCommand(AppState& state, UiPort& port);
+
+// Asks first when the list has unsaved changes; Yes saves and keeps the list. Otherwise
+// forgets the list's file and empties the rows.
+void CloseListCommand(AppState& state, UiPort& port);
+
+// Deletes the selected rows from the last to the first, pumping after each.
+void DeleteSelectedRowsCommand(AppState& state, UiPort& port);
+
+// The find/replace window decides itself whether it opens or only switches its tab.
+void OpenFindCommand(AppState& state, UiPort& port);
+void OpenReplaceCommand(AppState& state, UiPort& port);
+
+void OpenCleanupCommand(UiPort& port);
+void OpenLibraryHelpCommand(UiPort& port);
+
+}  // namespace tarvelo

@@ -1,0 +1,19 @@
+// What the main window does on a drop and on a close request, apart from the window.
+#pragma once
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// droppedText: one full path, or several each followed by "\r\n". Refused while a
+// processing run is in progress; otherwise hands the paths to a new processing window.
+void HandleMainWindowDrop(AppState& state, UiPort& port, const std::string& droppedText);
+
+// The close question. True when the window may close; a Yes saves and keeps it open,
+// so the user closes again once the list is saved.
+bool MayCloseMainWindow(AppState& state, UiPort& port);
+
+}  // namespace tarvelo

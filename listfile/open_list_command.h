@@ -1,0 +1,18 @@
+// Opening a saved list: the user's command, and the load that start-up uses as well.
+#pragma once
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// Asks first when the list has unsaved changes; then forgets the list's file (also
+// when the dialog is cancelled) and loads the chosen file.
+void OpenListCommand(AppState& state, UiPort& port);
+
+// Empties the list, then reads path by its extension: XML and JSON only.
+void LoadListFile(AppState& state, UiPort& port, const std::string& path);
+
+}  // namespace tarvelo

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/file_system.h"
+#include "common/text.h"
+#include "scan/processing_run.h"
+#include "tests/fake_ui_port.h"
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::FakeUiPort;
+using testing::TempFolder;
+
+constexpr char kDigestOfAbc[] = "EC0405C5AEF93E771CD80E0DB180B88B";
+constexpr char kDigestOfNothing[] = "D41D8CD98F00B204E9800998ECF8427E";
+
+// Runs action during each of the next pumps.
+void DuringEveryPump(FakeUiPort& port, const std::function<void()>& action, int pumps = 200) {
+  for (int i = 0; i < pumps; ++i) port.duringPump.push_back(action);
+}
+
+std::vector<std::string> FileNames(const AppState& state) {
+  std::vector<std::string> names;
+  for (const FileEntry& row : state.entries.Rows()) names.push_back(row.FileName);
+  return names;
+}
+
+// A path outside the root keeps all of it, with the list's separators.
+std::string ListForm(std::string path) {
+  std::replace(path.begin(), path.end(), kPathSeparator, '\\');
+  return path;
+}
+
+void AddRow(AppState& state, const std::string& name) { state.entries.AppendEntry(FileEntry{name, "", 0, "0 B"}); }
+
+class ProcessingRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp.Write("pub/a.txt", "abc");
+    temp.Write("pub/b.txt", "");
+    temp.Write("pub/sub/c.txt", "abc");
+    root = GetParentFolder(temp.Path("pub"), kPathSeparator);
+  }
+
+  TempFolder temp;
+  std::string root;
+  AppState state;
+  FakeUiPort port;
+};
+
+TEST_F(ProcessingRunTest, TurnsAFolderIntoRowsWithNamesDigestsAndSizes) {
+  state.ListModified = true;
+  ProcessSources(state, port, temp.Path("pub"), root);
+
+  const std::vector<FileEntry>& rows = state.entries.Rows();
+  ASSERT_EQ(FileNames(state), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt"}));
+  EXPECT_EQ(rows[0].MD5, kDigestOfAbc);
+  EXPECT_EQ(rows[0].Size, 3);
+  EXPECT_EQ(rows[0].SizeText, "3 B");
+  EXPECT_EQ(rows[1].MD5, kDigestOfNothing);
+  EXPECT_EQ(rows[1].Size, 0);
+  EXPECT_EQ(rows[1].SizeText, "0 B");
+  EXPECT_TRUE(port.messages.empty()) << "an empty list is filled without a question";
+  EXPECT_EQ(port.autoFitCount, 1);
+  EXPECT_EQ(port.statusText, "处理完成，列表共有3条数据。");
+  EXPECT_NE(std::find(port.statusHistory.begin(), port.statusHistory.end(), "正在处理:pub\\sub\\c.txt"),
+            port.statusHistory.end());
+  EXPECT_TRUE(state.ListModified) << "a run leaves ListModified alone";
+  EXPECT_FALSE(state.ProcessingBusy);
+}
+
+TEST_F(ProcessingRunTest, NamesFileAndFolderSourcesAlikeWhateverTheRootLooksLike) {
+  std::string sources = JoinPathList({temp.Path("pub/a.txt"), temp.Path("pub/sub")});
+  const struct {
+    std::string root;
+    std::vector<std::string> names;
+  } cases[] = {
+      {temp.Path("pub"), {"a.txt", "sub\\c.txt"}},
+      {temp.Path("pub") + kPathSeparator, {"a.txt", "sub\\c.txt"}},
+      {temp.Path("pub/sub"), {ListForm(temp.Path("pub/a.txt")), "c.txt"}},
+      {"", {ListForm(temp.Path("pub/a.txt")), ListForm(temp.Path("pub/sub/c.txt"))}},
+  };
+  for (const auto& c : cases) {
+    AppState run;
+    FakeUiPort quiet;
+    ProcessSources(run, quiet, sources, c.root);
+    EXPECT_EQ(FileNames(run), c.names) << "root " << c.root;
+  }
+}
+
+TEST_F(ProcessingRunTest, GivesAFileThatVanishesBeforeItsDigestAnEmptyRow) {
+  std::string doomed = temp.Path("pub/b.txt");
+  temp.Write("pub/b.txt", "soon gone");
+  DuringEveryPump(port, [&] {
+    if (port.statusText == "正在处理:pub\\b.txt") std::filesystem::remove(testing::PathFromUtf8(doomed));
+  });
+  ProcessSources(state, port, temp.Path("pub"), root);
+
+  ASSERT_EQ(state.entries.RowCount(), 3);
+  EXPECT_EQ(state.entries.Rows()[1].FileName, "pub\\b.txt");
+  EXPECT_EQ(state.entries.Rows()[1].MD5, "");
+  EXPECT_EQ(state.entries.Rows()[1].Size, 0);
+  EXPECT_EQ(state.entries.Rows()[1].SizeText, "0 B");
+  EXPECT_EQ(state.entries.Rows()[2].MD5, kDigestOfAbc);
+}
+
+TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
+  temp.MakeFolder("pub/empty");
+  std::string sources = JoinPathList({temp.Path("pub/empty"), temp.Path("no such thing")}) + "\r\n";
+  ProcessSources(state, port, sources, root);
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_EQ(port.statusText, "处理完成，列表共有0条数据。");
+}
+
+TEST_F(ProcessingRunTest, ListsHiddenFiles) {
+  temp.Write("pub/sub/.hidden", "abc");
+  ProcessSources(state, port, temp.Path("pub/sub"), root);
+  std::vector<std::string> names = FileNames(state);
+  EXPECT_NE(std::find(names.begin(), names.end(), "pub\\sub\\.hidden"), names.end());
+}
+
+TEST_F(ProcessingRunTest, AsksBeforeFillingAListThatHasRows) {
+  for (bool yes : {true, false}) {
+    AppState run;
+    FakeUiPort asked;
+    AddRow(run, "old.txt");
+    asked.answers.push_back(yes);
+    ProcessSources(run, asked, temp.Path("pub/a.txt"), root);
+
+    ASSERT_EQ(asked.messages.size(), 1u);
+    const testing::RecordedMessage& question = asked.messages[0];
+    EXPECT_EQ(question.text, "是否清空列表数据重新开始？");
+    EXPECT_EQ(question.caption, "清空列表");
+    EXPECT_EQ(question.icon, MessageIcon::Question);
+    EXPECT_EQ(question.owner, WindowId::Main);
+    EXPECT_TRUE(question.question);
+    EXPECT_TRUE(question.focusNo) << "Enter must answer No";
+    if (yes) {
+      EXPECT_EQ(FileNames(run), (std::vector<std::string>{"pub\\a.txt"}));
+      EXPECT_EQ(asked.statusText, "处理完成，列表共有1条数据。");
+    } else {
+      EXPECT_EQ(FileNames(run), (std::vector<std::string>{"old.txt", "pub\\a.txt"}));
+      EXPECT_EQ(asked.statusText, "处理完成，列表共有2条数据。");
+    }
+  }
+}
+
+TEST_F(ProcessingRunTest, IsBusyFromItsStartToItsEnd) {
+  int busyPumps = 0;
+  int pumps = 0;
+  DuringEveryPump(port, [&] {
+    ++pumps;
+    if (state.ProcessingBusy) ++busyPumps;
+  });
+  ProcessSources(state, port, temp.Path("pub"), root);
+  EXPECT_GT(pumps, 0);
+  EXPECT_EQ(busyPumps, pumps);
+  EXPECT_FALSE(state.ProcessingBusy);
+}
+
+TEST_F(ProcessingRunTest, StopsAtThePumpThatReportsTheProgramClosing) {
+  DuringEveryPump(port, [&] {
+    if (state.entries.RowCount() == 1) port.closing = true;
+  });
+  ProcessSources(state, port, temp.Path("pub"), root);
+  EXPECT_EQ(state.entries.RowCount(), 1);
+  EXPECT_EQ(port.autoFitCount, 0) << "nothing may touch a window that is going away";
+  EXPECT_EQ(port.statusText, "正在处理:pub\\a.txt");
+  EXPECT_FALSE(state.ProcessingBusy);
+}
+
+}  // namespace
+}  // namespace tarvelo

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/file_system.h"
+#include "common/text.h"
+#include "scan/source_walk.h"
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::TempFolder;
+
+// Paths in the cases below are written with '/', and turned into this system's form.
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
+  return path;
+}
+
+std::vector<std::string> Names(const std::vector<SourceFile>& files) {
+  std::vector<std::string> names;
+  for (const SourceFile& file : files) names.push_back(file.relativeName);
+  return names;
+}
+
+TEST(RelativeName, CutsTheRootAndKeepsEverythingElseWhole) {
+  const struct {
+    const char* root;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"D:/pub/", "D:/pub/setup.exe", "setup.exe"},
+      {"D:/pub/", "D:/pub/bin/x.dll", "bin\\x.dll"},
+      // A root typed without its separator is still a folder: no leading '\'.
+      {"D:/pub", "D:/pub/setup.exe", "setup.exe"},
+      {"d:/PUB/", "D:/pub/Bin/x.dll", "Bin\\x.dll"},
+      // A path outside the root keeps all of its bytes.
+      {"D:/pub/", "C:/temp/a.txt", "C:\\temp\\a.txt"},
+      {"D:/pu", "D:/pub/a.txt", "D:\\pub\\a.txt"},
+      {"D:/pub/a/very/long/root/", "D:/pub/a", "D:\\pub\\a"},
+      {"", "D:/pub/bin/x.dll", "D:\\pub\\bin\\x.dll"},
+      // A byte count would have cut "中" in half here.
+      {"C:/ab/", "C:/中文/x.txt", "C:\\中文\\x.txt"},
+      {"D:/发布/", "D:/发布/说明/读我.txt", "说明\\读我.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RelativeName(Native(c.path), Native(c.root)), c.name) << c.root << " | " << c.path;
+  }
+}
+
+class SourceWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp.Write("pub/b.txt", "b");
+    temp.Write("pub/a.txt", "a");
+    temp.Write("pub/sub/c.txt", "c");
+    temp.Write("pub/sub/deep/d.txt", "d");
+    temp.Write("pub/zz/e.txt", "e");
+    temp.MakeFolder("pub/empty");
+    root = GetParentFolder(temp.Path("pub"), kPathSeparator);
+  }
+
+  TempFolder temp;
+  std::string root;
+};
+
+TEST_F(SourceWalkTest, TakesAFoldersFilesFirstThenEachSubfolderCompletely) {
+  std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root));
+#ifdef _WIN32
+  // Windows keeps the file system's own order inside a folder; the shape must hold.
+  ASSERT_EQ(names.size(), 5u);
+  auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+  EXPECT_LT(std::max(at("pub\\a.txt"), at("pub\\b.txt")), 2);
+  EXPECT_EQ(at("pub\\sub\\deep\\d.txt"), at("pub\\sub\\c.txt") + 1);
+  EXPECT_LT(at("pub\\zz\\e.txt"), 5);
+#else
+  EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt", "pub\\sub\\deep\\d.txt",
+                                             "pub\\zz\\e.txt"}));
+#endif
+}
+
+TEST_F(SourceWalkTest, KeepsTheSourcesInTheirOrderAndNamesFilesTwiceWhenNamedTwice) {
+  std::vector<SourceFile> files = CollectSourceFiles(
+      {temp.Path("pub/zz/e.txt"), temp.Path("missing"), temp.Path("pub/zz"), temp.Path("pub/empty")}, root);
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"pub\\zz\\e.txt", "pub\\zz\\e.txt"}));
+  EXPECT_EQ(files[0].fullPath, temp.Path("pub/zz/e.txt"));
+  EXPECT_EQ(files[1].fullPath, temp.Path("pub/zz/e.txt"));
+}
+
+TEST_F(SourceWalkTest, LeavesOutWhatTheFilterExcludes) {
+  std::string excludedFile = temp.Path("pub/a.txt");
+  std::string excludedFolder = temp.Path("pub/sub");
+  auto exclude = [&](const std::string& path) { return path == excludedFile || path == excludedFolder; };
+  std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root, exclude));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"pub\\b.txt", "pub\\zz\\e.txt"}));
+}
+
+TEST_F(SourceWalkTest, StopsWhenTheVisitorSaysSo) {
+  int visited = 0;
+  bool finished = WalkSource(temp.Path("pub"), root, [&visited](const SourceFile&) { return ++visited < 2; });
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(visited, 2);
+}
+
+#ifndef _WIN32
+TEST_F(SourceWalkTest, WalksAFolderLinkBackToAnAncestorOnlyOnce) {
+  std::filesystem::create_directory_symlink(temp.path() / "pub", temp.path() / "pub" / "sub" / "deep" / "back");
+  std::filesystem::create_directory_symlink(temp.path() / "pub" / "zz", temp.path() / "pub" / "sub" / "side");
+  std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root));
+  // The link to pub itself leads nowhere new; the link to a sibling folder is an
+  // ordinary second way to the same files.
+  EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt", "pub\\sub\\deep\\d.txt",
+                                             "pub\\sub\\side\\e.txt", "pub\\zz\\e.txt"}));
+}
+#endif
+
+}  // namespace
+}  // namespace tarvelo
