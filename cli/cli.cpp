@@ -13,6 +13,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Commands:\n"
     "  digest FILE... [--block-mib N]   print <DIGEST> <SIZE> <PATH> for each file\n"
+    "  export-dll PATH                  write the companion library VF.dll to PATH\n"
     "\n"
     "Options:\n"
     "  --help       show this text\n"
@@ -25,6 +26,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"digest", RunDigestCommand},
+    {"export-dll", RunExportDllCommand},
 };
 
 }  // namespace

@@ -1,0 +1,19 @@
+// 导出DLL文件: writes the companion library VF.dll where the user chooses.
+#pragma once
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// Asks for a path, writes the library image there (an existing file is replaced without
+// a question) and reports the outcome. The list and the program state stay untouched.
+void ExportLibraryCommand(AppState& state, UiPort& ui);
+
+// Writes the library image to path; the target is replaced only once the whole image
+// is written, so a failure leaves the old file (or nothing) behind.
+bool WriteLibraryImage(const std::string& path);
+
+}  // namespace tarvelo

@@ -1,0 +1,138 @@
+// VF.dll: the feature digest of a file for updaters on client machines. Built without
+// the C and C++ run-times, so a client needs nothing but the system's kernel32 and
+// user32; every byte of memory comes from the process heap.
+#include <windows.h>
+
+#include "scan/md5.h"
+
+namespace {
+
+constexpr int kMaxBlockSizeMiB = 2047;
+constexpr LONGLONG kMebibyte = 1048576;
+// A block is read in pieces of this size, so even a 2047 MiB block costs no more memory.
+constexpr DWORD kReadChunk = 64 * 1024;
+constexpr SIZE_T kDigestLength = 32;
+
+// The text handed out by the latest call, released by the next one. Swapped atomically,
+// so two threads calling at once can never release the same text twice.
+void* volatile g_lastResult = nullptr;
+
+char* CopyText(HANDLE heap, const char* text) {
+  SIZE_T length = 0;
+  while (text[length] != '\0') ++length;
+  char* copy = static_cast<char*>(HeapAlloc(heap, 0, length + 1));
+  if (copy == nullptr) return nullptr;
+  for (SIZE_T i = 0; i <= length; ++i) copy[i] = text[i];
+  return copy;
+}
+
+// Runs the caller's window procedures between blocks. A quit message belongs to the
+// caller's own loop: it stays queued and ends the draining.
+void DrainMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (msg.message == WM_QUIT) return;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+LONGLONG CurrentLength(HANDLE file) {
+  LARGE_INTEGER length;
+  return GetFileSizeEx(file, &length) ? length.QuadPart : -1;
+}
+
+// Hashes the open file block by block into 32 upper-case digits; returns its length.
+// A block that cannot be read (no buffer, a read error) counts as empty and ends the
+// loop, the way the tool treats it, so both sides still agree.
+LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, LONGLONG blockBytes, char* digestText) {
+  unsigned char* chunk = static_cast<unsigned char*>(HeapAlloc(heap, 0, kReadChunk));
+  tarvelo::Md5State chain;
+  tarvelo::Md5Init(&chain);
+  LONGLONG position = 0;
+  bool stop = false;
+  while (!stop && position < CurrentLength(file)) {
+    tarvelo::Md5State block;
+    tarvelo::Md5Init(&block);
+    LONGLONG blockRead = 0;
+    bool failed = chunk == nullptr;
+    while (!failed && blockRead < blockBytes) {
+      LONGLONG left = blockBytes - blockRead;
+      DWORD wanted = left < kReadChunk ? static_cast<DWORD>(left) : kReadChunk;
+      DWORD got = 0;
+      if (!ReadFile(file, chunk, wanted, &got, nullptr)) {
+        failed = true;
+      } else if (got == 0) {
+        break;  // the file ended early (it shrank while we read)
+      } else {
+        tarvelo::Md5Update(&block, chunk, got);
+        blockRead += got;
+      }
+    }
+    if (failed || blockRead == 0) {
+      tarvelo::Md5Init(&block);
+      stop = true;
+    }
+    position += blockRead;
+    unsigned char digest[16];
+    char blockText[kDigestLength];
+    tarvelo::Md5Final(&block, digest);
+    tarvelo::Md5ToHex(digest, blockText, false);
+    tarvelo::Md5Update(&chain, blockText, kDigestLength);
+    DrainMessages();
+  }
+  if (chunk != nullptr) HeapFree(heap, 0, chunk);
+  unsigned char digest[16];
+  tarvelo::Md5Final(&chain, digest);
+  tarvelo::Md5ToHex(digest, digestText, true);
+  digestText[kDigestLength] = '\0';
+  LONGLONG length = CurrentLength(file);
+  return length < 0 ? position : length;
+}
+
+// Fills digestText (33 bytes) and fileSize; false when the file cannot be opened.
+bool DigestFile(HANDLE heap, const char* path, int blockSizeMiB, char* digestText,
+                LONGLONG* fileSize) {
+  if (path[0] == '\0') return false;
+  HANDLE file = CreateFileA(path, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  *fileSize = DigestOpenFile(heap, file, blockSizeMiB * kMebibyte, digestText);
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+// Block sizes of 0 and below mean 1 MiB; above 2047 MiB they are taken as 2047 MiB, the
+// largest block whose length still fits the signed 32-bit range. A file of 2 GiB or more
+// is digested whole and reports 2147483647 bytes, which no smaller file can be mistaken
+// for.
+extern "C" const char* WINAPI VF_GetFileMD5(const char* lpFilePath, int dwBlockSize,
+                                            int* out_dwFileSize) {
+  static char emptyFallback[1] = {'\0'};
+  HANDLE heap = GetProcessHeap();
+  int blockSizeMiB = dwBlockSize <= 0 ? 1 : dwBlockSize;
+  if (blockSizeMiB > kMaxBlockSizeMiB) blockSizeMiB = kMaxBlockSizeMiB;
+
+  char* path = CopyText(heap, lpFilePath != nullptr ? lpFilePath : "");
+  char* result = static_cast<char*>(HeapAlloc(heap, 0, kDigestLength + 1));
+  if (result != nullptr) {
+    result[0] = '\0';
+    LONGLONG fileSize = 0;
+    if (path != nullptr && DigestFile(heap, path, blockSizeMiB, result, &fileSize) &&
+        out_dwFileSize != nullptr) {
+      *out_dwFileSize = fileSize > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(fileSize);
+    }
+  }
+  if (path != nullptr) HeapFree(heap, 0, path);
+
+  void* previous = InterlockedExchangePointer(const_cast<void**>(&g_lastResult), result);
+  if (previous != nullptr) HeapFree(heap, 0, previous);
+  return result != nullptr ? result : emptyFallback;
+}
+
+// The library has no start-up work: loading and unloading it do nothing.
+extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE, DWORD, LPVOID) { return TRUE; }
