@@ -1,0 +1,24 @@
+// Steps the list writers and readers share: reporting a save, and handing loaded
+// rows to the list with the progress the open command shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/entry_list.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// On success clears ListModified and shows "保存成功！"; otherwise shows "保存失败！"
+// and leaves the state alone. Both messages carry the path on a second line.
+void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool written);
+
+// Appends the rows one by one with "正在加载数据(i/n)" and a pump each, fits the
+// columns, shows the row count and makes path the list's file. Stops at once when the
+// program is closing.
+void AppendLoadedRows(AppState& state, UiPort& ui, std::vector<FileEntry> rows,
+                      const std::string& path);
+
+}  // namespace tarvelo

@@ -1,0 +1,132 @@
+#include "listfile/xml_list.h"
+
+#include "common/file_system.h"
+#include "common/gbk.h"
+#include "common/text.h"
+#include "common/utf8.h"
+#include "listfile/list_file_steps.h"
+
+namespace tarvelo {
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n";
+
+void AppendCharacterReference(std::string& out, char32_t codePoint) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kHex[codePoint & 0xF];
+    codePoint >>= 4;
+  } while (codePoint != 0);
+  out += "&#x";
+  while (count > 0) out += digits[--count];
+  out += ';';
+}
+
+// Non-ASCII bytes pass through here; EncodeGbk decides what GBK can hold.
+void AppendAttributeValue(std::string& out, std::string_view value) {
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: {
+        auto byte = static_cast<unsigned char>(c);
+        // A raw TAB, CR or LF would come back as a space, other controls are not XML.
+        if (byte < 0x20 || byte == 0x7F) {
+          AppendCharacterReference(out, byte);
+        } else {
+          out += c;
+        }
+      }
+    }
+  }
+}
+
+void AppendParam(std::string& out, const FileEntry& row) {
+  out += "\r\n\t<Param FileName=\"";
+  AppendAttributeValue(out, row.FileName);
+  out += "\" MD5=\"";
+  AppendAttributeValue(out, row.MD5);
+  out += "\" Size=\"";
+  out += FormatInteger(row.Size);
+  out += "\"/>";
+}
+
+std::string BuildDocument(std::string_view params) {
+  std::string text(kDeclaration);
+  if (params.empty()) {
+    text += "<UpdateList/>";
+  } else {
+    text.reserve(text.size() + params.size() + 32);
+    text += "<UpdateList>";
+    text += params;
+    text += "\r\n</UpdateList>";
+  }
+  return text;
+}
+
+// Converts run by run so that a character GBK lacks costs one reference, not the name.
+std::optional<std::string> EncodeGbkSlowly(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out += text[pos++];
+      continue;
+    }
+    size_t start = pos;
+    char32_t codePoint = 0;
+    if (!DecodeUtf8(text, pos, codePoint)) return std::nullopt;
+    std::optional<std::string> gbk = Utf8ToGbk(text.substr(start, pos - start));
+    if (gbk) {
+      out += *gbk;
+    } else {
+      AppendCharacterReference(out, codePoint);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> EncodeGbk(std::string_view text) {
+  if (std::optional<std::string> gbk = Utf8ToGbk(text)) return gbk;
+  return EncodeGbkSlowly(text);
+}
+
+}  // namespace
+
+std::optional<std::string> FormatXmlList(const EntryList& entries) {
+  std::string params;
+  for (const FileEntry& row : entries.Rows()) AppendParam(params, row);
+  return EncodeGbk(BuildDocument(params));
+}
+
+void WriteXmlList(AppState& state, UiPort& ui, const std::string& path) {
+  const int count = state.entries.RowCount();
+  std::string params;
+  for (int i = 0; i < count; ++i) {
+    if (i >= state.entries.RowCount()) break;  // rows deleted while events ran
+    const FileEntry& row = state.entries.Rows()[static_cast<size_t>(i)];
+    ui.SetStatusText("正在处理:" + row.FileName);
+    AppendParam(params, row);
+    if (!ui.Pump()) return;  // the program is closing
+  }
+  std::optional<std::string> bytes = EncodeGbk(BuildDocument(params));
+  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
+}
+
+void ReadXmlList(AppState& state, UiPort& ui, const std::string& path) {
+  std::string bytes;
+  std::vector<FileEntry> rows;
+  if (!ReadWholeFile(path, bytes) || !ParseXmlList(bytes, rows)) {
+    ui.ShowMessage(WindowId::Main, "此XML文件格式不支持或结构已损坏。", "打开终止", MessageIcon::Error);
+    return;
+  }
+  AppendLoadedRows(state, ui, std::move(rows), path);
+}
+
+}  // namespace tarvelo
