@@ -1,0 +1,20 @@
+// The CSV list file: GBK, no header, one line of three quoted fields per row.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/entry_list.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// Lines joined by CR LF, none after the last; a double quote inside a field is doubled.
+// nullopt when a text holds a character GBK cannot, rather than writing a wrong name.
+std::optional<std::string> FormatCsvList(const EntryList& entries);
+
+// No status text and no pumps: the file is built and written in one go.
+void WriteCsvList(AppState& state, UiPort& ui, const std::string& path);
+
+}  // namespace tarvelo

@@ -1,0 +1,113 @@
+#include "listfile/json_list.h"
+
+#include "common/file_system.h"
+#include "common/text.h"
+#include "common/utf8.h"
+#include "listfile/json_document.h"
+#include "listfile/list_file_steps.h"
+#include "scan/size_text.h"
+
+namespace tarvelo {
+namespace {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '"': out += "\\\""; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xF];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// The first row's '{' ends the "data" line; the comma goes before each later row so
+// that the last row written never carries one, even when rows vanish mid-write.
+void AppendRow(std::string& items, const FileEntry& row) {
+  items += items.empty() ? "{\r\n" : ",\r\n\t\t{\r\n";
+  items += "\t\t\t\"file_name\" : ";
+  AppendJsonString(items, row.FileName);
+  items += ",\r\n\t\t\t\"md5\"       : ";
+  AppendJsonString(items, row.MD5);
+  items += ",\r\n\t\t\t\"size\"      : \"";
+  items += FormatInteger(row.Size);
+  items += "\"\r\n\t\t}";
+}
+
+std::optional<std::string> BuildDocument(std::string_view items) {
+  std::string text = "{\r\n\t\"data\" : [";
+  text.reserve(text.size() + items.size() + 8);
+  text += items;
+  if (!items.empty()) text += "\r\n";
+  text += "\r\n\t]\r\n}";
+  if (!IsValidUtf8(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> FormatJsonList(const EntryList& entries) {
+  std::string items;
+  for (const FileEntry& row : entries.Rows()) AppendRow(items, row);
+  return BuildDocument(items);
+}
+
+bool ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows) {
+  rows.clear();
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  JsonDocument document;
+  if (!IsValidUtf8(bytes) || !document.Parse(bytes)) return false;
+  const int count =
+      document.GetType("data") == JsonDocument::kTypeArray ? document.GetCount("data") : 0;
+  std::vector<FileEntry> found;
+  found.reserve(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const std::string element = "data[" + std::to_string(k) + "].";
+    int64_t size = ParseInteger(document.GetText(element + "size"));
+    found.push_back({document.GetText(element + "file_name"), document.GetText(element + "md5"),
+                     size, FormatSize(size)});
+  }
+  rows = std::move(found);
+  return true;
+}
+
+void WriteJsonList(AppState& state, UiPort& ui, const std::string& path) {
+  const int count = state.entries.RowCount();
+  std::string items;
+  for (int i = 0; i < count; ++i) {
+    if (i >= state.entries.RowCount()) break;  // rows deleted while events ran
+    const FileEntry& row = state.entries.Rows()[static_cast<size_t>(i)];
+    ui.SetStatusText("正在处理:" + row.FileName);
+    AppendRow(items, row);
+    if (!ui.Pump()) return;  // the program is closing
+  }
+  std::optional<std::string> bytes = BuildDocument(items);
+  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
+}
+
+void ReadJsonList(AppState& state, UiPort& ui, const std::string& path) {
+  std::string bytes;
+  std::vector<FileEntry> rows;
+  if (!ReadWholeFile(path, bytes) || !ParseJsonList(bytes, rows)) {
+    ui.ShowMessage(WindowId::Main, "此JSON文件格式不支持或结构已损坏。", "打开终止", MessageIcon::Error);
+    return;
+  }
+  AppendLoadedRows(state, ui, std::move(rows), path);
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,29 @@
+// The JSON list file: UTF-8 without a byte order mark, one object whose member "data"
+// holds one object per row with the string members file_name, md5 and size.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/entry_list.h"
+#include "app/ui_port.h"
+
+namespace tarvelo {
+
+// The whole file in its fixed, TAB-indented layout. Every string escapes '"', '\' and
+// control characters and writes '/' as "\/". nullopt when a row's text is not UTF-8.
+std::optional<std::string> FormatJsonList(const EntryList& entries);
+
+// The rows of the array "data" (none when it is missing or not an array), each with
+// file_name, md5 and size read as text (missing ones empty; size may be a number) and
+// the size text filled in. False for bytes that are not UTF-8 or not JSON; a leading
+// byte order mark is skipped.
+bool ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows);
+
+void WriteJsonList(AppState& state, UiPort& ui, const std::string& path);
+void ReadJsonList(AppState& state, UiPort& ui, const std::string& path);
+
+}  // namespace tarvelo
