@@ -1,0 +1,89 @@
+// Support for the tests that drive the real windows: a port that answers questions and
+// dialogs from a script (or shows the real boxes), a fixture that owns the main window,
+// and helpers that read controls back and build input the way the system delivers it.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/win/win32_port.h"
+#include "tests/fake_ui_port.h"
+
+namespace tarvelo::testing {
+
+class ScriptedPort : public Win32Port {
+ public:
+  using Win32Port::Win32Port;
+
+  bool Pump() override;
+  void ShowMessage(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon) override;
+  bool AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                bool focusNo) override;
+  std::string ShowSaveFileDialog(const SaveDialogRequest& request) override;
+  std::string ShowOpenFileDialog(const OpenDialogRequest& request) override;
+
+  // Script
+  bool realMessageBoxes = false;  // questions and messages go to real message boxes
+  std::deque<bool> answers;       // unscripted questions are answered No
+  std::deque<std::string> dialogPaths;
+  std::deque<std::function<void()>> duringPump;
+
+  // Record
+  std::vector<RecordedMessage> messages;
+  std::vector<SaveDialogRequest> saveRequests;
+  std::vector<OpenDialogRequest> openRequests;
+  int pumpCount = 0;
+  int falsePumps = 0;
+};
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  // Creates and shows the main window; the list argument is loaded on activation.
+  void OpenMain(std::optional<std::string> listArgument = std::nullopt);
+  void AddRows(int count);  // rows named row0, row1, ...
+
+  HWND List() const;
+  std::string StatusText() const;
+  int ListRowCount() const;
+  std::string ListCell(HWND list, int row, int column) const;
+  std::vector<int> ListSelection(HWND list) const;
+  void SelectInList(HWND list, int row, bool selected = true) const;
+  std::vector<std::string> FileNames() const;
+
+  AppState state;
+  ScriptedPort port{state};
+  HWND main = nullptr;
+};
+
+// Lets every pending message run.
+void PumpPending();
+// Pumps until done() holds or about two seconds have passed; returns done().
+bool PumpUntil(const std::function<bool()>& done);
+
+// A drop as the shell delivers it: an HDROP in global memory with wide paths.
+HDROP MakeDrop(const std::vector<std::string>& paths);
+
+// Sends a key press to a window with the given modifier keys held (Ctrl 1, Shift 2, Alt 4).
+void PressKey(HWND window, WPARAM keyCode, int modifiers);
+
+int ColumnWidth(HWND list, int column);
+// Width of a text in the list's font, as the column fitting measures it.
+int TextWidth(HWND list, const std::wstring& text);
+
+// Runs action once a top-level dialog box (class #32770) of this thread shows, from a
+// timer that fires inside the dialog's own modal loop.
+void WhenDialogShows(std::function<void(HWND dialog)> action);
+
+}  // namespace tarvelo::testing

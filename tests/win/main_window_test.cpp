@@ -1,0 +1,357 @@
+// The main window driven through its messages: start-up, the close question, drops,
+// layout, the list's keys and right click, and the virtual list kept in step with
+// EntryList.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/win/main_menu.h"
+#include "app/win/main_window.h"
+#include "app/win/window_classes.h"
+#include "common/gbk.h"
+#include "common/utf8.h"
+#include "tests/win/gui_test_support.h"
+#include "tests/test_files.h"
+
+namespace tarvelo::testing {
+namespace {
+
+using MainWindowTest = GuiTest;
+
+std::string XmlList(const std::vector<std::string>& names) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList>";
+  for (const std::string& name : names) {
+    text += "\r\n\t<Param FileName=\"" + name + "\" MD5=\"D41D8CD98F00B204E9800998ECF8427E\" Size=\"1536\"/>";
+  }
+  return text + "\r\n</UpdateList>";
+}
+
+TEST_F(MainWindowTest, LoadsTheListNamedOnTheCommandLineWhenFirstActivated) {
+  TempFolder folder;
+  std::optional<std::string> gbk = Utf8ToGbk(XmlList({"bin\\app.exe", "数据\\配置.ini"}));
+  ASSERT_TRUE(gbk);
+  std::string path = folder.Write("list.xml", *gbk);
+  OpenMain(path);
+  ASSERT_TRUE(PumpUntil([&] { return ListRowCount() == 2; }));
+  EXPECT_EQ(ListCell(List(), 0, 1), "bin\\app.exe");
+  EXPECT_EQ(ListCell(List(), 1, 1), "数据\\配置.ini");
+  EXPECT_EQ(ListCell(List(), 1, 3), "1.50 KB");
+  EXPECT_EQ(StatusText(), "共有2条记录。");
+  EXPECT_FALSE(state.ListModified);
+  for (const RecordedMessage& message : port.messages) EXPECT_FALSE(message.question) << message.text;
+}
+
+TEST_F(MainWindowTest, StartsEmptyWithoutAnArgument) {
+  OpenMain();
+  PumpPending();
+  EXPECT_EQ(ListRowCount(), 0);
+  EXPECT_EQ(StatusText(), "");
+  EXPECT_TRUE(port.messages.empty());
+}
+
+TEST_F(MainWindowTest, CloseQuestionPaths) {
+  struct Case {
+    bool modified;
+    std::deque<bool> answers;
+    bool closes;
+    size_t questions;
+    size_t saveDialogs;
+  };
+  const Case cases[] = {
+      {false, {}, true, 0, 0},     // nothing to lose: closes at once
+      {true, {false}, true, 1, 0},  // No: closes without saving
+      {true, {true}, false, 1, 1},  // Yes: saves (a new list asks for a file) and stays
+  };
+  for (const Case& c : cases) {
+    AppState caseState;
+    ScriptedPort casePort(caseState);
+    caseState.ListModified = c.modified;
+    casePort.answers = c.answers;
+    HWND window = MainWindow::Create(caseState, casePort, std::nullopt, SW_SHOW);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    PumpPending();
+    EXPECT_EQ(IsWindow(window) == FALSE, c.closes);
+    ASSERT_EQ(casePort.messages.size(), c.questions);
+    if (c.questions) {
+      EXPECT_EQ(casePort.messages[0].text, "文件已被修改，是否保存？\r\n");
+      EXPECT_EQ(casePort.messages[0].caption, "保存");
+      EXPECT_EQ(casePort.messages[0].icon, MessageIcon::Warning);
+      EXPECT_EQ(casePort.messages[0].owner, WindowId::Main);
+    }
+    EXPECT_EQ(casePort.saveRequests.size(), c.saveDialogs);
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+}
+
+TEST_F(MainWindowTest, ExitItemClosesThroughTheCloseQuestion) {
+  OpenMain();
+  state.ListModified = true;
+  port.answers = {true};  // Yes: save (cancelled) and stay
+  SendMessageW(main, WM_COMMAND, IDM_EXIT, 0);
+  PumpPending();
+  EXPECT_TRUE(IsWindow(main));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].caption, "保存");
+}
+
+TEST_F(MainWindowTest, ClosingDuringALoopStopsTheLoopThenCloses) {
+  OpenMain();
+  AddRows(20);
+  for (int row = 0; row < 20; ++row) SelectInList(List(), row);
+  // The close request arrives among the events that the loop's second pump lets run.
+  port.duringPump = {[] {}, [&] { PostMessageW(main, WM_CLOSE, 0, 0); }};
+  SendMessageW(main, WM_COMMAND, IDM_DELETE_SELECTED, 0);
+  EXPECT_EQ(port.falsePumps, 1);
+  EXPECT_EQ(state.entries.RowCount(), 18);  // stopped at the pump after the second deletion
+  EXPECT_TRUE(IsWindow(main));             // still there until the loop has returned
+  PumpPending();
+  EXPECT_FALSE(IsWindow(main));
+}
+
+TEST_F(MainWindowTest, DropOpensProcessingWindowWithTheDroppedFiles) {
+  TempFolder folder;
+  std::vector<std::string> files = {folder.Write("a.txt", "a"), folder.Write("b.txt", "b"),
+                                    folder.Write("c.txt", "c")};
+  OpenMain();
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+  EXPECT_EQ(state.PendingSources, files[0] + "\r\n" + files[1] + "\r\n" + files[2] + "\r\n");
+  HWND processing = FindProgramWindow(WindowId::Processing);
+  ASSERT_NE(processing, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  HWND sources = GetDlgItem(processing, 1202);
+  ASSERT_EQ(SendMessageW(sources, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(ListCell(sources, 2, 1), "文件");
+  EXPECT_EQ(ListCell(sources, 2, 2), files[2]);
+}
+
+TEST_F(MainWindowTest, OneDroppedItemIsItsPathAlone) {
+  TempFolder folder;
+  std::string file = folder.Write("only.txt", "x");
+  OpenMain();
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({file})), 0);
+  EXPECT_EQ(state.PendingSources, file);
+}
+
+TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
+  TempFolder folder;
+  OpenMain();
+  state.ProcessingBusy = true;
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.Write("a.txt", "a")})), 0);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
+  EXPECT_EQ(port.messages[0].caption, "操作终止");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(FindProgramWindow(WindowId::Processing), nullptr);
+  EXPECT_EQ(state.PendingSources, "");
+}
+
+TEST_F(MainWindowTest, RealMessageBoxIsOwnedCaptionedAndAnswered) {
+  TempFolder folder;
+  OpenMain();
+  port.realMessageBoxes = true;
+  state.ProcessingBusy = true;
+  std::wstring text, caption;
+  HWND owner = nullptr;
+  WhenDialogShows([&](HWND box) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(box, buffer, 256);
+    caption = buffer;
+    GetDlgItemTextW(box, 0xFFFF, buffer, 256);  // the message box's text control
+    text = buffer;
+    owner = GetWindow(box, GW_OWNER);
+    SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  });
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.Write("a.txt", "a")})), 0);
+  EXPECT_EQ(WideToUtf8(text), "正在处理中，请稍后再试。");
+  EXPECT_EQ(WideToUtf8(caption), "操作终止");
+  EXPECT_EQ(owner, main);
+}
+
+TEST_F(MainWindowTest, QuestionWithFocusNoIsAnsweredNoByEnter) {
+  OpenMain();
+  port.realMessageBoxes = true;
+  int focused = 0;
+  WhenDialogShows([&](HWND box) {
+    focused = GetDlgCtrlID(GetFocus());
+    // Enter goes to the box's own loop, which presses the default button.
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001));
+    (void)box;
+  });
+  bool answer = port.AskYesNo(WindowId::Main, "是否清空列表数据重新开始？", "清空列表", MessageIcon::Question, true);
+  EXPECT_EQ(focused, IDNO);
+  EXPECT_FALSE(answer);
+}
+
+TEST_F(MainWindowTest, ListFillsTheClientAreaAboveTheStatusBarAtAnySize) {
+  OpenMain();
+  const SIZE sizes[] = {{768, 497}, {300, 200}, {1100, 900}, {120, 90}};
+  for (SIZE size : sizes) {
+    SetWindowPos(main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{}, list{}, status{};
+    GetClientRect(main, &client);
+    GetWindowRect(List(), &list);
+    GetWindowRect(GetDlgItem(main, kStatusBarId), &status);
+    POINT topLeft{list.left, list.top};
+    ScreenToClient(main, &topLeft);
+    EXPECT_EQ(topLeft.x, 0);
+    EXPECT_EQ(topLeft.y, 0);
+    EXPECT_EQ(list.right - list.left, client.right);
+    EXPECT_EQ(list.bottom, status.top) << size.cx << "x" << size.cy;
+  }
+}
+
+TEST_F(MainWindowTest, DeleteRemovesScatteredSelectedRowsAndKeepsTheOrder) {
+  OpenMain();
+  AddRows(10);
+  for (int row : {2, 5, 7}) SelectInList(List(), row);
+  EXPECT_EQ(state.entries.SelectedRows(), (std::vector<int>{2, 5, 7}));
+  PressKey(List(), VK_DELETE, 0);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"row0", "row1", "row3", "row4", "row6", "row8", "row9"}));
+  EXPECT_EQ(ListRowCount(), 7);
+  EXPECT_EQ(ListCell(List(), 2, 1), "row3");
+  EXPECT_TRUE(ListSelection(List()).empty());
+  EXPECT_TRUE(state.ListModified);
+}
+
+TEST_F(MainWindowTest, DeleteWithoutSelectionChangesNothing) {
+  OpenMain();
+  AddRows(3);
+  PressKey(List(), VK_DELETE, 0);
+  EXPECT_EQ(state.entries.RowCount(), 3);
+  EXPECT_FALSE(state.ListModified);
+}
+
+TEST_F(MainWindowTest, ListSelectionFollowsTheModelAfterDeletionsAbove) {
+  OpenMain();
+  AddRows(6);
+  SelectInList(List(), 4);
+  state.entries.DeleteRow(1);  // the selected row moves up to 3
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{3}));
+  state.entries.SelectRow(0);  // a selection made by the model shows in the list
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 3}));
+}
+
+TEST_F(MainWindowTest, KeyTableRunsOnlyExactModifierMatches) {
+  struct Case {
+    WPARAM key;
+    int modifiers;
+    size_t saveDialogs;
+    size_t openDialogs;
+    bool processingOpens;
+  };
+  const Case cases[] = {
+      {'S', 1, 1, 0, false}, {'S', 3, 0, 0, false}, {'S', 4, 0, 0, false}, {'S', 0, 0, 0, false},
+      {'O', 1, 0, 1, false}, {'O', 5, 0, 0, false}, {'N', 1, 0, 0, true},  {'N', 2, 0, 0, false},
+  };
+  OpenMain();
+  for (const Case& c : cases) {
+    port.saveRequests.clear();
+    port.openRequests.clear();
+    PressKey(List(), c.key, c.modifiers);
+    HWND processing = FindProgramWindow(WindowId::Processing);
+    EXPECT_EQ(port.saveRequests.size(), c.saveDialogs) << char(c.key) << c.modifiers;
+    EXPECT_EQ(port.openRequests.size(), c.openDialogs) << char(c.key) << c.modifiers;
+    EXPECT_EQ(processing != nullptr, c.processingOpens) << char(c.key) << c.modifiers;
+    if (processing) SendMessageW(processing, WM_CLOSE, 0, 0);
+  }
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(MainWindowTest, FindAndReplaceKeysChooseTheTab) {
+  OpenMain();
+  PressKey(List(), 'H', 1);
+  EXPECT_EQ(state.FindReplaceTab, 1);
+  PressKey(List(), 'F', 1);
+  EXPECT_EQ(state.FindReplaceTab, 0);
+  PressKey(List(), 'H', 3);  // Ctrl+Shift+H is not in the table
+  EXPECT_EQ(state.FindReplaceTab, 0);
+}
+
+TEST_F(MainWindowTest, KeysStillReachTheListsOwnHandling) {
+  OpenMain();
+  AddRows(5);
+  SetFocus(List());
+  LVITEMW focus{};
+  focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  focus.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(List(), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&focus));
+  PressKey(List(), VK_DOWN, 0);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{2}));
+  EXPECT_EQ(state.entries.SelectedRows(), (std::vector<int>{2}));
+}
+
+TEST_F(MainWindowTest, RightClickShowsTheMenuAndKeepsTheSelection) {
+  OpenMain();
+  AddRows(8);
+  SelectInList(List(), 3);
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageW(List(), LVM_GETITEMRECT, 6, reinterpret_cast<LPARAM>(&row));
+  static bool menuShown;
+  menuShown = false;
+  // The menu's own loop runs the timer, which finds the menu window and closes it.
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (FindWindowW(L"#32768", nullptr)) menuShown = true;
+    EndMenu();
+  });
+  SendMessageW(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(row.left + 5, row.top + 2));
+  KillTimer(nullptr, timer);
+  SendMessageW(List(), WM_RBUTTONUP, 0, MAKELPARAM(row.left + 5, row.top + 2));
+  PumpPending();
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{3}));
+  SendMessageW(main, WM_COMMAND, IDM_DELETE_SELECTED, 0);
+  EXPECT_EQ(state.entries.RowCount(), 7);
+  EXPECT_EQ(ListCell(List(), 3, 1), "row4");
+}
+
+TEST_F(MainWindowTest, FileMenuAndHiddenMenuItems) {
+  OpenMain();
+  HMENU bar = GetMenu(main);
+  ASSERT_EQ(GetMenuItemCount(bar), 1);
+  wchar_t text[64] = {};
+  GetMenuStringW(bar, 0, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(WideToUtf8(text), "文件");
+  HMENU file = GetSubMenu(bar, 0);
+  const char* expected[] = {"新建列表", "打开列表文件", "保存列表文件", "列表另存为", "", "关闭列表文件",
+                            "", "导出DLL文件", "DLL使用说明", "", "退出程序"};
+  ASSERT_EQ(GetMenuItemCount(file), 11);
+  for (int i = 0; i < 11; ++i) {
+    text[0] = 0;
+    GetMenuStringW(file, i, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(WideToUtf8(text), expected[i]) << i;
+  }
+}
+
+TEST_F(MainWindowTest, NewListAnsweredNoChangesNothing) {
+  OpenMain();
+  AddRows(2);
+  state.ListModified = true;
+  port.answers = {false};
+  SendMessageW(main, WM_COMMAND, IDM_NEW_LIST, 0);
+  EXPECT_EQ(ListRowCount(), 2);
+  EXPECT_EQ(FindProgramWindow(WindowId::Processing), nullptr);
+  port.answers = {true};
+  SendMessageW(main, WM_COMMAND, IDM_NEW_LIST, 0);
+  EXPECT_EQ(ListRowCount(), 0);
+  EXPECT_NE(FindProgramWindow(WindowId::Processing), nullptr);
+  EXPECT_TRUE(state.ListModified);
+}
+
+TEST_F(MainWindowTest, CloseListEmptiesTheListAndKeepsTheStatusText) {
+  OpenMain();
+  AddRows(4);
+  state.CurrentListPath = "C:\\lists\\a.xml";
+  port.SetStatusText("共有4条记录。");
+  SendMessageW(main, WM_COMMAND, IDM_CLOSE_LIST, 0);
+  EXPECT_EQ(ListRowCount(), 0);
+  EXPECT_EQ(state.CurrentListPath, "");
+  EXPECT_EQ(StatusText(), "共有4条记录。");
+  EXPECT_TRUE(port.messages.empty());
+}
+
+}  // namespace
+}  // namespace tarvelo::testing
