@@ -14,6 +14,11 @@ constexpr std::string_view kUsage =
     "Commands:\n"
     "  digest FILE... [--block-mib N]   print <DIGEST> <SIZE> <PATH> for each file\n"
     "  export-dll PATH                  write the companion library VF.dll to PATH\n"
+    "  show LIST                        print name, digest and size text, TAB-separated,\n"
+    "                                   for each row of an XML or JSON list\n"
+    "  convert IN OUT [--template T]    read an XML or JSON list and write it as OUT's\n"
+    "                                   extension says: xml, json, csv, or txt with lines\n"
+    "                                   from T (default \"[MD5]|[SIZE]|[FILE_NAME]\")\n"
     "\n"
     "Options:\n"
     "  --help       show this text\n"
@@ -27,6 +32,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"digest", RunDigestCommand},
     {"export-dll", RunExportDllCommand},
+    {"show", RunShowCommand},
+    {"convert", RunConvertCommand},
 };
 
 }  // namespace

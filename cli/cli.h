@@ -24,5 +24,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context);
 // One function per subcommand; args excludes the subcommand's name.
 int RunDigestCommand(const std::vector<std::string>& args, CliContext& context);
 int RunExportDllCommand(const std::vector<std::string>& args, CliContext& context);
+int RunShowCommand(const std::vector<std::string>& args, CliContext& context);
+int RunConvertCommand(const std::vector<std::string>& args, CliContext& context);
 
 }  // namespace tarvelo::cli
