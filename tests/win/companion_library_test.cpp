@@ -1,0 +1,222 @@
+// Calls the x86_64 twin of VF.dll for real; the i686 file itself cannot run here.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "common/file_system.h"
+#include "common/utf8.h"
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using VfGetFileMd5 = const char*(WINAPI*)(const char* lpFilePath, int dwBlockSize,
+                                          int* out_dwFileSize);
+
+constexpr int kUntouched = 12345;
+constexpr char kAbcDigest[] = "EC0405C5AEF93E771CD80E0DB180B88B";
+constexpr char kTwoMiBOfADigest[] = "0CA708F81B0461462011B9D39E1D4837";
+constexpr uint64_t kMiB = 1048576;
+
+// Sum of the process heap's busy blocks.
+SIZE_T HeapBytesInUse() {
+  HANDLE heap = GetProcessHeap();
+  SIZE_T total = 0;
+  PROCESS_HEAP_ENTRY entry{};
+  HeapLock(heap);
+  while (HeapWalk(heap, &entry)) {
+    if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+  }
+  HeapUnlock(heap);
+  return total;
+}
+
+class CompanionLibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::wstring path = Utf8ToWide(GetExecutableFolder() + TARVELO_VF_TWIN_FROM_TESTS);
+    module_ = LoadLibraryW(path.c_str());
+    if (module_ != nullptr) {
+      getFileMd5_ = reinterpret_cast<VfGetFileMd5>(
+          reinterpret_cast<void*>(GetProcAddress(module_, "VF_GetFileMD5")));
+    }
+  }
+
+  void SetUp() override { ASSERT_NE(getFileMd5_, nullptr) << "VF.dll twin not loaded"; }
+
+  // A copy of the result, which belongs to the library until the next call.
+  static std::string Digest(const char* path, int blockSize, int* size) {
+    const char* result = getFileMd5_(path, blockSize, size);
+    EXPECT_NE(result, nullptr);
+    return result != nullptr ? std::string(result) : std::string("<null>");
+  }
+
+  static inline HMODULE module_ = nullptr;
+  static inline VfGetFileMd5 getFileMd5_ = nullptr;
+  testing::TempFolder temp_;
+};
+
+TEST_F(CompanionLibraryTest, WorkedDigestsAndSizes) {
+  struct Case {
+    const char* name;
+    char byte;
+    uint64_t count;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"empty", 'x', 0, "D41D8CD98F00B204E9800998ECF8427E"},
+      {"one_mib_zeros", '\0', kMiB, "1842CF9A432190ED1701E739CEF5E069"},
+      {"one_mib_and_one_zeros", '\0', kMiB + 1, "58ECA3CCC6CBEC8A1F3404EEDB248686"},
+      {"two_mib_a", 'a', 2 * kMiB, kTwoMiBOfADigest},
+  };
+  for (const Case& c : cases) {
+    std::string path = temp_.WriteRepeated(c.name, c.byte, c.count);
+    int size = kUntouched;
+    EXPECT_EQ(Digest(path.c_str(), 1, &size), c.digest) << c.name;
+    EXPECT_EQ(size, static_cast<int>(c.count)) << c.name;
+  }
+  std::string abc = temp_.Write("abc", "abc");
+  int size = kUntouched;
+  EXPECT_EQ(Digest(abc.c_str(), 1, &size), kAbcDigest);
+  EXPECT_EQ(size, 3);
+}
+
+TEST_F(CompanionLibraryTest, BlockSizes) {
+  std::string twoMiB = temp_.WriteRepeated("two_mib_a", 'a', 2 * kMiB);
+  std::string abc = temp_.Write("abc", "abc");
+  int size = 0;
+  for (int block : {0, 1, -5}) {
+    EXPECT_EQ(Digest(twoMiB.c_str(), block, &size), kTwoMiBOfADigest) << block;
+  }
+  // One 2 MiB block: the MD5 text of the whole file, digested once more.
+  std::string oneBlock = Digest(twoMiB.c_str(), 2, &size);
+  EXPECT_NE(oneBlock, kTwoMiBOfADigest);
+  EXPECT_EQ(oneBlock.size(), 32u);
+  // Sizes past 2047 MiB are taken as 2047 MiB.
+  EXPECT_EQ(Digest(twoMiB.c_str(), 2047, &size), oneBlock);
+  EXPECT_EQ(Digest(twoMiB.c_str(), 5000, &size), oneBlock);
+  EXPECT_EQ(size, static_cast<int>(2 * kMiB));
+
+  for (int block : {1, 2, 2047}) {
+    EXPECT_EQ(Digest(abc.c_str(), block, &size), kAbcDigest) << block;
+  }
+}
+
+TEST_F(CompanionLibraryTest, UnopenablePathsGiveAnEmptyTextAndKeepTheSize) {
+  std::string missing = temp_.Path("missing.bin");
+  std::string folder = temp_.MakeFolder("folder");
+  const char* paths[] = {missing.c_str(), folder.c_str(), "", nullptr};
+  for (const char* path : paths) {
+    int size = kUntouched;
+    EXPECT_EQ(Digest(path, 1, &size), "") << (path ? path : "(null)");
+    EXPECT_EQ(size, kUntouched) << (path ? path : "(null)");
+  }
+}
+
+TEST_F(CompanionLibraryTest, NullSizePointerIsSkipped) {
+  std::string abc = temp_.Write("abc", "abc");
+  EXPECT_EQ(Digest(abc.c_str(), 1, nullptr), kAbcDigest);
+}
+
+TEST_F(CompanionLibraryTest, EachCallTakesTheSlotOfThePreviousResult) {
+  std::string abc = temp_.Write("abc", "abc");
+  int size = 0;
+  const char* first = getFileMd5_(abc.c_str(), 1, &size);
+  EXPECT_STREQ(first, kAbcDigest);
+  // The first text is released by this call and must not be read any more.
+  const char* second = getFileMd5_(abc.c_str(), 1, &size);
+  EXPECT_NE(second, first);
+  EXPECT_STREQ(second, kAbcDigest);
+}
+
+TEST_F(CompanionLibraryTest, TenThousandCallsDoNotGrowTheHeap) {
+  std::string abc = temp_.Write("abc", "abc");
+  std::string missing = temp_.Path("missing.bin");
+  int size = 0;
+  getFileMd5_(abc.c_str(), 1, &size);
+  SIZE_T before = HeapBytesInUse();
+  for (int i = 0; i < 10000; ++i) {
+    getFileMd5_(i % 2 ? abc.c_str() : missing.c_str(), 1, &size);
+  }
+  SIZE_T after = HeapBytesInUse();
+  // A leak of the result or the path copy alone would be over 300,000 bytes.
+  EXPECT_LT(after, before + 65536) << before << " -> " << after;
+}
+
+TEST_F(CompanionLibraryTest, ThreadsCallingAtOnceLeaveTheHeapSound) {
+  std::string abc = temp_.Write("abc", "abc");
+  auto calls = [&] {
+    int size = 0;
+    for (int i = 0; i < 2000; ++i) getFileMd5_(abc.c_str(), 1, &size);
+  };
+  std::thread one(calls), two(calls);
+  one.join();
+  two.join();
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+  EXPECT_EQ(Digest(abc.c_str(), 1, nullptr), kAbcDigest);
+}
+
+constexpr UINT kCountedMessage = WM_APP + 17;
+int g_countedMessages = 0;
+
+LRESULT CALLBACK CountingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kCountedMessage) {
+    ++g_countedMessages;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class CompanionLibraryMessagesTest : public CompanionLibraryTest {
+ protected:
+  void SetUp() override {
+    CompanionLibraryTest::SetUp();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CountingWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TarveloVfMessageCounter";
+    RegisterClassW(&windowClass);  // fails harmlessly when already registered
+    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                              nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    g_countedMessages = 0;
+    abc_ = temp_.Write("abc", "abc");
+  }
+
+  void TearDown() override {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+
+  HWND window_ = nullptr;
+  std::string abc_;
+};
+
+TEST_F(CompanionLibraryMessagesTest, PostedMessagesAreDispatchedDuringTheCall) {
+  ASSERT_TRUE(PostMessageW(window_, kCountedMessage, 0, 0));
+  EXPECT_EQ(Digest(abc_.c_str(), 1, nullptr), kAbcDigest);
+  EXPECT_EQ(g_countedMessages, 1);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, window_, kCountedMessage, kCountedMessage, PM_NOREMOVE));
+}
+
+TEST_F(CompanionLibraryMessagesTest, AQuitMessageStaysQueuedAndEndsTheDraining) {
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 7, 0));
+  ASSERT_TRUE(PostMessageW(window_, kCountedMessage, 0, 0));
+  EXPECT_EQ(Digest(abc_.c_str(), 1, nullptr), kAbcDigest);
+  EXPECT_EQ(g_countedMessages, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, kCountedMessage);
+}
+
+}  // namespace
+}  // namespace tarvelo

@@ -1,0 +1,151 @@
+// The processing window through its buttons and drops: AddSources, 删除, 清空, 取消 and
+// 开始处理 with the run it starts.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/win/window_classes.h"
+#include "scan/win/processing_window.h"
+#include "scan/win/source_pickers.h"
+#include "app/win/controls.h"
+#include "tests/test_files.h"
+#include "tests/win/gui_test_support.h"
+
+namespace tarvelo::testing {
+namespace {
+
+class ProcessingWindowTest : public GuiTest {
+ protected:
+  HWND Open(const std::string& pending = "") {
+    OpenMain();
+    state.PendingSources = pending;
+    port.OpenWindow(WindowId::Processing);
+    window = FindProgramWindow(WindowId::Processing);
+    return window;
+  }
+  HWND Sources() const { return GetDlgItem(window, IDC_SOURCE_LIST); }
+  int SourceCount() const { return static_cast<int>(SendMessageW(Sources(), LVM_GETITEMCOUNT, 0, 0)); }
+  std::string Root() const { return WindowTextUtf8(GetDlgItem(window, IDC_ROOT_FOLDER)); }
+  void Click(int id) const { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+  void Drop(const std::vector<std::string>& paths) const {
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  }
+
+  HWND window = nullptr;
+};
+
+TEST_F(ProcessingWindowTest, OpensWithThePendingSourcesAndDisablesTheMainWindow) {
+  TempFolder folder;
+  std::string a = folder.Write("pub/a.txt", "a");
+  std::string b = folder.Write("pub/b.txt", "b");
+  ASSERT_NE(Open(a + "\r\n" + b + "\r\n"), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  ASSERT_EQ(SourceCount(), 2);
+  EXPECT_EQ(ListCell(Sources(), 0, 1), "文件");
+  EXPECT_EQ(ListCell(Sources(), 1, 2), b);
+  EXPECT_EQ(Root(), folder.Path("pub") + "\\");
+  // The columns were fitted: the path column is wider than its initial 50 pixels.
+  EXPECT_GT(ColumnWidth(Sources(), 2), 50);
+}
+
+TEST_F(ProcessingWindowTest, NewListOpensItEmpty) {
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(SourceCount(), 0);
+  EXPECT_EQ(Root(), "");
+}
+
+TEST_F(ProcessingWindowTest, DropAddsFoldersAndSkipsCaseInsensitiveDuplicates) {
+  TempFolder folder;
+  std::string bin = folder.MakeFolder("pub/bin");
+  std::string file = folder.Write("pub/A.TXT", "a");
+  Open();
+  Drop({bin, file});
+  std::string lowered = file;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  SetWindowTextW(GetDlgItem(window, IDC_ROOT_FOLDER), L"typed");
+  Drop({lowered});
+  ASSERT_EQ(SourceCount(), 2);
+  EXPECT_EQ(ListCell(Sources(), 0, 1), "文件夹");
+  EXPECT_EQ(ListCell(Sources(), 1, 1), "文件");
+  EXPECT_EQ(Root(), "typed");  // nothing added, the box stays as typed
+}
+
+TEST_F(ProcessingWindowTest, DeleteRemovesSelectedSourcesAndClearEmptiesTheList) {
+  TempFolder folder;
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += folder.Write("f" + std::to_string(i) + ".txt", "x") + "\r\n";
+  Open(text);
+  ASSERT_EQ(SourceCount(), 5);
+  for (int row : {0, 2, 3}) SelectInList(Sources(), row);
+  Click(IDC_DELETE_SOURCES);
+  ASSERT_EQ(SourceCount(), 2);
+  EXPECT_EQ(ListCell(Sources(), 0, 2), folder.Path("f1.txt"));
+  EXPECT_EQ(ListCell(Sources(), 1, 2), folder.Path("f4.txt"));
+  Click(IDC_CLEAR_SOURCES);
+  EXPECT_EQ(SourceCount(), 0);
+  Click(IDC_START_PROCESSING);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "请拖入或打开需要处理的文件或文件夹。");
+  EXPECT_EQ(port.messages[0].caption, "错误");
+  EXPECT_EQ(port.messages[0].owner, WindowId::Processing);
+  EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(ProcessingWindowTest, CancelEnablesTheMainWindowAndLeavesTheList) {
+  Open();
+  AddRows(2);
+  Click(IDC_CANCEL_PROCESSING);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(ListRowCount(), 2);
+}
+
+TEST_F(ProcessingWindowTest, StartRunsTheProcessingRunIntoTheMainList) {
+  TempFolder folder;
+  folder.Write("pub/a.txt", "");
+  folder.Write("pub/sub/c.txt", "abc");
+  std::string pub = folder.Path("pub");
+  Open(pub);
+  Click(IDC_START_PROCESSING);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  ASSERT_EQ(ListRowCount(), 2);
+  EXPECT_EQ(ListCell(List(), 0, 1), "pub\\a.txt");
+  EXPECT_EQ(ListCell(List(), 0, 2), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(ListCell(List(), 1, 1), "pub\\sub\\c.txt");
+  EXPECT_EQ(StatusText(), "处理完成，列表共有2条数据。");
+  EXPECT_TRUE(port.messages.empty());  // an empty list asks nothing
+}
+
+TEST_F(ProcessingWindowTest, StartIntoAListWithRowsAsksWithNoFocused) {
+  TempFolder folder;
+  Open(folder.Write("one.txt", "1"));
+  AddRows(1);
+  Click(IDC_START_PROCESSING);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "是否清空列表数据重新开始？");
+  EXPECT_EQ(port.messages[0].caption, "清空列表");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Question);
+  EXPECT_TRUE(port.messages[0].focusNo);
+  EXPECT_EQ(ListRowCount(), 2);  // answered No: appended after the old row
+}
+
+TEST_F(ProcessingWindowTest, FocusedButtonBecomesTheDefaultButton) {
+  Open();
+  HWND start = GetDlgItem(window, IDC_START_PROCESSING);
+  HWND cancel = GetDlgItem(window, IDC_CANCEL_PROCESSING);
+  SetFocus(cancel);
+  EXPECT_TRUE(SendMessageW(cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  SetFocus(start);
+  EXPECT_TRUE(SendMessageW(start, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  EXPECT_FALSE(SendMessageW(cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+}
+
+TEST(SourcePickersTest, JoinsTheMultiSelectionResult) {
+  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"C:\\pub\\a.txt\0\0", 15)), "C:\\pub\\a.txt");
+  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"C:\\pub\0a.txt\0b.txt\0\0", 21)), "C:\\pub\\a.txt\r\nC:\\pub\\b.txt");
+  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"D:\\\0x.dll\0y.dll\0\0", 17)), "D:\\x.dll\r\nD:\\y.dll");
+  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"\0\0", 2)), "");
+}
+
+}  // namespace
+}  // namespace tarvelo::testing
