@@ -17,7 +17,8 @@ class ConsolePort : public UiPort {
   // The text with its CR LF line breaks as plain line breaks.
   void ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
                    MessageIcon icon) override;
-  bool AskYesNo(WindowId, std::string_view, std::string_view, MessageIcon, bool) override {
+  bool AskYesNo(WindowId, std::string_view, std::string_view, MessageIcon,
+                bool /*focusNo*/ = false) override {
     return false;
   }
   std::string ShowSaveFileDialog(const SaveDialogRequest&) override { return {}; }

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/console_port.h"
+#include "cli/list_io.h"
+#include "common/file_system.h"
+#include "tests/list_samples.h"
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::ReadBytes;
+
+constexpr char kTwoRowXml[] =
+    "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n"
+    "<UpdateList>\r\n"
+    "\t<Param FileName=\"bin\\app.exe\" MD5=\"A1B2C3D4E5F60718293A4B5C6D7E8F90\" Size=\"1536\"/>\r\n"
+    "\t<Param FileName=\"docs\\Tom &amp; Jerry&apos;s.txt\" MD5=\"D41D8CD98F00B204E9800998ECF8427E\" "
+    "Size=\"0\"/>\r\n"
+    "</UpdateList>";
+constexpr char kTwoRowShown[] =
+    "bin\\app.exe\tA1B2C3D4E5F60718293A4B5C6D7E8F90\t1.50 KB\n"
+    "docs\\Tom & Jerry's.txt\tD41D8CD98F00B204E9800998ECF8427E\t0 B\n";
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunTool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  cli::CliContext context{out, err, false};
+  int status = cli::RunCli(args, context);
+  return {status, out.str(), err.str()};
+}
+
+class CliListTest : public ::testing::Test {
+ protected:
+  testing::TempFolder folder;
+};
+
+TEST_F(CliListTest, ShowPrintsEveryRowOfXmlAndJson) {
+  std::string xml = folder.Write("list.xml", kTwoRowXml);
+  CliRun run = RunTool({"show", xml});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.out, kTwoRowShown);
+  EXPECT_EQ(run.err, "");
+
+  std::string json = folder.Write("dir.v2/LIST.Json",
+                                  R"({"data":[{"file_name":"中文\/a","md5":"M","size":3221225472}]})");
+  run = RunTool({"show", json});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.out, "中文/a\tM\t3.00 GB\n");
+}
+
+TEST_F(CliListTest, ShowReportsTheToolsMessageAndThePath) {
+  const std::pair<std::string, const char*> cases[] = {
+      {folder.Write("bad.xml", "<L><P></Q></L>"), "此XML文件格式不支持或结构已损坏。"},
+      {folder.Path("missing.xml"), "此XML文件格式不支持或结构已损坏。"},
+      {folder.Write("bad.json", "{\"data\":["), "此JSON文件格式不支持或结构已损坏。"},
+      {folder.Write("latin1.json", "[\"caf\xE9\"]"), "此JSON文件格式不支持或结构已损坏。"},
+      {folder.Write("list.txt", "x"), "暂不支持打开文本文档格式列表。"},
+      {folder.Write("list.csv", "\"a\",\"b\",\"1\""), "不支持此类型格式。"},
+      {folder.Write("xml.d/list", kTwoRowXml), "不支持此类型格式。"},
+  };
+  for (const auto& [path, message] : cases) {
+    CliRun run = RunTool({"show", path});
+    EXPECT_EQ(run.status, cli::kExitFailure) << path;
+    EXPECT_EQ(run.out, "") << path;
+    EXPECT_EQ(run.err, std::string(message) + "\n" + path + "\n");
+  }
+}
+
+TEST_F(CliListTest, UsageErrors) {
+  std::string xml = folder.Write("list.xml", kTwoRowXml);
+  const std::vector<std::string> cases[] = {
+      {"show"},
+      {"show", xml, xml},
+      {"show", "--all", xml},
+      {"convert", xml},
+      {"convert", xml, folder.Path("a.json"), folder.Path("b.json")},
+      {"convert", xml, folder.Path("a.txt"), "--template"},
+      {"convert", "--fast", xml, folder.Path("a.json")},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, cli::kExitUsage) << args.size();
+    EXPECT_NE(run.err, "");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(PathExists(folder.Path("a.json")));
+  EXPECT_FALSE(PathExists(folder.Path("a.txt")));
+}
+
+TEST_F(CliListTest, ConvertWritesEachFormatByItsExtension) {
+  std::string xml = folder.Write("list.xml", kTwoRowXml);
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"out.CSV", {},
+       "\"bin\\app.exe\",\"A1B2C3D4E5F60718293A4B5C6D7E8F90\",\"1536\"\r\n"
+       "\"docs\\Tom & Jerry's.txt\",\"D41D8CD98F00B204E9800998ECF8427E\",\"0\""},
+      {"out.txt", {},
+       "A1B2C3D4E5F60718293A4B5C6D7E8F90|1536|bin\\app.exe\r\n"
+       "D41D8CD98F00B204E9800998ECF8427E|0|docs\\Tom & Jerry's.txt"},
+      {"named.txt", {"--template", "[file_name] = [size]"},
+       "bin\\app.exe = 1536\r\ndocs\\Tom & Jerry's.txt = 0"},
+      {"again.xml", {}, kTwoRowXml},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"convert", xml, folder.Path(c.name)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, cli::kExitOk) << c.name << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(folder.Path(c.name)), c.bytes) << c.name;
+  }
+}
+
+TEST_F(CliListTest, ConvertRoundTripsThroughJson) {
+  std::string xml = folder.Write("list.xml", kTwoRowXml);
+  ASSERT_EQ(RunTool({"convert", xml, folder.Path("list.json")}).status, cli::kExitOk);
+  ASSERT_EQ(RunTool({"convert", folder.Path("list.json"), folder.Path("back.xml")}).status, cli::kExitOk);
+  EXPECT_EQ(ReadBytes(folder.Path("back.xml")), kTwoRowXml);
+  ASSERT_EQ(RunTool({"convert", xml, xml}).status, cli::kExitOk);  // in place
+  EXPECT_EQ(ReadBytes(xml), kTwoRowXml);
+}
+
+TEST_F(CliListTest, ConvertFailuresLeaveNoPartialOutput) {
+  std::string xml = folder.Write("list.xml",
+                                 "<L><P FileName=\"&#x1F600;.txt\" Size=\"1\"/></L>");  // not in GBK
+  std::string old = folder.Write("old.csv", "old");
+  CliRun run = RunTool({"convert", xml, old});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "保存失败！\n" + old + "\n");
+  EXPECT_EQ(ReadBytes(old), "old");
+
+  std::string txt = folder.Path("out.txt");
+  EXPECT_EQ(RunTool({"convert", xml, txt}).status, cli::kExitFailure);
+  EXPECT_FALSE(PathExists(txt));
+
+  std::string dat = folder.Path("out.dat");
+  run = RunTool({"convert", xml, dat});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "不支持此类型格式。\n" + dat + "\n");
+  EXPECT_FALSE(PathExists(dat));
+
+  std::string json = folder.Path("out.json");
+  run = RunTool({"convert", folder.Write("broken.xml", "<L>"), json});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + folder.Path("broken.xml") + "\n");
+  EXPECT_FALSE(PathExists(json));
+
+  std::string intoMissingFolder = folder.Path("no/such/out.json");
+  run = RunTool({"convert", xml, intoMissingFolder});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "保存失败！\n" + intoMissingFolder + "\n");
+}
+
+TEST(ListIoTest, FormatsByExtension) {
+  const std::pair<const char*, std::optional<cli::ListFormat>> cases[] = {
+      {"a.xml", cli::ListFormat::Xml},  {"A.XML", cli::ListFormat::Xml},
+      {"a.Json", cli::ListFormat::Json}, {"a.csv", cli::ListFormat::Csv},
+      {"a.txt", cli::ListFormat::Text},  {"a.dat", std::nullopt},
+      {"a.xml.bak", std::nullopt},       {"dir.xml/list", std::nullopt},
+      {"dir.xml\\list", std::nullopt},   {"list.", std::nullopt},
+  };
+  for (const auto& [path, format] : cases) EXPECT_EQ(cli::ListFormatForPath(path), format) << path;
+}
+
+TEST(ConsolePortTest, MessagesGoToStderrAndQuestionsAreAnsweredNo) {
+  std::ostringstream err;
+  cli::ConsolePort port(err);
+  port.SetStatusText("正在处理:x");
+  EXPECT_TRUE(port.Pump());
+  port.ShowMessage(WindowId::Main, "保存失败！\r\nC:\\a.xml", "提示", MessageIcon::Error);
+  EXPECT_FALSE(port.AskYesNo(WindowId::Main, "文件已被修改，是否保存？\r\n", "提示", MessageIcon::Warning));
+  EXPECT_EQ(port.ShowSaveFileDialog({}), "");
+  EXPECT_EQ(port.ShowOpenFileDialog({}), "");
+  EXPECT_EQ(err.str(), "保存失败！\nC:\\a.xml\n");
+}
+
+}  // namespace
+}  // namespace tarvelo
