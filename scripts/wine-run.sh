@@ -24,6 +24,15 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 || true
 fi
 
+# The tool's texts are Chinese: link the UI fonts to a CJK font, so texts render and
+# measure the same in every window (without it Wine's fallback changes widths midway).
+if ! grep -q 'wqy-microhei' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1 || true
+  done
+fi
+
 # Start the server and Wine's own services detached from our output: a service that
 # inherited a pipe would keep it open long after the program ended. The persistent
 # server makes later starts take well under a second.
