@@ -4,21 +4,14 @@
 
 #include "common/file_system.h"
 #include "common/gbk.h"
-#include "common/text.h"
 #include "listfile/csv_list.h"
 #include "listfile/json_list.h"
+#include "listfile/list_extension.h"
 #include "listfile/xml_list.h"
 #include "tools/text_export_lines.h"
 
 namespace tarvelo::cli {
 namespace {
-
-// Both separators count, so that a folder name with a dot never lends its extension.
-std::string LowerExtension(std::string_view path) {
-  size_t separator = path.find_last_of("/\\");
-  if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
-  return ToAsciiLower(GetExtension(path));
-}
 
 void ReportError(std::ostream& err, std::string_view message, const std::string& path) {
   err << message << '\n' << path << '\n';
@@ -27,7 +20,7 @@ void ReportError(std::ostream& err, std::string_view message, const std::string&
 }  // namespace
 
 std::optional<ListFormat> ListFormatForPath(std::string_view path) {
-  std::string extension = LowerExtension(path);
+  std::string extension = ListFileExtension(path);
   if (extension == "xml") return ListFormat::Xml;
   if (extension == "json") return ListFormat::Json;
   if (extension == "csv") return ListFormat::Csv;
@@ -37,7 +30,7 @@ std::optional<ListFormat> ListFormatForPath(std::string_view path) {
 
 bool ReadListFile(const std::string& path, EntryList& entries, std::ostream& err) {
   entries.DeleteAllRows();
-  std::string extension = LowerExtension(path);
+  std::string extension = ListFileExtension(path);
   bool (*parse)(std::string_view, std::vector<FileEntry>&) = nullptr;
   std::string_view broken;
   if (extension == "xml") {
