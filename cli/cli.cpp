@@ -12,13 +12,27 @@ constexpr std::string_view kUsage =
     "Usage: tarvelo-cli COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
-    "  digest FILE... [--block-mib N]   print <DIGEST> <SIZE> <PATH> for each file\n"
+    "  digest FILE... [--block-mib N] [--jobs N]\n"
+    "                                   print <DIGEST> <SIZE> <PATH> for each file\n"
     "  export-dll PATH                  write the companion library VF.dll to PATH\n"
     "  show LIST                        print name, digest and size text, TAB-separated,\n"
     "                                   for each row of an XML or JSON list\n"
     "  convert IN OUT [--template T]    read an XML or JSON list and write it as OUT's\n"
     "                                   extension says: xml, json, csv, or txt with lines\n"
     "                                   from T (default \"[MD5]|[SIZE]|[FILE_NAME]\")\n"
+    "  scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
+    "       [--exclude PATTERN]... [--quiet]\n"
+    "                                   list every file of the sources with its digest\n"
+    "                                   and size; XML on stdout without -o, else OUT's\n"
+    "                                   format; the root defaults to the parent folder\n"
+    "                                   of the last source\n"
+    "  verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"
+    "                                   compare the files under DIR with LIST: prints\n"
+    "                                   changed, missing (and with --extra, extra) names;\n"
+    "                                   exit 0 when all match, 1 when not, 2 on errors\n"
+    "  diff OLD NEW [--json]            added, removed and changed names between two\n"
+    "                                   lists and the bytes to download; exit 0 when\n"
+    "                                   equal, 1 when not, 2 on errors\n"
     "\n"
     "Options:\n"
     "  --help       show this text\n"
@@ -34,6 +48,9 @@ constexpr Command kCommands[] = {
     {"export-dll", RunExportDllCommand},
     {"show", RunShowCommand},
     {"convert", RunConvertCommand},
+    {"scan", RunScanCommand},
+    {"verify", RunVerifyCommand},
+    {"diff", RunDiffCommand},
 };
 
 }  // namespace

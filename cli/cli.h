@@ -26,5 +26,8 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context);
 int RunExportDllCommand(const std::vector<std::string>& args, CliContext& context);
 int RunShowCommand(const std::vector<std::string>& args, CliContext& context);
 int RunConvertCommand(const std::vector<std::string>& args, CliContext& context);
+int RunScanCommand(const std::vector<std::string>& args, CliContext& context);
+int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context);
+int RunDiffCommand(const std::vector<std::string>& args, CliContext& context);
 
 }  // namespace tarvelo::cli

@@ -49,6 +49,8 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The length of a file without opening it; false when it cannot be asked.
+bool GetFileLength(const std::string& path, int64_t& length);
 
 struct DirectoryEntry {
   std::string name;

@@ -110,6 +110,13 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool GetFileLength(const std::string& path, int64_t& length) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  length = static_cast<int64_t>(info.st_size);
+  return true;
+}
+
 bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
   entries.clear();
   DIR* directory = opendir(folder.c_str());

@@ -120,6 +120,13 @@ bool IsDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool GetFileLength(const std::string& path, int64_t& length) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !GetFileAttributesExW(ToWidePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  length = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  return true;
+}
+
 bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
   entries.clear();
   std::string pattern = folder;

@@ -1,0 +1,91 @@
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/list_io.h"
+#include "common/text.h"
+#include "listfile/list_diff.h"
+#include "scan/size_text.h"
+
+namespace tarvelo::cli {
+namespace {
+
+constexpr char kDiffUsage[] = "Usage: tarvelo-cli diff OLD NEW [--json]\n";
+
+// Differences are exit status 1, so errors have 2 here.
+constexpr int kDiffError = 2;
+
+nlohmann::ordered_json RowJson(const FileEntry& row) {
+  return {{"file_name", row.FileName}, {"md5", row.MD5}, {"size", row.Size}};
+}
+
+std::string FormatDiffJson(const ListDiff& diff) {
+  nlohmann::ordered_json document;
+  document["added"] = nlohmann::ordered_json::array();
+  for (const FileEntry& row : diff.added) document["added"].push_back(RowJson(row));
+  document["removed"] = nlohmann::ordered_json::array();
+  for (const FileEntry& row : diff.removed) document["removed"].push_back(RowJson(row));
+  document["changed"] = nlohmann::ordered_json::array();
+  for (const ChangedFile& file : diff.changed) {
+    document["changed"].push_back({{"file_name", file.name},
+                                   {"old_md5", file.oldMD5},
+                                   {"new_md5", file.newMD5},
+                                   {"old_size", file.oldSize},
+                                   {"new_size", file.newSize}});
+  }
+  document["summary"] = {{"added", diff.added.size()},
+                         {"removed", diff.removed.size()},
+                         {"changed", diff.changed.size()},
+                         {"unchanged", diff.unchanged},
+                         {"download_bytes", diff.downloadBytes}};
+  // Names that are not valid UTF-8 (possible in lists of POSIX file names) are printed
+  // with U+FFFD rather than ending the command.
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+void PrintDiffLines(const ListDiff& diff, std::ostream& out) {
+  for (const FileEntry& row : diff.added) out << "added " << row.FileName << '\n';
+  for (const FileEntry& row : diff.removed) out << "removed " << row.FileName << '\n';
+  for (const ChangedFile& file : diff.changed) out << "changed " << file.name << '\n';
+  out << "summary: " << diff.added.size() << " added, " << diff.removed.size() << " removed, "
+      << diff.changed.size() << " changed, " << diff.unchanged << " unchanged, " << FormatInteger(diff.downloadBytes)
+      << " bytes to download (" << FormatSize(diff.downloadBytes) << ")\n";
+}
+
+}  // namespace
+
+int RunDiffCommand(const std::vector<std::string>& args, CliContext& context) {
+  std::vector<std::string> lists;
+  bool json = false;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      lists.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--json") {
+      json = true;
+    } else {
+      context.err << "tarvelo-cli diff: unknown option '" << arg << "'\n" << kDiffUsage;
+      return kDiffError;
+    }
+  }
+  if (lists.size() != 2) {
+    context.err << kDiffUsage;
+    return kDiffError;
+  }
+  EntryList oldList, newList;
+  if (!ReadListFile(lists[0], oldList, context.err) || !ReadListFile(lists[1], newList, context.err)) {
+    return kDiffError;
+  }
+  ListDiff diff = DiffLists(oldList.Rows(), newList.Rows());
+  if (json) {
+    context.out << FormatDiffJson(diff);
+  } else {
+    PrintDiffLines(diff, context.out);
+  }
+  return diff.Equal() ? kExitOk : kExitFailure;
+}
+
+}  // namespace tarvelo::cli

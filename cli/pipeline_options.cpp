@@ -1,0 +1,91 @@
+#include "cli/pipeline_options.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+#include "common/file_system.h"
+
+namespace tarvelo::cli {
+namespace {
+
+std::string FormatBytes(int64_t bytes) {
+  char text[32];
+  double value = static_cast<double>(bytes);
+  if (value >= 1e9) {
+    std::snprintf(text, sizeof text, "%.2f GB", value / 1e9);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", value / 1e6);
+  }
+  return text;
+}
+
+std::string FormatDuration(double seconds) {
+  auto whole = static_cast<long long>(seconds + 0.5);
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<int> ParseJobs(std::string_view text) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  if (value < 1 || value > kMaxJobs) return std::nullopt;
+  return value;
+}
+
+std::string FormatProgressLine(const DigestProgress& done, size_t totalFiles, int64_t totalBytes,
+                               double elapsedSeconds) {
+  std::string line = std::to_string(done.filesDone) + "/" + std::to_string(totalFiles) + " files, " +
+                     FormatBytes(done.bytesDone) + " of " + FormatBytes(totalBytes);
+  if (elapsedSeconds > 0) {
+    double rate = static_cast<double>(done.bytesDone) / elapsedSeconds;
+    char text[32];
+    std::snprintf(text, sizeof text, ", %.1f MB/s", rate / 1e6);
+    line += text;
+    if (done.bytesDone > 0 && totalBytes >= done.bytesDone) {
+      line += ", " + FormatDuration(static_cast<double>(totalBytes - done.bytesDone) / rate) + " left";
+    }
+  }
+  return line;
+}
+
+std::vector<FileDigest> DigestWithProgress(const std::vector<std::string>& paths, int jobs, bool quiet,
+                                           CliContext& context) {
+  if (quiet || !context.errIsTerminal) return DigestFiles(paths, jobs);
+
+  int64_t totalBytes = 0;
+  for (const std::string& path : paths) {
+    int64_t length = 0;
+    if (GetFileLength(path, length)) totalBytes += length;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  size_t drawnWidth = 0;
+  auto draw = [&](const DigestProgress& done) {
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::string line = FormatProgressLine(done, paths.size(), totalBytes, elapsed.count());
+    // Pad over the tail of a longer line drawn before.
+    size_t width = line.size();
+    if (line.size() < drawnWidth) line.append(drawnWidth - line.size(), ' ');
+    drawnWidth = width;
+    context.err << '\r' << line << std::flush;
+  };
+  draw(DigestProgress{});
+  std::vector<FileDigest> digests = DigestFiles(paths, jobs, draw);
+  DigestProgress finished{paths.size(), 0};
+  for (const FileDigest& digest : digests) finished.bytesDone += digest.size;
+  draw(finished);
+  context.err << '\r' << std::string(drawnWidth, ' ') << '\r' << std::flush;
+  return digests;
+}
+
+}  // namespace tarvelo::cli

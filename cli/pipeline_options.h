@@ -1,0 +1,32 @@
+// Options shared by the commands that digest many files: --jobs, --exclude, --quiet,
+// and the progress line they draw on a terminal.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "scan/parallel_digest.h"
+
+namespace tarvelo::cli {
+
+inline constexpr int kMaxJobs = 256;
+
+// A whole number from 1 to kMaxJobs, or nullopt.
+std::optional<int> ParseJobs(std::string_view text);
+
+// The progress line: "files done/total, bytes, MB/s, time left". elapsedSeconds > 0
+// gives a rate; the time left is shown once bytes have been hashed.
+std::string FormatProgressLine(const DigestProgress& done, size_t totalFiles, int64_t totalBytes,
+                               double elapsedSeconds);
+
+// Digests paths on jobs threads. While it runs, and only when err is a terminal and
+// quiet is not set, the progress line is redrawn in place on err and erased at the end.
+std::vector<FileDigest> DigestWithProgress(const std::vector<std::string>& paths, int jobs, bool quiet,
+                                           CliContext& context);
+
+}  // namespace tarvelo::cli

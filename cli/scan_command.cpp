@@ -1,0 +1,153 @@
+#include <optional>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/console_port.h"
+#include "cli/list_io.h"
+#include "cli/pipeline_options.h"
+#include "common/file_system.h"
+#include "common/text.h"
+#include "common/wildcard.h"
+#include "scan/size_text.h"
+#include "scan/source_list.h"
+#include "scan/source_walk.h"
+#include "tools/text_export_lines.h"
+
+namespace tarvelo::cli {
+namespace {
+
+constexpr char kScanUsage[] =
+    "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
+    "                        [--exclude PATTERN]... [--quiet]\n";
+
+struct ScanOptions {
+  std::vector<std::string> sources;
+  std::optional<std::string> root;
+  std::optional<std::string> out;
+  std::string templateText{kDefaultExportTemplate};
+  int jobs = DefaultDigestJobs();
+  std::vector<std::string> excludes;
+  bool quiet = false;
+};
+
+// Returns the exit status of a usage error, or nullopt when the arguments are sound.
+std::optional<int> ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options,
+                                      std::ostream& err) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool takesValue = arg == "--root" || arg == "-o" || arg == "--template" || arg == "--jobs" || arg == "--exclude";
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      options.sources.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (!takesValue) {
+      err << "tarvelo-cli scan: unknown option '" << arg << "'\n" << kScanUsage;
+      return kExitUsage;
+    } else if (i + 1 >= args.size()) {
+      err << "tarvelo-cli scan: " << arg << " needs a value\n" << kScanUsage;
+      return kExitUsage;
+    } else {
+      const std::string& value = args[++i];
+      if (arg == "--root") options.root = value;
+      if (arg == "-o") options.out = value;
+      if (arg == "--template") options.templateText = value;
+      if (arg == "--exclude") options.excludes.push_back(value);
+      if (arg == "--jobs") {
+        std::optional<int> jobs = ParseJobs(value);
+        if (!jobs) {
+          err << "tarvelo-cli scan: --jobs must be a whole number from 1 to " << kMaxJobs << "\n";
+          return kExitUsage;
+        }
+        options.jobs = *jobs;
+      }
+    }
+  }
+  if (options.sources.empty()) {
+    err << kScanUsage;
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+std::string_view LastComponent(std::string_view path) {
+#ifdef _WIN32
+  size_t separator = path.find_last_of("/\\");
+#else
+  size_t separator = path.find_last_of('/');
+#endif
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// Leaves out what the patterns name and the output file itself, which an earlier run
+// may have written into a scanned folder. The file is recognised by its identity, so
+// links and other spellings of its path are caught too; only files of the same name
+// are asked for theirs.
+SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root) {
+  std::optional<FileIdentity> output;
+  std::string outputName;
+  FileIdentity identity;
+  if (options.out && !IsDirectory(*options.out) && GetFileIdentity(*options.out, identity)) {
+    output = identity;
+    outputName = LastComponent(*options.out);
+  }
+  return [excludes = options.excludes, root, output, outputName](const std::string& fullPath) {
+    if (!excludes.empty() && MatchesAnyWildcard(excludes, RelativeName(fullPath, root))) return true;
+    if (!output || !EqualsIgnoringAsciiCase(LastComponent(fullPath), outputName)) return false;
+    FileIdentity candidate;
+    return GetFileIdentity(fullPath, candidate) && candidate == *output;
+  };
+}
+
+}  // namespace
+
+int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
+  ScanOptions options;
+  if (std::optional<int> usage = ParseScanArguments(args, options, context.err)) return *usage;
+  // Refuse an unknown output type before any work is done.
+  if (options.out && !ListFormatForPath(*options.out)) {
+    context.err << "不支持此类型格式。\n" << *options.out << '\n';
+    return kExitFailure;
+  }
+
+  // The sources as the processing window lists them, and the root it proposes.
+  SourceList sources;
+  ConsolePort port(context.err);
+  AddSources(sources, port, JoinPathList(options.sources));
+  const std::string root = options.root ? *options.root : sources.rootText;
+
+  std::vector<std::string> paths;
+  for (const SourceRow& row : sources.rows) {
+    if (!PathExists(row.path)) context.err << "tarvelo-cli scan: no such file or folder: " << row.path << '\n';
+    paths.push_back(row.path);
+  }
+  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root));
+
+  std::vector<std::string> filePaths;
+  filePaths.reserve(files.size());
+  for (const SourceFile& file : files) filePaths.push_back(file.fullPath);
+  std::vector<FileDigest> digests = DigestWithProgress(filePaths, options.jobs, options.quiet, context);
+
+  EntryList entries;
+  entries.Reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    FileDigest& digest = digests[i];
+    int64_t size = digest.digest.empty() ? 0 : digest.size;
+    entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, FormatSize(size)});
+  }
+
+  if (options.out) {
+    return WriteListFile(*options.out, entries, options.templateText, context.err) ? kExitOk : kExitFailure;
+  }
+  std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
+  if (!xml) {
+    context.err << "保存失败！\n";
+    return kExitFailure;
+  }
+  context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));
+  return kExitOk;
+}
+
+}  // namespace tarvelo::cli

@@ -1,0 +1,32 @@
+// What changed between two update lists, matched by FileName folding A-Z only; when a
+// list names a file twice, its first row counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/entry_list.h"
+
+namespace tarvelo {
+
+struct ChangedFile {
+  std::string name;  // as the new list spells it
+  std::string oldMD5, newMD5;
+  int64_t oldSize = 0, newSize = 0;
+};
+
+struct ListDiff {
+  std::vector<FileEntry> added;    // in the new list's order
+  std::vector<FileEntry> removed;  // in the old list's order
+  std::vector<ChangedFile> changed;  // digest or size differs; in the new list's order
+  size_t unchanged = 0;
+  int64_t downloadBytes = 0;  // what a client fetches: the new sizes of added and changed files
+  bool Equal() const { return added.empty() && removed.empty() && changed.empty(); }
+};
+
+// Digests compare as hex numbers, so their letters may be in either case.
+ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<FileEntry>& newRows);
+
+}  // namespace tarvelo

@@ -1,0 +1,54 @@
+// Checking a folder against an update list, as an updater on a client would: every
+// row's file under the root is digested and compared with the row's digest and size.
+// Planning, digesting and comparing are separate steps so that a front end can show
+// progress over the digests and run them on as many threads as it likes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/entry_list.h"
+#include "scan/parallel_digest.h"
+
+namespace tarvelo {
+
+enum class VerifyFinding { Changed, Missing, Extra };
+
+struct VerifyDifference {
+  VerifyFinding finding;
+  std::string name;  // the row's FileName, or the relative name of an extra file
+};
+
+struct VerifyPlan {
+  std::vector<size_t> rows;         // rows to check: the first of each name, not excluded
+  std::vector<std::string> paths;   // the file under the root for each of those rows
+  std::vector<std::string> extras;  // names of files under the root that no row names
+};
+
+struct VerifyReport {
+  std::vector<VerifyDifference> differences;  // rows in list order, then extras in walk order
+  size_t matched = 0;
+  size_t changed = 0;
+  size_t missing = 0;
+  size_t extra = 0;
+  bool AllMatch() const { return changed == 0 && missing == 0 && extra == 0; }
+};
+
+// The path of a row's file: the root, a separator, and the name with '\' read as the
+// platform's separator.
+std::string RowFilePath(const std::string& root, const std::string& fileName);
+
+// Rows are matched by FileName folding A-Z only; a name that appears twice is checked
+// once, for its first row. Names matching an exclude pattern are neither checked nor
+// reported as extra. The walk for extras happens only when findExtra is set.
+VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
+                      const std::vector<std::string>& excludes);
+
+// digests holds one result per plan path, in the same order. A row matches when the
+// digests agree (hex digits in either case) and the sizes are equal; a row whose path
+// is no file is missing; any other disagreement, an unreadable file included, is a change.
+VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan& plan,
+                           const std::vector<FileDigest>& digests);
+
+}  // namespace tarvelo
