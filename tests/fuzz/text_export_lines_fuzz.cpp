@@ -1,0 +1,34 @@
+// The text-export line builder against the slow reference. Input: the size as digits,
+// then the digest, the file name and the template, one a line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/entry_list.h"
+#include "common/text.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/reference_text.h"
+#include "tools/text_export_lines.h"
+
+using namespace tarvelo;
+using namespace tarvelo::fuzzing;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput input = SplitFuzzInput(data, size, 4);
+  const int64_t fileSize = ParseInteger(input.fields[0]);
+  const std::string md5(input.fields[1]), fileName(input.fields[2]);
+  const std::string_view templateText = input.fields[3];
+
+  std::string expected = ReferenceReplace(templateText, "[FILE_NAME]", fileName, false);
+  expected = ReferenceReplace(expected, "[MD5]", md5, false);
+  expected = ReferenceReplace(expected, "[SIZE]", FormatInteger(fileSize), false);
+  const std::string line = BuildExportLine(templateText, fileName, md5, fileSize);
+  FUZZ_CHECK(line == expected);
+
+  EntryList list;
+  list.AppendEntry({fileName, md5, fileSize, ""});
+  list.AppendEntry({md5, fileName, -fileSize / 2, ""});
+  const std::string second = BuildExportLine(templateText, md5, fileName, -fileSize / 2);
+  FUZZ_CHECK(BuildExportText(templateText, list) == line + "\r\n" + second);
+  return 0;
+}
