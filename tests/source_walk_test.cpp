@@ -105,17 +105,21 @@ TEST_F(SourceWalkTest, StopsWhenTheVisitorSaysSo) {
   EXPECT_EQ(visited, 2);
 }
 
-#ifndef _WIN32
 TEST_F(SourceWalkTest, WalksAFolderLinkBackToAnAncestorOnlyOnce) {
-  std::filesystem::create_directory_symlink(temp.path() / "pub", temp.path() / "pub" / "sub" / "deep" / "back");
-  std::filesystem::create_directory_symlink(temp.path() / "pub" / "zz", temp.path() / "pub" / "sub" / "side");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(temp.path() / "pub", temp.path() / "pub" / "sub" / "deep" / "back", error);
+  if (!error) {
+    std::filesystem::create_directory_symlink(temp.path() / "pub" / "zz", temp.path() / "pub" / "sub" / "side", error);
+  }
+  if (error) GTEST_SKIP() << "folder links cannot be made here: " << error.message();
+
   std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root));
   // The link to pub itself leads nowhere new; the link to a sibling folder is an
   // ordinary second way to the same files.
+  std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt", "pub\\sub\\deep\\d.txt",
                                              "pub\\sub\\side\\e.txt", "pub\\zz\\e.txt"}));
 }
-#endif
 
 }  // namespace
 }  // namespace tarvelo
