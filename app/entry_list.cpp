@@ -1,5 +1,6 @@
 #include "app/entry_list.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarvelo {
@@ -51,6 +52,24 @@ int64_t EntryList::NumericValue(int row) const {
 void EntryList::DeleteRow(int row) {
   if (!IsValid(row)) return;
   rows_.erase(rows_.begin() + row);
+  if (observer_) observer_->OnRowCountChanged();
+}
+
+void EntryList::DeleteRows(std::vector<int> rows) {
+  std::erase_if(rows, [this](int row) { return !IsValid(row); });
+  if (rows.empty()) return;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  size_t write = static_cast<size_t>(rows.front());
+  size_t next = 0;
+  for (size_t read = write; read < rows_.size(); ++read) {
+    if (next < rows.size() && static_cast<size_t>(rows[next]) == read) {
+      ++next;
+      continue;
+    }
+    rows_[write++] = std::move(rows_[read]);
+  }
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(write), rows_.end());
   if (observer_) observer_->OnRowCountChanged();
 }
 

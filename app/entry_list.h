@@ -39,6 +39,10 @@ class EntryList {
   void SetCellText(int row, int column, std::string_view text);
   int64_t NumericValue(int row) const;
   void DeleteRow(int row);
+  // Deletes several rows in one pass (any order; duplicates and vanished rows are
+  // ignored); the others keep their order. One deletion per row would move the rows
+  // below it every time.
+  void DeleteRows(std::vector<int> rows);
   void DeleteAllRows();
 
   std::vector<int> SelectedRows() const;

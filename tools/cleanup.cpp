@@ -99,26 +99,37 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
   Notify(view.setProgressVisible, true);
   bool closing = !port.Pump();
 
+  // Marked rows leave the list in batches of a hundredth of the run: deleting them one
+  // by one would move every kept row below them each time. A small list still loses
+  // each marked row before the next pump.
+  const int batch = count / 100 > 1 ? count / 100 : 1;
+  std::vector<int> marked;
   int removed = 0;
   for (int i = 1; i <= count && !closing; ++i) {
     const int position = static_cast<int>(static_cast<double>(i) / count * kProgressMaximum);
     Notify(view.setProgressPosition, position);
     Notify(view.setPercentText, FormatInteger(position) + "%");
-    // Last to first, so removing a row never moves one still to be visited.
+    // Last to first, so a pending deletion never moves a row still to be visited.
     const int row = count - i;
-    if (row < rows.RowCount()) {
+    bool mark = false;
+    if (row < rows.RowCount()) {  // rows never vanish here while the main window is disabled
       const bool listed = ExtensionListed(ToAsciiLower(GetExtension(rows.CellText(row, kColumnFileName))), entries);
-      bool marked = keepMode ? !listed : listed;
-      if (!marked && settings.sizeFilter) marked = SizeFilterHolds(rows.NumericValue(row), settings);
-      if (marked) {
-        rows.DeleteRow(row);
-        ++removed;
-        // Set at once, so a close question asked during a pump knows about the change.
-        state.ListModified = true;
-      }
+      mark = keepMode ? !listed : listed;
+      if (!mark && settings.sizeFilter) mark = SizeFilterHolds(rows.NumericValue(row), settings);
+    }
+    if (mark) {
+      marked.push_back(row);
+      ++removed;
+      // Set at once, so a close question asked during a pump knows about the change.
+      state.ListModified = true;
+    }
+    if (i % batch == 0) {
+      rows.DeleteRows(std::move(marked));
+      marked.clear();
     }
     closing = !port.Pump();
   }
+  rows.DeleteRows(std::move(marked));
 
   Notify(view.setProgressVisible, false);
   Notify(view.setProgressPosition, 0);
