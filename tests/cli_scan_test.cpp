@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/list_io.h"
+#include "cli/pipeline_options.h"
+#include "common/file_system.h"
+#include "common/text.h"
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::ReadBytes;
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunTool(const std::vector<std::string>& args, bool errIsTerminal = false) {
+  std::ostringstream out, err;
+  cli::CliContext context{out, err, errIsTerminal};
+  int status = cli::RunCli(args, context);
+  return {status, out.str(), err.str()};
+}
+
+std::string XmlRow(const std::string& name, const std::string& md5, const std::string& size) {
+  return "\t<Param FileName=\"" + name + "\" MD5=\"" + md5 + "\" Size=\"" + size + "\"/>\r\n";
+}
+
+std::string XmlList(const std::string& rows) {
+  return "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList>\r\n" + rows + "</UpdateList>";
+}
+
+// One file in each folder, so the walk order is the same on every file system.
+class CliScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp.Write("pub/a.txt", "abc");
+    temp.Write("pub/sub/empty.txt", "");
+    temp.WriteRepeated("pub/sub/deep/big.bin", '\0', 1048577);
+    pub = temp.Path("pub");
+  }
+
+  std::string Rows(const std::string& prefix) const {
+    return XmlRow(prefix + "a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3") +
+           XmlRow(prefix + "sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0") +
+           XmlRow(prefix + "sub\\deep\\big.bin", "58ECA3CCC6CBEC8A1F3404EEDB248686", "1048577");
+  }
+
+  testing::TempFolder temp;
+  std::string pub;
+};
+
+TEST_F(CliScanTest, WritesTheXmlListToStdoutNamedFromTheParentOfTheLastSource) {
+  CliRun run = RunTool({"scan", pub});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.out, XmlList(Rows("pub\\")));
+  EXPECT_EQ(run.err, "");
+
+  run = RunTool({"scan", "--root", pub, pub, "--jobs", "2"});
+  EXPECT_EQ(run.out, XmlList(Rows("")));
+}
+
+TEST_F(CliScanTest, DropsDuplicateSourcesAsTheProcessingWindowDoes) {
+  // The third source repeats the first in other letters and is skipped, so the root
+  // comes from a.txt, the last source added.
+  std::string sub = temp.Path("pub/sub");
+  CliRun run = RunTool({"scan", sub, temp.Path("pub/a.txt"), temp.Path("pub/SUB")});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.out, XmlList(XmlRow("sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0") +
+                             XmlRow("sub\\deep\\big.bin", "58ECA3CCC6CBEC8A1F3404EEDB248686", "1048577") +
+                             XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3")));
+}
+
+TEST_F(CliScanTest, WritesTheOutputInTheFormatItsExtensionNames) {
+  EntryList expected;
+  ASSERT_TRUE(cli::ReadListFile(temp.Write("expected.xml", XmlList(Rows("pub\\"))), expected, std::cerr));
+  const std::string templateText = "[FILE_NAME]=[SIZE]";
+  const struct {
+    const char* name;
+    cli::ListFormat format;
+  } cases[] = {{"out/list.xml", cli::ListFormat::Xml},
+               {"out/list.JSON", cli::ListFormat::Json},
+               {"out/list.csv", cli::ListFormat::Csv},
+               {"out/list.txt", cli::ListFormat::Text}};
+  temp.MakeFolder("out");
+  for (const auto& c : cases) {
+    std::string out = temp.Path(c.name);
+    CliRun run = RunTool({"scan", pub, "-o", out, "--template", templateText});
+    EXPECT_EQ(run.status, cli::kExitOk) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(ReadBytes(out), *cli::FormatListFile(c.format, expected, templateText)) << c.name;
+  }
+}
+
+TEST_F(CliScanTest, RefusesOutputsItCannotWriteAndLeavesNoFile) {
+  std::string unknown = temp.Path("list.dat");
+  CliRun run = RunTool({"scan", pub, "-o", unknown});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "不支持此类型格式。\n" + unknown + "\n");
+  EXPECT_FALSE(PathExists(unknown));
+
+  std::string unreachable = temp.Path("no/such/folder/list.xml");
+  run = RunTool({"scan", pub, "-o", unreachable});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "保存失败！\n" + unreachable + "\n");
+  EXPECT_FALSE(PathExists(unreachable));
+}
+
+TEST_F(CliScanTest, TheOutputFileIsNeverPartOfItsOwnList) {
+  std::string out = temp.Path("pub/sub/list.xml");
+  ASSERT_EQ(RunTool({"scan", pub, "-o", out}).status, cli::kExitOk);
+  std::string first = ReadBytes(out);
+  EXPECT_EQ(first, XmlList(Rows("pub\\")));
+  // Now the file exists inside the scanned folder, also under another spelling.
+  ASSERT_EQ(RunTool({"scan", pub, "-o", out}).status, cli::kExitOk);
+  EXPECT_EQ(ReadBytes(out), first);
+  ASSERT_EQ(RunTool({"scan", pub, "-o", temp.Path("pub/sub/deep/../list.xml")}).status, cli::kExitOk);
+  EXPECT_EQ(ReadBytes(out), first);
+  // Another file of the same name elsewhere in the tree is listed as usual.
+  temp.Write("pub/list.xml", "x");
+  ASSERT_EQ(RunTool({"scan", pub, "-o", out}).status, cli::kExitOk);
+  EXPECT_NE(ReadBytes(out).find("FileName=\"pub\\list.xml\""), std::string::npos);
+}
+
+TEST_F(CliScanTest, ExcludePatternsLeaveFilesAndFoldersOut) {
+  const struct {
+    std::vector<std::string> patterns;
+    std::string rows;
+  } cases[] = {
+      {{"*.BIN"}, XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3") +
+                      XmlRow("sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0")},
+      {{"sub\\*"}, XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3")},
+      {{"sub"}, XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3")},
+      {{"?.txt", "sub/deep/*"}, XmlRow("sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0")},
+      {{"nothing*"}, Rows("")},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"scan", pub, "--root", pub};
+    for (const std::string& pattern : c.patterns) {
+      args.push_back("--exclude");
+      args.push_back(pattern);
+    }
+    EXPECT_EQ(RunTool(args).out, XmlList(c.rows)) << c.patterns[0];
+  }
+}
+
+std::string PatternBytes(size_t count, uint32_t seed) {
+  std::string bytes(count, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+TEST_F(CliScanTest, OneAndFourJobsGiveTheSameBytes) {
+  temp.Write("pub/large/several-mib.bin", PatternBytes(6 * 1048576 + 333, 11));
+  for (int i = 0; i < 60; ++i) temp.Write("pub/many/" + std::to_string(i) + ".dat", PatternBytes(500 + 211 * i, i));
+  temp.Write("pub/zz/other.bin", PatternBytes(3 * 1048576, 5));
+  for (const char* extension : {"xml", "json"}) {
+    std::string one = temp.Path(std::string("one.") + extension);
+    std::string four = temp.Path(std::string("four.") + extension);
+    ASSERT_EQ(RunTool({"scan", pub, "--jobs", "1", "-o", one}).status, cli::kExitOk);
+    ASSERT_EQ(RunTool({"scan", pub, "--jobs", "4", "-o", four}).status, cli::kExitOk);
+    EXPECT_EQ(ReadBytes(one), ReadBytes(four)) << extension;
+    EXPECT_NE(ReadBytes(one).find("several-mib.bin"), std::string::npos);
+  }
+}
+
+TEST_F(CliScanTest, ProgressIsDrawnOnlyOnATerminalAndNotWhenQuiet) {
+  EXPECT_EQ(RunTool({"scan", pub}, false).err, "");
+  EXPECT_EQ(RunTool({"scan", pub, "--quiet"}, true).err, "");
+  CliRun run = RunTool({"scan", pub}, true);
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_NE(run.err.find("\r3/3 files"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), std::string::npos);  // redrawn in place, never scrolled
+  EXPECT_EQ(run.out, XmlList(Rows("pub\\")));
+}
+
+TEST(CliProgressLine, ShowsFilesBytesRateAndTimeLeft) {
+  EXPECT_EQ(cli::FormatProgressLine({3, 5000000}, 10, 10000000, 1.0),
+            "3/10 files, 5.0 MB of 10.0 MB, 5.0 MB/s, 0:01 left");
+  EXPECT_EQ(cli::FormatProgressLine({0, 0}, 200, 2147483648, 0.0), "0/200 files, 0.0 MB of 2.15 GB");
+  EXPECT_EQ(cli::FormatProgressLine({1, 1000000}, 2, 7201000000, 2.0),
+            "1/2 files, 1.0 MB of 7.20 GB, 0.5 MB/s, 4:00:00 left");
+}
+
+TEST_F(CliScanTest, UsageErrorsExitWithTwo) {
+  const std::vector<std::string> cases[] = {
+      {"scan"},
+      {"scan", "--quiet"},
+      {"scan", pub, "--jobs"},
+      {"scan", pub, "--jobs", "0"},
+      {"scan", pub, "--jobs", "x"},
+      {"scan", pub, "--jobs", "257"},
+      {"scan", pub, "-o"},
+      {"scan", pub, "--exclude"},
+      {"scan", pub, "--bogus"},
+  };
+  for (const auto& args : cases) {
+    CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, cli::kExitUsage) << args.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err, "");
+  }
+}
+
+TEST_F(CliScanTest, AMissingSourceIsNamedButListsNothing) {
+  std::string missing = temp.Path("gone");
+  CliRun run = RunTool({"scan", pub, missing, "--root", pub});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.out, XmlList(Rows("")));
+  EXPECT_NE(run.err.find(missing), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvelo
