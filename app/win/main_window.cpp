@@ -20,6 +20,16 @@ namespace tarvelo {
 namespace {
 
 constexpr UINT kStartUpMessage = WM_APP + 1;
+constexpr UINT_PTR kRowCountTimer = 1;
+constexpr UINT kRowCountDelayMs = 500;
+
+// Messages after which the list control reads or shows its rows.
+bool NeedsCurrentRows(UINT message) {
+  return (message >= LVM_FIRST && message < LVM_FIRST + 0x100 && message != LVM_SETITEMCOUNT) ||
+         message == WM_PAINT || message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_VSCROLL ||
+         message == WM_HSCROLL || message == WM_MOUSEWHEEL || message == WM_LBUTTONDOWN ||
+         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN;
+}
 
 struct ColumnSpec {
   const wchar_t* title;
@@ -76,6 +86,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
+    case WM_TIMER:
+      if (wParam == kRowCountTimer) ShowRowCountInList();
+      return 0;
     case kStartUpMessage: OnStartUp(); return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
@@ -109,6 +122,7 @@ void MainWindow::OnCreate() {
   DragAcceptFiles(hwnd_, TRUE);
   state_.entries.SetObserver(this);
   OnRowCountChanged();
+  ShowRowCountInList();
 }
 
 void MainWindow::OnSize(int width, int height) {
@@ -192,6 +206,7 @@ void MainWindow::OnClose() {
 
 void MainWindow::OnDestroy() {
   port_.BeginClosing();
+  KillTimer(hwnd_, kRowCountTimer);
   state_.entries.SetObserver(nullptr);
   RemoveWindowSubclass(list_, ListProc, 0);
   DestroyMenu(listMenu_);
@@ -200,6 +215,7 @@ void MainWindow::OnDestroy() {
 LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                       DWORD_PTR self) {
   auto* window = reinterpret_cast<MainWindow*>(self);
+  if (window->rowCountPending_ && NeedsCurrentRows(message)) window->ShowRowCountInList();
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -274,13 +290,19 @@ void MainWindow::ShowSelectionInList(int row, bool selected) {
 }
 
 void MainWindow::OnRowCountChanged() {
+  if (rowCountPending_) return;
+  rowCountPending_ = true;
+  SetTimer(hwnd_, kRowCountTimer, kRowCountDelayMs, nullptr);
+}
+
+void MainWindow::ShowRowCountInList() {
+  KillTimer(hwnd_, kRowCountTimer);
+  rowCountPending_ = false;
   const int rows = state_.entries.RowCount();
-  const size_t before = listSelection_.size();
   SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   listSelection_.resize(static_cast<size_t>(rows), 0);
-  if (static_cast<size_t>(rows) >= before) return;  // appended rows start unselected
-  // Rows were deleted: the rows below moved up, so the control's selection is out of
-  // step with them. Send only the rows that differ.
+  // Rows may have been deleted and moved up since the last update, so the control's
+  // selection can be out of step with them: send only the rows that differ.
   const std::vector<FileEntry>& entries = state_.entries.Rows();
   for (int row = 0; row < rows; ++row) {
     bool selected = entries[static_cast<size_t>(row)].selected;
@@ -290,7 +312,9 @@ void MainWindow::OnRowCountChanged() {
 }
 
 void MainWindow::OnRowChanged(int row) {
-  if (takingSelection_) return;
+  // While a new count is pending the control's rows are not these rows yet; the
+  // update brings the texts and the selection.
+  if (takingSelection_ || rowCountPending_) return;
   bool selected = state_.entries.IsSelected(row);
   if (selected != (listSelection_[static_cast<size_t>(row)] != 0)) ShowSelectionInList(row, selected);
   SendMessageW(list_, LVM_REDRAWITEMS, row, row);

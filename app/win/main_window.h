@@ -57,6 +57,7 @@ class MainWindow : private EntryListObserver {
   void OnRowChanged(int row) override;
   void OnScrollIntoView(int row) override;
 
+  void ShowRowCountInList();
   void TakeSelectionFromList(int row, bool selected);
   void ShowSelectionInList(int row, bool selected);
 
@@ -73,6 +74,10 @@ class MainWindow : private EntryListObserver {
   std::vector<uint8_t> listSelection_;
   bool takingSelection_ = false;
   bool showingSelection_ = false;
+  // A new row count reaches the list control at most a few times a second (and before
+  // anything reads or paints the list): each update costs the control far more than a
+  // row, and loads and deletions change the count once per row.
+  bool rowCountPending_ = false;
 };
 
 }  // namespace tarvelo
