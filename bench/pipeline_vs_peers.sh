@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Times tarvelo-cli's threaded scan and digest against md5sum and hashdeep on the same
+# files in one run (page cache warm) and prints the ratios:
+#   (a) many large files:  scan --jobs 1 and --jobs 2 vs md5sum, and vs hashdeep -r -c md5
+#   (b) one large file:    digest --jobs 2 vs md5sum
+#   (c) many small files:  scan --jobs 2 vs find | xargs md5sum, and vs hashdeep -r -c md5
+# Usage: bench/pipeline_vs_peers.sh [CLI] [full|quick]
+#   full:  (a) 200 files of 1-20 MiB (2 GiB), (b) 1 GiB, (c) 20,000 files of 1-16 KiB
+#   quick: (a) 40 files of 1-8 MiB, (b) 256 MiB, (c) 4,000 files of 1-16 KiB
+set -euo pipefail
+cli="$(realpath "${1:-build/native/tarvelo-cli}")"
+scale="${2:-full}"
+case "$scale" in
+  full) large_files=200 large_max_mib=20 single_mib=1024 small_files=20000 runs=5 ;;
+  quick) large_files=40 large_max_mib=8 single_mib=256 small_files=4000 runs=3 ;;
+  *) echo "scale must be full or quick" >&2; exit 2 ;;
+esac
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Sizes are drawn from a fixed seed so every run times the same files; the content is
+# random, which MD5 does not care about but compression-minded file systems do.
+python3 - "$work" "$large_files" "$large_max_mib" "$small_files" <<'PY'
+import os, random, sys
+work, large_files, large_max_mib, small_files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+rng = random.Random(20261213)
+chunk = os.urandom(32 << 20)
+large = os.path.join(work, "large")
+os.makedirs(large)
+if large_max_mib == 20:
+    # 200 sizes from 1 to 20 MiB that add up to 2 GiB exactly.
+    sizes = [rng.randint(1 << 20, 20 << 20) for _ in range(large_files)]
+    scale = (2 << 30) / sum(sizes)
+    sizes = [min(20 << 20, max(1 << 20, int(s * scale))) for s in sizes]
+    sizes[-1] += (2 << 30) - sum(sizes)
+else:
+    sizes = [rng.randint(1 << 20, large_max_mib << 20) for _ in range(large_files)]
+for i, size in enumerate(sizes):
+    offset = rng.randrange(0, len(chunk) - (20 << 20))
+    with open(os.path.join(large, "file%03d.bin" % i), "wb") as out:
+        out.write(chunk[offset:offset + size] if size <= (20 << 20) else os.urandom(size))
+small = os.path.join(work, "small")
+for i in range(small_files):
+    folder = os.path.join(small, "d%03d" % (i // 200))
+    os.makedirs(folder, exist_ok=True)
+    size = rng.randint(1 << 10, 16 << 10)
+    offset = rng.randrange(0, len(chunk) - size)
+    with open(os.path.join(folder, "f%05d.dat" % i), "wb") as out:
+        out.write(chunk[offset:offset + size])
+PY
+head -c "$((single_mib * 1048576))" /dev/urandom >"$work/single.bin"
+cat "$work"/large/* "$work/single.bin" >/dev/null
+find "$work/small" -type f -exec cat {} + >/dev/null
+
+echo "machine: $(nproc) cores; load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+opts=(--warmup 1 --runs "$runs" --style basic)
+hyperfine "${opts[@]}" --export-json "$work/a.json" \
+  -n scan-j1 "$cli scan $work/large --jobs 1 --quiet" \
+  -n scan-j2 "$cli scan $work/large --jobs 2 --quiet" \
+  -n md5sum "md5sum $work/large/*" \
+  -n hashdeep "hashdeep -r -c md5 $work/large" >&2
+hyperfine "${opts[@]}" --export-json "$work/b.json" \
+  -n digest-j2 "$cli digest --jobs 2 $work/single.bin" \
+  -n digest-j1 "$cli digest --jobs 1 $work/single.bin" \
+  -n md5sum "md5sum $work/single.bin" >&2
+hyperfine "${opts[@]}" --export-json "$work/c.json" \
+  -n scan-j2 "$cli scan $work/small --jobs 2 --quiet" \
+  -n find-xargs-md5sum "find $work/small -type f -print0 | xargs -0 md5sum" \
+  -n hashdeep "hashdeep -r -c md5 $work/small" >&2
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+python3 - "$work" "$scale" <<'PY'
+import json, os, sys
+work, scale = sys.argv[1], sys.argv[2]
+def load(name):
+    return {r["command"]: r for r in json.load(open(os.path.join(work, name)))["results"]}
+a, b, c = load("a.json"), load("b.json"), load("c.json")
+def cpu(r):
+    return r["user"] + r["system"]
+# Wall-clock ratios are what the targets are about; on a machine shared with other
+# work the CPU-time ratios show the cost of the work itself.
+def line(label, t, u, bound):
+    print(f"{label:<42} wall {t['mean'] / u['mean']:6.3f} ({t['mean']:.3f} s vs {u['mean']:.3f} s; "
+          f"target <= {bound})   cpu {cpu(t) / cpu(u):6.3f} ({cpu(t):.3f} s vs {cpu(u):.3f} s)")
+print(f"scale: {scale}")
+line("(a) scan --jobs 1 / md5sum", a["scan-j1"], a["md5sum"], "1.0")
+line("(a) scan --jobs 2 / md5sum", a["scan-j2"], a["md5sum"], "0.6")
+line("(a) scan --jobs 2 / hashdeep -r -c md5", a["scan-j2"], a["hashdeep"], "-")
+line("(a) hashdeep / md5sum", a["hashdeep"], a["md5sum"], "-")
+line("(b) digest --jobs 2 / md5sum", b["digest-j2"], b["md5sum"], "0.6")
+line("(b) digest --jobs 1 / md5sum", b["digest-j1"], b["md5sum"], "-")
+line("(c) scan --jobs 2 / find | xargs md5sum", c["scan-j2"], c["find-xargs-md5sum"], "0.65")
+line("(c) scan --jobs 2 / hashdeep -r -c md5", c["scan-j2"], c["hashdeep"], "< 1")
+PY
