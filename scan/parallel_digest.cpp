@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "common/file_system.h"
@@ -110,8 +111,24 @@ class DigestPool {
 
   void Run(const DigestProgressCallback& progress) {
     std::vector<std::thread> workers;
-    workersRunning_ = jobs_;
-    for (int i = 0; i < jobs_; ++i) workers.emplace_back([this] { Work(); });
+    {
+      std::lock_guard lock(mutex_);
+      workersRunning_ = jobs_;
+    }
+    for (int i = 0; i < jobs_; ++i) {
+      try {
+        workers.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // The system gave no more threads: the ones running share the work.
+        std::lock_guard lock(mutex_);
+        workersRunning_ -= jobs_ - i;
+        break;
+      }
+    }
+    if (workers.empty()) {
+      Work();
+      return;
+    }
     {
       std::unique_lock lock(mutex_);
       while (workersRunning_ > 0) {
