@@ -78,6 +78,20 @@ TEST(SizeThresholdTest, ReadsTheAmountLikeAtoiAndComputesIn64Bits) {
   for (const Case& c : cases) EXPECT_EQ(SizeThreshold(c.amount, c.unit), c.threshold) << c.amount << " " << c.unit;
 }
 
+// A drop-down list without a selection must not turn the filter into "size > 0".
+TEST(SizeFilterHoldsTest, UnknownComparisonOrUnitNeverHolds) {
+  CleanupSettings settings;
+  settings.sizeFilter = true;
+  settings.amountText = "1";
+  settings.comparison = 0;
+  settings.unit = -1;
+  EXPECT_FALSE(SizeFilterHolds(100, settings));
+  settings.unit = 0;
+  EXPECT_TRUE(SizeFilterHolds(100, settings));
+  settings.comparison = -1;
+  EXPECT_FALSE(SizeFilterHolds(100, settings));
+}
+
 struct CleanupCase {
   const char* name;
   CleanupSettings settings;

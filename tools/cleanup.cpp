@@ -59,6 +59,7 @@ int64_t SizeThreshold(std::string_view amountText, int unit) {
 }
 
 bool SizeFilterHolds(int64_t size, const CleanupSettings& settings) {
+  if (UnitMultiplier(settings.unit) == 0) return false;  // no unit chosen
   const int64_t threshold = SizeThreshold(settings.amountText, settings.unit);
   switch (settings.comparison) {
     case 0: return size > threshold;

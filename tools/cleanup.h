@@ -37,10 +37,12 @@ struct CleanupView {
 // only when it is not empty. Nothing is trimmed.
 std::vector<std::string> SplitExtensionList(std::string_view text);
 
-// Amount times the unit's multiplier, saturating instead of overflowing.
+// Amount times the unit's multiplier, saturating instead of overflowing; 0 for an
+// unknown unit.
 int64_t SizeThreshold(std::string_view amountText, int unit);
 
-// Whether a row of this size falls under the size filter (which must be on).
+// Whether a row of this size falls under the size filter (which must be on); never
+// for an unknown comparison or unit.
 bool SizeFilterHolds(int64_t size, const CleanupSettings& settings);
 
 // The 开始 button. The size filter is read from settings for every row, as the
