@@ -9,6 +9,9 @@
 #include "companion/win/library_help_window.h"
 #include "listfile/win/file_dialogs.h"
 #include "scan/win/processing_window.h"
+#include "tools/win/cleanup_window.h"
+#include "tools/win/find_replace_window.h"
+#include "tools/win/text_export_window.h"
 
 namespace tarvelo {
 namespace {
@@ -89,10 +92,17 @@ void Win32Port::OpenWindow(WindowId window) {
   switch (window) {
     case WindowId::Processing: OpenProcessingWindow(main, state_, *this); break;
     case WindowId::LibraryHelp: OpenLibraryHelpWindow(main); break;
-    case WindowId::Main:
-    case WindowId::TextExport:
-    case WindowId::Cleanup:
-    case WindowId::FindReplace: break;
+    case WindowId::TextExport: ShowTextExportWindow(main, state_, *this); break;
+    case WindowId::Cleanup: OpenCleanupWindow(main, state_, *this); break;
+    case WindowId::FindReplace:
+      // An open window only switches its tab.
+      if (HWND open = FindProgramWindow(WindowId::FindReplace)) {
+        SelectFindReplaceTab(open, state_.FindReplaceTab);
+      } else {
+        OpenFindReplaceWindow(main, state_, *this);
+      }
+      break;
+    case WindowId::Main: break;
   }
 }
 

@@ -1,0 +1,234 @@
+#include "tools/win/find_replace_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "app/win/controls.h"
+#include "app/win/window_classes.h"
+#include "common/utf8.h"
+#include "tools/find_replace.h"
+
+namespace tarvelo {
+namespace {
+
+constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+constexpr DWORD kCheckStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kSearchBoxStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+constexpr UINT kSelectTabMessage = WM_APP + 1;
+
+constexpr int kFindTabControls[] = {IDC_FIND_LABEL, IDC_FIND_TEXT, IDC_FIND_FROM_TOP, IDC_FIND_NEXT,
+                                    IDC_FIND_CASE, IDC_FIND_WRAP};
+constexpr int kReplaceTabControls[] = {IDC_REPLACE_LABEL,      IDC_REPLACE_TEXT, IDC_REPLACE_FIND_NEXT,
+                                       IDC_REPLACE_WITH_LABEL, IDC_REPLACE_WITH, IDC_REPLACE_ONE,
+                                       IDC_REPLACE_ALL,        IDC_REPLACE_CASE, IDC_REPLACE_WRAP};
+
+class FindReplaceWindow {
+ public:
+  FindReplaceWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    FindReplaceWindow* window = WindowObject<FindReplaceWindow>(hwnd, message, lParam);
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      window->destroyed_ = true;
+      if (window->busy_ == 0) delete window;
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    window->Guarded([&] { result = window->HandleMessage(message, wParam, lParam); });
+    return result;
+  }
+
+  HWND hwnd_ = nullptr;
+
+ private:
+  // 全部替换 pumps and the window stays closable meanwhile: the object then stays until
+  // the outermost handler has returned, and touches no control after the close.
+  template <typename Action>
+  void Guarded(Action&& action) {
+    ++busy_;
+    action();
+    if (--busy_ == 0 && destroyed_) delete this;
+  }
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CREATE: OnCreate(); return 0;
+      case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
+      case kSelectTabMessage: OnSelectTab(static_cast<int>(wParam)); return 0;
+      default: break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+
+  void OnCreate() {
+    CreateControl(hwnd_, {L"STATIC", "查找内容:", 0, 10, 30, 85, 20, IDC_FIND_LABEL});
+    CreateControl(hwnd_, {WC_COMBOBOXW, "", kSearchBoxStyle, 95, 30, 260, 20, IDC_FIND_TEXT});
+    CreateControl(hwnd_, {L"BUTTON", "查找", kButtonStyle, 365, 30, 85, 20, IDC_FIND_FROM_TOP});
+    CreateControl(hwnd_, {L"BUTTON", "查找下一个", kButtonStyle, 365, 60, 85, 20, IDC_FIND_NEXT});
+    CreateControl(hwnd_, {L"BUTTON", "区分大小写", kCheckStyle, 10, 100, 95, 20, IDC_FIND_CASE});
+    CreateControl(hwnd_, {L"BUTTON", "循环查找", kCheckStyle, 10, 130, 90, 20, IDC_FIND_WRAP});
+
+    CreateControl(hwnd_, {L"STATIC", "查找内容:", 0, 10, 30, 85, 20, IDC_REPLACE_LABEL});
+    CreateControl(hwnd_, {WC_COMBOBOXW, "", kSearchBoxStyle, 95, 30, 260, 20, IDC_REPLACE_TEXT});
+    CreateControl(hwnd_, {L"BUTTON", "查找下一个", kButtonStyle, 365, 30, 85, 20, IDC_REPLACE_FIND_NEXT});
+    CreateControl(hwnd_, {L"STATIC", "替换为:", 0, 10, 60, 85, 20, IDC_REPLACE_WITH_LABEL});
+    CreateControl(hwnd_, {L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, 95, 60, 260, 20, IDC_REPLACE_WITH,
+                          WS_EX_CLIENTEDGE});
+    CreateControl(hwnd_, {L"BUTTON", "替换", kButtonStyle, 365, 60, 85, 20, IDC_REPLACE_ONE});
+    CreateControl(hwnd_, {L"BUTTON", "全部替换", kButtonStyle, 365, 90, 85, 20, IDC_REPLACE_ALL});
+    CreateControl(hwnd_, {L"BUTTON", "区分大小写", kCheckStyle, 10, 100, 90, 20, IDC_REPLACE_CASE});
+    CreateControl(hwnd_, {L"BUTTON", "循环查找", kCheckStyle, 10, 130, 90, 20, IDC_REPLACE_WRAP});
+
+    // Created after the pages' controls, so it lies below them in the z-order (clicks
+    // reach them) and WS_CLIPSIBLINGS keeps it from painting over them.
+    tabs_ = CreateControl(hwnd_, {WC_TABCONTROLW, "", WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 460, 165, IDC_FIND_TABS});
+    for (const wchar_t* title : {L"查找", L"替换"}) {
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<wchar_t*>(title);
+      SendMessageW(tabs_, TCM_INSERTITEMW, SendMessageW(tabs_, TCM_GETITEMCOUNT, 0, 0),
+                   reinterpret_cast<LPARAM>(&item));
+    }
+
+    status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIND_STATUS)),
+                              GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+
+    OnSelectTab(state_.FindReplaceTab);
+  }
+
+  // The tab control fills the window above the status bar; the search boxes take the
+  // width that is left beside their label and the buttons, which follow them.
+  void OnSize(int width, int height) {
+    SendMessageW(status_, WM_SIZE, 0, 0);
+    RECT statusRect = ChildRect(status_);
+    MoveWindow(tabs_, 0, 0, width, std::max(0, height - static_cast<int>(statusRect.bottom - statusRect.top)),
+               TRUE);
+
+    RECT label = ChildRect(Item(IDC_FIND_LABEL));
+    RECT button = ChildRect(Item(IDC_FIND_FROM_TOP));
+    RECT box = ChildRect(Item(IDC_FIND_TEXT));
+    int boxWidth = std::max(0, static_cast<int>(width - label.left - (label.right - label.left) -
+                                                (button.right - button.left) - Scaled(20)));
+    int buttonLeft = box.left + boxWidth + Scaled(10);
+    for (int id : {IDC_FIND_TEXT, IDC_REPLACE_TEXT, IDC_REPLACE_WITH}) SetLeftAndWidth(Item(id), box.left, boxWidth);
+    for (int id : {IDC_FIND_FROM_TOP, IDC_FIND_NEXT, IDC_REPLACE_FIND_NEXT, IDC_REPLACE_ONE, IDC_REPLACE_ALL}) {
+      HWND control = Item(id);
+      SetLeftAndWidth(control, buttonLeft, ChildRect(control).right - ChildRect(control).left);
+    }
+  }
+
+  void OnCommand(UINT id, WORD notifyCode, HWND control) {
+    TrackDefaultButton(control, notifyCode);
+    if (notifyCode != BN_CLICKED) return;
+    switch (id) {
+      case IDC_FIND_FROM_TOP: FindFromTop(state_, ReadSettings(), StatusSink()); break;
+      case IDC_FIND_NEXT:
+      case IDC_REPLACE_FIND_NEXT: FindNext(state_, ReadSettings(), StatusSink()); break;
+      case IDC_REPLACE_ONE: ReplaceMatches(state_, port_, ReadSettings(), false, StatusSink()); break;
+      case IDC_REPLACE_ALL: ReplaceMatches(state_, port_, ReadSettings(), true, StatusSink()); break;
+      default: break;
+    }
+  }
+
+  void OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == tabs_ && header.code == TCN_SELCHANGE) ShowPage(CurrentTab());
+  }
+
+  void OnSelectTab(int tab) {
+    SendMessageW(tabs_, TCM_SETCURSEL, tab, 0);  // sends no TCN_SELCHANGE
+    ShowPage(CurrentTab());
+  }
+
+  void ShowPage(int tab) {
+    for (int id : kFindTabControls) ShowWindow(Item(id), tab == kFindTab ? SW_SHOW : SW_HIDE);
+    for (int id : kReplaceTabControls) ShowWindow(Item(id), tab == kReplaceTab ? SW_SHOW : SW_HIDE);
+  }
+
+  int CurrentTab() const {
+    return SendMessageW(tabs_, TCM_GETCURSEL, 0, 0) == kReplaceTab ? kReplaceTab : kFindTab;
+  }
+
+  FindReplaceSettings ReadSettings() const {
+    FindReplaceSettings settings;
+    settings.currentTab = CurrentTab();
+    settings.findTab = ReadTab(IDC_FIND_TEXT, IDC_FIND_CASE, IDC_FIND_WRAP);
+    settings.replaceTab = ReadTab(IDC_REPLACE_TEXT, IDC_REPLACE_CASE, IDC_REPLACE_WRAP);
+    settings.replacementText = WindowTextUtf8(Item(IDC_REPLACE_WITH));
+    return settings;
+  }
+
+  FindTabSettings ReadTab(int textId, int caseId, int wrapId) const {
+    FindTabSettings tab;
+    tab.searchText = WindowTextUtf8(Item(textId));
+    tab.caseSensitive = IsDlgButtonChecked(hwnd_, caseId) == BST_CHECKED;
+    tab.wrap = IsDlgButtonChecked(hwnd_, wrapId) == BST_CHECKED;
+    return tab;
+  }
+
+  FindStatusSink StatusSink() {
+    return [this](std::string_view text) {
+      if (!destroyed_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+    };
+  }
+
+  HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+
+  RECT ChildRect(HWND control) const {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  // Tops and heights stay as they are.
+  void SetLeftAndWidth(HWND control, int left, int width) const {
+    RECT rect = ChildRect(control);
+    SetWindowPos(control, nullptr, left, rect.top, width, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  AppState& state_;
+  UiPort& port_;
+  HWND tabs_ = nullptr;
+  HWND status_ = nullptr;
+  int busy_ = 0;
+  bool destroyed_ = false;
+};
+
+}  // namespace
+
+HWND OpenFindReplaceWindow(HWND mainWindow, AppState& state, UiPort& port) {
+  if (HWND open = FindProgramWindow(WindowId::FindReplace)) return open;
+  InitializeControls();
+  if (!RegisterWindowClass(kFindReplaceWindowClass, FindReplaceWindow::WindowProc,
+                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+    return nullptr;
+  }
+  RECT ownerRect{};
+  GetWindowRect(mainWindow, &ownerRect);
+  int width = Scaled(468);
+  int height = Scaled(214);
+  int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
+  int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
+  auto* window = new FindReplaceWindow(state, port);
+  HWND hwnd = CreateWindowExW(0, kFindReplaceWindowClass, L"查找和替换",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, x, y, width, height, mainWindow,
+                              nullptr, GetModuleHandleW(nullptr), window);
+  if (!hwnd) {
+    delete window;
+    return nullptr;
+  }
+  ShowWindow(hwnd, SW_SHOW);
+  return hwnd;
+}
+
+void SelectFindReplaceTab(HWND window, int tab) { SendMessageW(window, kSelectTabMessage, tab, 0); }
+
+}  // namespace tarvelo

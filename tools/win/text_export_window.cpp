@@ -1,0 +1,158 @@
+#include "tools/win/text_export_window.h"
+
+#include <commctrl.h>
+
+#include "app/win/controls.h"
+#include "app/win/window_classes.h"
+#include "tools/text_export.h"
+#include "tools/text_export_lines.h"
+
+namespace tarvelo {
+namespace {
+
+constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+constexpr int kTitlePointSize = 12;
+
+class TextExportWindow {
+ public:
+  TextExportWindow(HWND owner, AppState& state, UiPort& port) : owner_(owner), state_(state), port_(port) {}
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    TextExportWindow* window = WindowObject<TextExportWindow>(hwnd, message, lParam);
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      window->destroyed_ = true;
+      if (window->busy_ == 0) delete window;
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    window->Guarded([&] { result = window->HandleMessage(message, wParam, lParam); });
+    return result;
+  }
+
+  ~TextExportWindow() {
+    if (titleFont_) DeleteObject(titleFont_);
+  }
+
+  HWND hwnd_ = nullptr;
+
+ private:
+  // A run pumps, and the main window may be destroyed meanwhile (taking this window
+  // with it): the object then stays until the outermost handler has returned.
+  template <typename Action>
+  void Guarded(Action&& action) {
+    ++busy_;
+    action();
+    if (--busy_ == 0 && destroyed_) delete this;
+  }
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CREATE: OnCreate(); return 0;
+      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_CLOSE: OnClose(); return 0;
+      default: break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+
+  void OnCreate() {
+    EnableWindow(owner_, FALSE);
+    HWND header = CreateControl(hwnd_, {L"STATIC", "", 0, 0, 0, 425, 70, IDC_EXPORT_HEADER});
+    HWND title = CreateControl(header, {L"STATIC", "导出为文本文档", 0, 10, 20, 405, 25, IDC_EXPORT_TITLE});
+    titleFont_ = CreateTitleFont();
+    if (titleFont_) SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), TRUE);
+    CreateControl(hwnd_, {L"STATIC", "导出格式", 0, 15, 90, 80, 20, -1});
+    template_ = CreateControl(hwnd_, {L"EDIT", kDefaultExportTemplate, WS_TABSTOP | ES_AUTOHSCROLL, 95, 90, 250,
+                                      20, IDC_EXPORT_TEMPLATE, WS_EX_CLIENTEDGE});
+    CreateControl(hwnd_, {L"STATIC", "处理提示", 0, 15, 185, 80, 20, -1});
+    hint_ = CreateControl(hwnd_, {L"STATIC", "", SS_NOPREFIX, 95, 185, 315, 20, IDC_EXPORT_HINT});
+    CreateControl(hwnd_, {L"STATIC", "处理进度", 0, 15, 210, 80, 20, -1});
+    progress_ = CreateControl(hwnd_, {PROGRESS_CLASSW, "", 0, 95, 210, 315, 20, IDC_EXPORT_PROGRESS});
+    SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
+    CreateControl(hwnd_, {L"STATIC", "", SS_ETCHEDHORZ, 0, 250, 425, 2, -1});
+    start_ = CreateControl(hwnd_, {L"BUTTON", "开始", kButtonStyle, 245, 270, 75, 25, IDC_EXPORT_START});
+    CreateControl(hwnd_, {L"BUTTON", "取消", kButtonStyle, 335, 270, 75, 25, IDC_EXPORT_CANCEL});
+  }
+
+  // "Microsoft YaHei" at 12 points; the system substitutes a font where it is missing.
+  static HFONT CreateTitleFont() {
+    HDC screen = GetDC(nullptr);
+    int height = -MulDiv(kTitlePointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei");
+  }
+
+  void OnCommand(UINT id, WORD notifyCode, HWND control) {
+    TrackDefaultButton(control, notifyCode);
+    if (notifyCode != BN_CLICKED) return;
+    switch (id) {
+      case IDC_EXPORT_START: OnStart(); break;
+      case IDC_EXPORT_CANCEL: OnClose(); break;
+      default: break;
+    }
+  }
+
+  void OnStart() {
+    TextExportView view;
+    view.setStartEnabled = [this](bool enabled) {
+      if (!destroyed_) EnableWindow(start_, enabled);
+    };
+    view.setProgressPosition = [this](int position) {
+      if (!destroyed_) SendMessageW(progress_, PBM_SETPOS, position, 0);
+    };
+    view.setHint = [this](std::string_view fileName) {
+      if (!destroyed_) SetWindowTextUtf8(hint_, fileName);
+    };
+    ExportTextCommand(state_, port_, WindowTextUtf8(template_), view);
+  }
+
+  void OnClose() {
+    if (!CanCloseTextExportWindow(state_)) return;
+    // The owner first, so the activation goes back to it.
+    EnableWindow(owner_, TRUE);
+    DestroyWindow(hwnd_);
+  }
+
+  HWND owner_;
+  AppState& state_;
+  UiPort& port_;
+  HFONT titleFont_ = nullptr;
+  HWND template_ = nullptr;
+  HWND hint_ = nullptr;
+  HWND progress_ = nullptr;
+  HWND start_ = nullptr;
+  int busy_ = 0;
+  bool destroyed_ = false;
+};
+
+}  // namespace
+
+HWND ShowTextExportWindow(HWND mainWindow, AppState& state, UiPort& port) {
+  if (HWND open = FindProgramWindow(WindowId::TextExport)) return open;
+  InitializeControls();
+  if (!RegisterWindowClass(kTextExportWindowClass, TextExportWindow::WindowProc,
+                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+    return nullptr;
+  }
+  RECT ownerRect{};
+  GetWindowRect(mainWindow, &ownerRect);
+  int width = Scaled(430);
+  int height = Scaled(337);
+  int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
+  int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
+  auto* window = new TextExportWindow(mainWindow, state, port);
+  HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kTextExportWindowClass, L"导出文本文档",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, mainWindow, nullptr,
+                              GetModuleHandleW(nullptr), window);
+  if (!hwnd) {
+    delete window;
+    return nullptr;
+  }
+  ShowWindow(hwnd, SW_SHOW);
+  return hwnd;
+}
+
+}  // namespace tarvelo
