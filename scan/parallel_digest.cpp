@@ -44,13 +44,14 @@ class ProgressTicker {
   Clock::time_point last_ = Clock::now();
 };
 
-// The digest loop of ComputeFeatureDigest on an opened file, reading through the
-// caller's buffer; onRead hears of every piece hashed.
+// The digest loop of ComputeFeatureDigest on an opened file whose length was just
+// asked, reading through the caller's buffer; onRead hears of every piece hashed.
 template <typename OnRead>
-FileDigest DigestOpenedFile(ReadOnlyFile& file, std::vector<unsigned char>& scratch, const OnRead& onRead) {
+FileDigest DigestOpenedFile(ReadOnlyFile& file, int64_t length, std::vector<unsigned char>& scratch,
+                            const OnRead& onRead) {
   std::string chain;
-  int64_t length = file.Size();
   int64_t position = 0;
+  bool lengthIsFresh = true;  // asked after the last read, so it is the final length too
   while (length >= 0 && position < length) {
     Md5State block;
     Md5Init(&block);
@@ -71,6 +72,7 @@ FileDigest DigestOpenedFile(ReadOnlyFile& file, std::vector<unsigned char>& scra
       // An unreadable block counts as empty and ends the file.
       Md5HexOf(nullptr, 0, hex);
       chain.append(hex, 32);
+      lengthIsFresh = false;
       break;
     }
     unsigned char digest[16];
@@ -80,7 +82,9 @@ FileDigest DigestOpenedFile(ReadOnlyFile& file, std::vector<unsigned char>& scra
     position += blockRead;
     length = file.Size();
   }
-  int64_t finalLength = file.Size();
+  // Small files are the common case, and a second question for the length costs them
+  // a noticeable share of their time.
+  int64_t finalLength = lengthIsFresh && length >= 0 ? length : file.Size();
   return FileDigest{FinishFeatureDigest(chain), std::max<int64_t>(finalLength, 0)};
 }
 
@@ -201,18 +205,18 @@ class DigestPool {
       return;
     }
     // A file of one block is hashed here whole: handing it on would cost more than it saves.
-    if (file.Size() <= kBlockLength) {
-      FinishFile(index, DigestOpenedFile(file, scratch, [this](int64_t got) { bytesDone_ += got; }));
+    int64_t length = file.Size();
+    if (length <= kBlockLength) {
+      FinishFile(index, DigestOpenedFile(file, length, scratch, [this](int64_t got) { bytesDone_ += got; }));
       return;
     }
-    ReadSplitFile(index, file);
+    ReadSplitFile(index, file, length);
   }
 
   // Reads the file forward block by block and queues each block for any worker.
-  void ReadSplitFile(size_t index, ReadOnlyFile& file) {
+  void ReadSplitFile(size_t index, ReadOnlyFile& file, int64_t length) {
     auto split = std::make_shared<SplitFile>();
     split->index = index;
-    int64_t length = file.Size();
     int64_t position = 0;
     while (length >= 0 && position < length) {
       std::unique_ptr<unsigned char[]> buffer = AcquireBuffer();
@@ -334,7 +338,7 @@ std::vector<FileDigest> DigestOnThisThread(const std::vector<std::string>& paths
     } else {
       ReadOnlyFile file;
       if (file.Open(paths[i])) {
-        results[i] = DigestOpenedFile(file, scratch, [&](int64_t got) {
+        results[i] = DigestOpenedFile(file, file.Size(), scratch, [&](int64_t got) {
           done.bytesDone += got;
           ticker.MaybeTick(done);
         });
