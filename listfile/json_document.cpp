@@ -120,6 +120,9 @@ bool NestingWithin(std::string_view text, int limit) {
 }
 
 std::optional<Json> ParseJson(std::string_view text) {
+  // The engine takes a NUL for the end of the text and would ignore whatever follows;
+  // JSON allows no raw NUL anywhere.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (!NestingWithin(text, JsonDocument::kMaxNestingDepth)) return std::nullopt;
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;

@@ -20,7 +20,7 @@ std::optional<std::string> FormatXmlList(const EntryList& entries);
 
 // Reads the rows of an XML list: every child element of the root, whatever the names,
 // with its FileName, MD5 and Size attributes (missing ones read empty) and the size
-// text filled in. Fails, leaving rows empty, on bytes that are not GBK, on a document
+// text filled in. Fails, leaving rows empty, on NUL or bytes that are not GBK, on a document
 // without an element, and on elements that are not properly nested. Declarations,
 // processing instructions, comments and the document type are skipped; entities
 // declared there are never expanded. Nesting depth costs no stack.

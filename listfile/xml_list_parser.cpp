@@ -243,6 +243,8 @@ class ListParser {
 bool ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows) {
   rows.clear();
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  // NUL is no character of any XML document; in a name it would cut the file's name short.
+  if (bytes.find('\0') != std::string_view::npos) return false;
   std::optional<std::string> text = GbkToUtf8(bytes);
   if (!text) return false;
   std::vector<FileEntry> found;
