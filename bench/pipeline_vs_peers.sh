@@ -11,7 +11,7 @@ set -euo pipefail
 cli="$(realpath "${1:-build/native/tarvelo-cli}")"
 scale="${2:-full}"
 case "$scale" in
-  full) large_files=200 large_max_mib=20 single_mib=1024 small_files=20000 runs=5 ;;
+  full) large_files=200 large_max_mib=20 single_mib=1024 small_files=20000 runs=3 ;;
   quick) large_files=40 large_max_mib=8 single_mib=256 small_files=4000 runs=3 ;;
   *) echo "scale must be full or quick" >&2; exit 2 ;;
 esac
