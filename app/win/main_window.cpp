@@ -31,6 +31,13 @@ bool NeedsCurrentRows(UINT message) {
          message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN;
 }
 
+// Messages after which the status bar reads or shows its text.
+bool ShowsStatusText(UINT message) {
+  return message == SB_GETTEXTW || message == SB_GETTEXTA || message == SB_GETTEXTLENGTHW ||
+         message == SB_GETTEXTLENGTHA || message == WM_GETTEXT || message == WM_GETTEXTLENGTH ||
+         message == WM_PAINT;
+}
+
 struct ColumnSpec {
   const wchar_t* title;
   int width;
@@ -88,6 +95,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
     case WM_TIMER:
       if (wParam == kRowCountTimer) ShowRowCountInList();
+      if (wParam == kStatusTextTimer) port_.ShowPendingStatusText();
       return 0;
     case kStartUpMessage: OnStartUp(); return 0;
     case WM_CLOSE: OnClose(); return 0;
@@ -117,6 +125,7 @@ void MainWindow::OnCreate() {
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)),
                             GetModuleHandleW(nullptr), nullptr);
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+  SetWindowSubclass(status_, StatusProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
   listMenu_ = CreateEntryListMenu();
   DragAcceptFiles(hwnd_, TRUE);
@@ -209,6 +218,7 @@ void MainWindow::OnDestroy() {
   KillTimer(hwnd_, kRowCountTimer);
   state_.entries.SetObserver(nullptr);
   RemoveWindowSubclass(list_, ListProc, 0);
+  RemoveWindowSubclass(status_, StatusProc, 0);
   DestroyMenu(listMenu_);
 }
 
@@ -230,6 +240,12 @@ LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LP
     default: break;
   }
   return DefSubclassProc(list, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::StatusProc(HWND status, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self) {
+  if (ShowsStatusText(message)) reinterpret_cast<MainWindow*>(self)->port_.ShowPendingStatusText();
+  return DefSubclassProc(status, message, wParam, lParam);
 }
 
 void MainWindow::OnListKey(WPARAM keyCode) {

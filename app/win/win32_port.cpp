@@ -34,11 +34,38 @@ HWND Win32Port::OwnerWindow(WindowId owner) {
 }
 
 void Win32Port::SetStatusText(std::string_view text) {
-  HWND status = GetDlgItem(FindProgramWindow(WindowId::Main), kStatusBarId);
-  if (status) SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+  statusText_.assign(text);
+  statusTextPending_ = true;
+  if (Clock::now() - lastStatusText_ >= kStatusTextInterval) {
+    ShowPendingStatusText();
+  } else if (!statusTimerSet_) {
+    // Shows the last text of a loop that ends before the interval is over.
+    statusTimerSet_ = SetTimer(FindProgramWindow(WindowId::Main), kStatusTextTimer,
+                               static_cast<UINT>(kStatusTextInterval.count()), nullptr) != 0;
+  }
+}
+
+void Win32Port::ShowPendingStatusText() {
+  if (!statusTextPending_) return;
+  statusTextPending_ = false;  // first: the status bar's own handler calls back here
+  HWND main = FindProgramWindow(WindowId::Main);
+  if (statusTimerSet_) {
+    KillTimer(main, kStatusTextTimer);
+    statusTimerSet_ = false;
+  }
+  HWND status = GetDlgItem(main, kStatusBarId);
+  if (status) SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(statusText_).c_str()));
+  lastStatusText_ = Clock::now();
 }
 
 bool Win32Port::Pump() {
+  if (closing_) return false;
+  if (Clock::now() - lastPump_ < kPumpInterval) return true;
+  if (statusTextPending_ && Clock::now() - lastStatusText_ >= kStatusTextInterval) ShowPendingStatusText();
+  return PumpNow();
+}
+
+bool Win32Port::PumpNow() {
   if (closing_) return false;
   ++pumpDepth_;
   MSG msg;
@@ -54,18 +81,21 @@ bool Win32Port::Pump() {
     }
   }
   --pumpDepth_;
+  lastPump_ = Clock::now();
   return !closing_;
 }
 
 void Win32Port::ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
                             MessageIcon icon) {
   if (closing_) return;
+  ShowPendingStatusText();
   MessageBoxW(OwnerWindow(owner), Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), MB_OK | IconFlag(icon));
 }
 
 bool Win32Port::AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
                          bool focusNo) {
   if (closing_) return false;
+  ShowPendingStatusText();
   // The second button as default opens the box with 否 focused, so Enter answers No.
   UINT flags = MB_YESNO | IconFlag(icon) | (focusNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
   return MessageBoxW(OwnerWindow(owner), Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), flags) == IDYES;
@@ -73,17 +103,19 @@ bool Win32Port::AskYesNo(WindowId owner, std::string_view text, std::string_view
 
 std::string Win32Port::ShowSaveFileDialog(const SaveDialogRequest& request) {
   if (closing_) return {};
+  ShowPendingStatusText();
   return tarvelo::ShowSaveFileDialog(OwnerWindow(request.owner), request);
 }
 
 std::string Win32Port::ShowOpenFileDialog(const OpenDialogRequest& request) {
   if (closing_) return {};
+  ShowPendingStatusText();
   return tarvelo::ShowOpenFileDialog(OwnerWindow(request.owner), request);
 }
 
 void Win32Port::AutoFitColumns() {
   HWND list = GetDlgItem(FindProgramWindow(WindowId::Main), kEntryListId);
-  if (list) tarvelo::AutoFitColumns(list);
+  if (list) tarvelo::AutoFitColumns(list, state_.entries);
 }
 
 void Win32Port::OpenWindow(WindowId window) {

@@ -4,11 +4,23 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <string>
+
 #include "app/app_state.h"
 #include "app/ui_port.h"
 
 namespace tarvelo {
 
+// The main window's timer that shows a status text held back by SetStatusText.
+inline constexpr UINT_PTR kStatusTextTimer = 2;
+
+// The loops of the commands call SetStatusText and Pump once per row. Under Wine each
+// status bar update and each empty look at the queue is a round trip to the server,
+// which made a list of 5,000 rows take tens of seconds to load; so both only do the
+// work when it can matter to the user: the status bar takes a new text at most every
+// kStatusTextInterval (the latest one always ends up there), and the queue is looked at
+// at most every kPumpInterval, still well within what a user notices.
 class Win32Port : public UiPort {
  public:
   explicit Win32Port(AppState& state) : state_(state) {}
@@ -34,10 +46,28 @@ class Win32Port : public UiPort {
   // The window a message of that owner belongs to; the main window when it is not open.
   static HWND OwnerWindow(WindowId owner);
 
+  // Puts a held-back status text on the status bar: when the main window's timer
+  // fires, and before anything reads or paints the status bar.
+  void ShowPendingStatusText();
+
+  static constexpr std::chrono::milliseconds kStatusTextInterval{40};
+  static constexpr std::chrono::milliseconds kPumpInterval{4};
+
+ protected:
+  // Lets every pending event run now, whenever the last look at the queue was.
+  bool PumpNow();
+
  private:
+  using Clock = std::chrono::steady_clock;
+
   AppState& state_;
   bool closing_ = false;
   int pumpDepth_ = 0;
+  Clock::time_point lastPump_{};
+  std::string statusText_;
+  bool statusTextPending_ = false;
+  bool statusTimerSet_ = false;
+  Clock::time_point lastStatusText_{};
 };
 
 }  // namespace tarvelo

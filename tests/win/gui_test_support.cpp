@@ -13,12 +13,16 @@ namespace tarvelo::testing {
 
 bool ScriptedPort::Pump() {
   ++pumpCount;
+  bool acted = false;
   if (!duringPump.empty()) {
     auto action = std::move(duringPump.front());
     duringPump.pop_front();
     action();
+    acted = true;
   }
-  bool going = Win32Port::Pump();
+  // What the script did arrives in time for this very pump, however soon after the
+  // last one it comes, so a test knows which pump sees it.
+  bool going = acted ? PumpNow() : Win32Port::Pump();
   if (!going) ++falsePumps;
   return going;
 }
