@@ -27,9 +27,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 step "tests: Windows under Wine"
 ctest --preset win64
 
-if [[ -f tests/fuzz/run.sh ]]; then
-  step "fuzzing"
-  ./tests/fuzz/run.sh
-fi
+step "fuzzing (FUZZ_SECONDS=${FUZZ_SECONDS:-20} per target)"
+./tests/fuzz/run.sh
 
 step "all suites passed"
