@@ -76,12 +76,13 @@ class TextExportWindow {
     CreateControl(hwnd_, {L"BUTTON", "取消", kButtonStyle, 335, 270, 75, 25, IDC_EXPORT_CANCEL});
   }
 
-  // "Microsoft YaHei" at 12 points; the system substitutes a font where it is missing.
+  // "Microsoft YaHei" at 12 points. The Chinese character set lets the font mapper pick
+  // another font that can show the title where that face is missing.
   static HFONT CreateTitleFont() {
     HDC screen = GetDC(nullptr);
     int height = -MulDiv(kTitlePointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei");
   }
 
