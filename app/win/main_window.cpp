@@ -20,8 +20,8 @@ namespace tarvelo {
 namespace {
 
 constexpr UINT kStartUpMessage = WM_APP + 1;
-constexpr UINT_PTR kRowCountTimer = 1;
-constexpr UINT kRowCountDelayMs = 500;
+constexpr UINT_PTR kCatchUpTimer = 1;
+constexpr UINT kCatchUpDelayMs = 500;
 
 // Messages after which the list control reads or shows its rows.
 bool NeedsCurrentRows(UINT message) {
@@ -94,7 +94,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
     case WM_TIMER:
-      if (wParam == kRowCountTimer) ShowRowCountInList();
+      if (wParam == kCatchUpTimer) CatchUpList();
       if (wParam == kStatusTextTimer) port_.ShowPendingStatusText();
       return 0;
     case kStartUpMessage: OnStartUp(); return 0;
@@ -130,8 +130,7 @@ void MainWindow::OnCreate() {
   listMenu_ = CreateEntryListMenu();
   DragAcceptFiles(hwnd_, TRUE);
   state_.entries.SetObserver(this);
-  OnRowCountChanged();
-  ShowRowCountInList();
+  CatchUpList();
 }
 
 void MainWindow::OnSize(int width, int height) {
@@ -215,7 +214,7 @@ void MainWindow::OnClose() {
 
 void MainWindow::OnDestroy() {
   port_.BeginClosing();
-  KillTimer(hwnd_, kRowCountTimer);
+  KillTimer(hwnd_, kCatchUpTimer);
   state_.entries.SetObserver(nullptr);
   RemoveWindowSubclass(list_, ListProc, 0);
   RemoveWindowSubclass(status_, StatusProc, 0);
@@ -225,7 +224,7 @@ void MainWindow::OnDestroy() {
 LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                       DWORD_PTR self) {
   auto* window = reinterpret_cast<MainWindow*>(self);
-  if (window->rowCountPending_ && NeedsCurrentRows(message)) window->ShowRowCountInList();
+  if (window->listBehind_ && NeedsCurrentRows(message)) window->CatchUpList();
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -305,37 +304,52 @@ void MainWindow::ShowSelectionInList(int row, bool selected) {
   showingSelection_ = false;
 }
 
-void MainWindow::OnRowCountChanged() {
-  if (rowCountPending_) return;
-  rowCountPending_ = true;
-  SetTimer(hwnd_, kRowCountTimer, kRowCountDelayMs, nullptr);
+void MainWindow::OnRowCountChanged() { LetListFallBehind(); }
+
+void MainWindow::OnRowChanged(int) {
+  if (!takingSelection_) LetListFallBehind();  // a change the control made itself is in it already
 }
 
-void MainWindow::ShowRowCountInList() {
-  KillTimer(hwnd_, kRowCountTimer);
-  rowCountPending_ = false;
+void MainWindow::OnScrollIntoView(int row) {
+  scrollTarget_ = row;
+  LetListFallBehind();
+}
+
+void MainWindow::LetListFallBehind() {
+  if (listBehind_) return;
+  listBehind_ = true;
+  SetTimer(hwnd_, kCatchUpTimer, kCatchUpDelayMs, nullptr);
+}
+
+void MainWindow::CatchUpList() {
+  KillTimer(hwnd_, kCatchUpTimer);
+  listBehind_ = false;  // first: the messages below pass the list's own handler
   const int rows = state_.entries.RowCount();
-  SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-  listSelection_.resize(static_cast<size_t>(rows), 0);
+  if (static_cast<size_t>(rows) != listSelection_.size()) {
+    SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    listSelection_.resize(static_cast<size_t>(rows), 0);
+  }
   // Rows may have been deleted and moved up since the last update, so the control's
-  // selection can be out of step with them: send only the rows that differ.
+  // selection can be out of step with them: send only the rows that differ, with the
+  // control's drawing off, or each row would invalidate its place on screen on its own.
+  // (Drawing on again shows the window, so a hidden list is left as it is.)
   const std::vector<FileEntry>& entries = state_.entries.Rows();
+  const bool visible = IsWindowVisible(list_) != FALSE;
+  bool drawingOff = false;
   for (int row = 0; row < rows; ++row) {
     bool selected = entries[static_cast<size_t>(row)].selected;
-    if (selected != (listSelection_[static_cast<size_t>(row)] != 0)) ShowSelectionInList(row, selected);
+    if (selected == (listSelection_[static_cast<size_t>(row)] != 0)) continue;
+    if (visible && !drawingOff) {
+      SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+      drawingOff = true;
+    }
+    ShowSelectionInList(row, selected);
   }
+  if (drawingOff) SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  // Only the rows in view are painted, however many there are.
   InvalidateRect(list_, nullptr, FALSE);
+  if (scrollTarget_ >= 0 && scrollTarget_ < rows) SendMessageW(list_, LVM_ENSUREVISIBLE, scrollTarget_, FALSE);
+  scrollTarget_ = -1;
 }
-
-void MainWindow::OnRowChanged(int row) {
-  // While a new count is pending the control's rows are not these rows yet; the
-  // update brings the texts and the selection.
-  if (takingSelection_ || rowCountPending_) return;
-  bool selected = state_.entries.IsSelected(row);
-  if (selected != (listSelection_[static_cast<size_t>(row)] != 0)) ShowSelectionInList(row, selected);
-  SendMessageW(list_, LVM_REDRAWITEMS, row, row);
-}
-
-void MainWindow::OnScrollIntoView(int row) { SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE); }
 
 }  // namespace tarvelo

@@ -59,7 +59,8 @@ class MainWindow : private EntryListObserver {
   void OnRowChanged(int row) override;
   void OnScrollIntoView(int row) override;
 
-  void ShowRowCountInList();
+  void LetListFallBehind();
+  void CatchUpList();
   void TakeSelectionFromList(int row, bool selected);
   void ShowSelectionInList(int row, bool selected);
 
@@ -76,10 +77,12 @@ class MainWindow : private EntryListObserver {
   std::vector<uint8_t> listSelection_;
   bool takingSelection_ = false;
   bool showingSelection_ = false;
-  // A new row count reaches the list control at most a few times a second (and before
-  // anything reads or paints the list): each update costs the control far more than a
-  // row, and loads and deletions change the count once per row.
-  bool rowCountPending_ = false;
+  // The list control catches up with the rows (their count, texts, selection and the row
+  // to scroll to) at most twice a second, and before anything reads or paints it: each
+  // update costs the control far more than a row, and loads, deletions and replacements
+  // change the rows once per row.
+  bool listBehind_ = false;
+  int scrollTarget_ = -1;
 };
 
 }  // namespace tarvelo

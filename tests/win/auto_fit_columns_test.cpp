@@ -6,6 +6,7 @@
 
 #include "app/win/auto_fit_columns.h"
 #include "app/win/main_menu.h"
+#include "common/utf8.h"
 #include "tests/win/gui_test_support.h"
 
 namespace tarvelo::testing {
@@ -63,6 +64,41 @@ TEST_F(AutoFitColumnsTest, LeavesRowsAndFlagsAlone) {
   EXPECT_EQ(ListRowCount(), 1);
   EXPECT_FALSE(state.ListModified);
   EXPECT_EQ(ColumnWidth(List(), 1), std::max(TextWidth(List(), L"数据\\配置.ini"), TextWidth(List(), L"文件名")) + 20);
+}
+
+// The meter sums cached character widths; GDI measuring the whole text must agree,
+// also on the second pass, which reads every width from the cache.
+TEST_F(AutoFitColumnsTest, MeterMatchesTheWholeTextMeasure) {
+  OpenMain();
+  const std::string samples[] = {
+      "",
+      "bin\\app.exe",
+      "WWWWiiii llll MMMM",
+      "D41D8CD98F00B204E9800998ECF8427E",
+      "1.50 KB",
+      "数据\\配置.ini",
+      "文件名 文件大小 正在加载数据(1/5000)",
+      "mixed 中文 and ASCII 混合",
+      "\xF0\xA0\x80\x80\xF0\xA0\x80\x81 ext-B pair",  // U+20000 U+20001: surrogate pairs
+      "bad \xFF\xC3 bytes",                             // shown as U+FFFD each
+      "tab\there",
+  };
+  HWND list = List();
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  {
+    TextWidthMeter meter(dc);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& sample : samples) {
+        std::wstring wide = Utf8ToWide(sample);
+        int whole = TextWidth(list, wide);
+        EXPECT_EQ(meter.Width(sample), whole) << sample;
+        EXPECT_EQ(meter.Width(std::wstring_view(wide)), whole) << sample;
+      }
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
 }
 
 }  // namespace
