@@ -1,7 +1,7 @@
 // Not a test: a timing run on demand (disabled otherwise). Loads a 100,000-row XML list
-// into the real main window, then times 全部替换 and an advanced cleanup with the
-// initial settings, each started by a click in its window, and prints the times
-// beside the load's.
+// into the real main window, then times 全部替换, an advanced cleanup with the initial
+// settings and a text export, each started by a click in its window, and prints the
+// times beside the load's.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "tests/win/gui_test_support.h"
 #include "tools/win/cleanup_window.h"
 #include "tools/win/find_replace_window.h"
+#include "tools/win/text_export_window.h"
 
 namespace tarvelo::testing {
 namespace {
@@ -84,8 +85,20 @@ TEST_F(ListTools, DISABLED_ReplaceAllAndCleanupAgainstTheLoad) {
   double clean = Time([&] { SendMessageW(GetDlgItem(cleanup, IDC_CLEANUP_START), BM_CLICK, 0, 0); });
   EXPECT_EQ(state.entries.RowCount(), (rows + 1) / 2);  // the odd rows (.log, .tmp, .ini) go
 
-  std::printf("rows %d: load %.3f s, 全部替换 %.3f s (%.2f x load); reload %.3f s, 高级清理 %.3f s (%.2f x load)\n",
-              rows, load, replace, replace / load, reload, clean, clean / reload);
+  SendMessageW(cleanup, WM_CLOSE, 0, 0);
+
+  double reloadForExport = Time([&] { LoadListFile(state, port, list); });
+  port.OpenWindow(WindowId::TextExport);
+  HWND exportWindow = FindProgramWindow(WindowId::TextExport);
+  ASSERT_NE(exportWindow, nullptr);
+  port.dialogPaths.push_back(folder.Path("bench.txt"));
+  double exported = Time([&] { SendMessageW(GetDlgItem(exportWindow, IDC_EXPORT_START), BM_CLICK, 0, 0); });
+  EXPECT_GT(ReadBytes(folder.Path("bench.txt")).size(), static_cast<size_t>(rows) * 40);
+
+  std::printf("rows %d: load %.3f s, 全部替换 %.3f s (%.2f x load); reload %.3f s, 高级清理 %.3f s (%.2f x load); "
+              "reload %.3f s, 导出文本 %.3f s (%.2f x load)\n",
+              rows, load, replace, replace / load, reload, clean, clean / reload, reloadForExport, exported,
+              exported / reloadForExport);
 }
 
 }  // namespace

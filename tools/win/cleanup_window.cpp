@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "app/win/controls.h"
 #include "app/win/window_classes.h"
@@ -159,11 +160,16 @@ class CleanupWindow {
     view.setProgressVisible = [this](bool visible) {
       if (!destroyed_) ShowProgress(visible);
     };
+    // A run reports for every row, but the bar and the label change only a hundred
+    // times; each change repaints them, so only a change reaches them.
     view.setProgressPosition = [this](int position) {
-      if (!destroyed_) SendMessageW(progress_, PBM_SETPOS, position, 0);
+      if (destroyed_ || position == SendMessageW(progress_, PBM_GETPOS, 0, 0)) return;
+      SendMessageW(progress_, PBM_SETPOS, position, 0);
     };
     view.setPercentText = [this](std::string_view text) {
-      if (!destroyed_) SetWindowTextUtf8(percent_, text);
+      if (destroyed_ || text == percentText_) return;
+      percentText_ = std::string(text);
+      SetWindowTextUtf8(percent_, text);
     };
     RunCleanup(state_, port_, settings_, view);
   }
@@ -197,6 +203,7 @@ class CleanupWindow {
   CleanupSettings settings_;
   HWND progress_ = nullptr;
   HWND percent_ = nullptr;
+  std::string percentText_;
   HWND start_ = nullptr;
   int busy_ = 0;
   bool destroyed_ = false;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "app/win/controls.h"
 #include "app/win/window_classes.h"
 #include "tools/text_export.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
 constexpr int kTitlePointSize = 12;
+constexpr UINT_PTR kHintTimer = 1;
+constexpr DWORD kHintIntervalMs = 50;
 
 class TextExportWindow {
  public:
@@ -51,6 +55,9 @@ class TextExportWindow {
     switch (message) {
       case WM_CREATE: OnCreate(); return 0;
       case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_TIMER:
+        if (wParam == kHintTimer) ShowPendingHint();
+        return 0;
       case WM_CLOSE: OnClose(); return 0;
       default: break;
     }
@@ -99,15 +106,41 @@ class TextExportWindow {
   void OnStart() {
     TextExportView view;
     view.setStartEnabled = [this](bool enabled) {
-      if (!destroyed_) EnableWindow(start_, enabled);
+      if (destroyed_) return;
+      if (enabled) ShowPendingHint();  // the run is over: its last row's name
+      EnableWindow(start_, enabled);
     };
+    // A run reports for every row, but the bar changes only a hundred times and each
+    // change repaints it.
     view.setProgressPosition = [this](int position) {
-      if (!destroyed_) SendMessageW(progress_, PBM_SETPOS, position, 0);
+      if (destroyed_ || position == SendMessageW(progress_, PBM_GETPOS, 0, 0)) return;
+      SendMessageW(progress_, PBM_SETPOS, position, 0);
     };
     view.setHint = [this](std::string_view fileName) {
-      if (!destroyed_) SetWindowTextUtf8(hint_, fileName);
+      if (!destroyed_) SetHint(fileName);
     };
     ExportTextCommand(state_, port_, WindowTextUtf8(template_), view);
+  }
+
+  // The hint names every row in turn; the label takes a new name at most every
+  // kHintIntervalMs, as often as anyone can read it, and the timer shows the last one.
+  void SetHint(std::string_view fileName) {
+    pendingHint_.assign(fileName);
+    hintPending_ = true;
+    if (GetTickCount() - lastHintTick_ >= kHintIntervalMs) {
+      ShowPendingHint();
+    } else if (!hintTimerSet_) {
+      hintTimerSet_ = SetTimer(hwnd_, kHintTimer, kHintIntervalMs, nullptr) != 0;
+    }
+  }
+
+  void ShowPendingHint() {
+    if (hintTimerSet_) KillTimer(hwnd_, kHintTimer);
+    hintTimerSet_ = false;
+    if (!hintPending_) return;
+    hintPending_ = false;
+    lastHintTick_ = GetTickCount();
+    SetWindowTextUtf8(hint_, pendingHint_);
   }
 
   void OnClose() {
@@ -125,6 +158,10 @@ class TextExportWindow {
   HWND hint_ = nullptr;
   HWND progress_ = nullptr;
   HWND start_ = nullptr;
+  std::string pendingHint_;
+  bool hintPending_ = false;
+  bool hintTimerSet_ = false;
+  DWORD lastHintTick_ = 0;
   int busy_ = 0;
   bool destroyed_ = false;
 };
