@@ -79,6 +79,12 @@ TEST_F(FindReplaceWindowTest, OpensModelessOnTheFindTabWithEmptyFields) {
     EXPECT_EQ(IsDlgButtonChecked(window, box), BST_UNCHECKED);
   }
   EXPECT_EQ(WindowStatus(), "");
+
+  // A click on the other tab shows its page.
+  SendMessageW(Item(IDC_FIND_TABS), TCM_SETCURFOCUS, 1, 0);
+  EXPECT_EQ(CurrentTab(), 1);
+  EXPECT_TRUE(IsWindowVisible(Item(IDC_REPLACE_ALL)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_FIND_FROM_TOP)));
 }
 
 TEST_F(FindReplaceWindowTest, FindWalksTheMatchesAndWrapsOnce) {
@@ -137,7 +143,8 @@ TEST_F(FindReplaceWindowTest, ReplaceTabSwitchesTheSameWindowAndReplaces) {
   PumpPending();
   EXPECT_EQ(ListCell(List(), 3, 1), "b.dll");
 
-  SendMessageW(main, WM_COMMAND, IDM_FIND, 0);
+  SetFocus(List());
+  PressKey(List(), 'F', 1);  // Ctrl+F in the list
   EXPECT_EQ(FindProgramWindow(WindowId::FindReplace), window);
   EXPECT_EQ(CurrentTab(), 0);
   EXPECT_TRUE(IsWindowVisible(Item(IDC_FIND_TEXT)));
