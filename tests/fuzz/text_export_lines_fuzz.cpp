@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   EntryList list;
   list.AppendEntry({fileName, md5, fileSize, ""});
-  list.AppendEntry({md5, fileName, -fileSize / 2, ""});
-  const std::string second = BuildExportLine(templateText, md5, fileName, -fileSize / 2);
+  list.AppendEntry({md5, fileName, -(fileSize / 2), ""});
+  const std::string second = BuildExportLine(templateText, md5, fileName, -(fileSize / 2));
   FUZZ_CHECK(BuildExportText(templateText, list) == line + "\r\n" + second);
   return 0;
 }
