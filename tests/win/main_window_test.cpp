@@ -292,13 +292,19 @@ TEST_F(MainWindowTest, RightClickShowsTheMenuAndKeepsTheSelection) {
   SendMessageW(List(), LVM_GETITEMRECT, 6, reinterpret_cast<LPARAM>(&row));
   static bool menuShown;
   menuShown = false;
-  // The menu's own loop runs the timer, which finds the menu window and closes it.
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (FindWindowW(L"#32768", nullptr)) menuShown = true;
-    EndMenu();
-  });
+  // The pop-up announces itself to its owner; watching for that does not depend on how
+  // long the menu's own loop lasts on a busy machine.
+  SUBCLASSPROC watchMenu = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) -> LRESULT {
+    if (message == WM_INITMENUPOPUP) menuShown = true;
+    return DefSubclassProc(window, message, wParam, lParam);
+  };
+  SetWindowSubclass(main, watchMenu, 1, 0);
+  // The menu's own loop runs the timer, which closes the menu.
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
   SendMessageW(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(row.left + 5, row.top + 2));
   KillTimer(nullptr, timer);
+  RemoveWindowSubclass(main, watchMenu, 1);
   SendMessageW(List(), WM_RBUTTONUP, 0, MAKELPARAM(row.left + 5, row.top + 2));
   PumpPending();
   EXPECT_TRUE(menuShown);
