@@ -5,23 +5,14 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "tests/cli_run.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  cli::CliContext context{out, err, false};
-  int status = cli::RunCli(args, context);
-  return {status, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::RunTool;
 
 // Two releases that differ in every way: a file added, one removed, one whose content
 // changed, one renamed only in letter case (the same name), one unchanged.

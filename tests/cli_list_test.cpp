@@ -7,6 +7,7 @@
 #include "cli/list_io.h"
 #include "common/file_system.h"
 #include "tests/list_samples.h"
+#include "tests/cli_run.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
@@ -25,18 +26,8 @@ constexpr char kTwoRowShown[] =
     "bin\\app.exe\tA1B2C3D4E5F60718293A4B5C6D7E8F90\t1.50 KB\n"
     "docs\\Tom & Jerry's.txt\tD41D8CD98F00B204E9800998ECF8427E\t0 B\n";
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  cli::CliContext context{out, err, false};
-  int status = cli::RunCli(args, context);
-  return {status, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::RunTool;
 
 class CliListTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "common/text.h"
+#include "tests/cli_run.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
@@ -15,18 +16,8 @@ namespace {
 
 using testing::ReadBytes;
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunTool(const std::vector<std::string>& args, bool errIsTerminal = false) {
-  std::ostringstream out, err;
-  cli::CliContext context{out, err, errIsTerminal};
-  int status = cli::RunCli(args, context);
-  return {status, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::RunTool;
 
 std::string XmlRow(const std::string& name, const std::string& md5, const std::string& size) {
   return "\t<Param FileName=\"" + name + "\" MD5=\"" + md5 + "\" Size=\"" + size + "\"/>\r\n";

@@ -6,23 +6,14 @@
 #include "cli/cli.h"
 #include "common/text.h"
 #include "scan/feature_digest.h"
+#include "tests/cli_run.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  cli::CliContext context{out, err, false};
-  int status = cli::RunCli(args, context);
-  return {status, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::RunTool;
 
 // A release folder, its list (kept outside it), and a client copy to check.
 class CliVerifyTest : public ::testing::Test {
