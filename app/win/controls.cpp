@@ -37,11 +37,11 @@ int Scaled(int designPixels) {
   return MulDiv(designPixels, dpi, 96);
 }
 
-HWND CreateControl(HWND parent, const ControlSpec& spec) {
-  HWND control = CreateWindowExW(spec.exStyle, spec.className, Utf8ToWide(spec.text).c_str(),
-                                 WS_CHILD | WS_VISIBLE | spec.style, Scaled(spec.x), Scaled(spec.y),
-                                 Scaled(spec.width), Scaled(spec.height), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+HWND CreateControl(HWND parent, const ControlLayout& layout) {
+  HWND control = CreateWindowExW(layout.exStyle, layout.className, Utf8ToWide(layout.text).c_str(),
+                                 WS_CHILD | WS_VISIBLE | layout.style, Scaled(layout.x), Scaled(layout.y),
+                                 Scaled(layout.width), Scaled(layout.height), parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
                                  GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
   return control;

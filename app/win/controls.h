@@ -18,7 +18,7 @@ HFONT UiFont();
 // Design sizes are given for 96 DPI; the manifest declares the program DPI aware.
 int Scaled(int designPixels);
 
-struct ControlSpec {
+struct ControlLayout {
   const wchar_t* className;
   std::string_view text;
   DWORD style;
@@ -26,7 +26,7 @@ struct ControlSpec {
   int id;
   DWORD exStyle = 0;
 };
-HWND CreateControl(HWND parent, const ControlSpec& spec);
+HWND CreateControl(HWND parent, const ControlLayout& layout);
 
 std::string WindowTextUtf8(HWND hwnd);
 void SetWindowTextUtf8(HWND hwnd, std::string_view text);

@@ -38,11 +38,11 @@ bool ShowsStatusText(UINT message) {
          message == WM_PAINT;
 }
 
-struct ColumnSpec {
+struct ColumnLayout {
   const wchar_t* title;
   int width;
 };
-constexpr ColumnSpec kColumns[kColumnCount] = {{L"", 20}, {L"文件名", 120}, {L"MD5", 120}, {L"文件大小", 90}};
+constexpr ColumnLayout kColumns[kColumnCount] = {{L"", 20}, {L"文件名", 120}, {L"MD5", 120}, {L"文件大小", 90}};
 
 int ModifierState() {
   int modifiers = 0;

@@ -63,8 +63,8 @@ class CleanupWindow {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
 
-  HWND InFrame(const ControlSpec& spec) {
-    ControlSpec placed = spec;
+  HWND InFrame(const ControlLayout& layout) {
+    ControlLayout placed = layout;
     placed.x += kFrameLeft;
     placed.y += kFrameTop;
     return CreateControl(hwnd_, placed);
