@@ -58,21 +58,6 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
   return static_cast<int64_t>(done);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  ReadOnlyFile file;
-  if (!file.Open(path)) return false;
-  bytes.clear();
-  int64_t size = file.Size();
-  if (size > 0) bytes.reserve(static_cast<size_t>(size));
-  char chunk[65536];
-  for (;;) {
-    int64_t got = file.Read(chunk, sizeof chunk);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-}
-
 bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   std::random_device random;

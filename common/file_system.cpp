@@ -1,0 +1,21 @@
+// The parts of the file-system layer that need nothing beyond ReadOnlyFile.
+#include "common/file_system.h"
+
+namespace tarvelo {
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  ReadOnlyFile file;
+  if (!file.Open(path)) return false;
+  bytes.clear();
+  int64_t size = file.Size();
+  if (size > 0) bytes.reserve(static_cast<size_t>(size));
+  char chunk[65536];
+  for (;;) {
+    int64_t got = file.Read(chunk, sizeof chunk);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace tarvelo
