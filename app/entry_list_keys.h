@@ -2,8 +2,8 @@
 // passes every key on to the list's own handling as well.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

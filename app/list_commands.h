@@ -2,8 +2,8 @@
 // tool windows. Each runs to completion; questions are the only way to stop one.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

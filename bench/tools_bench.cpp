@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "common/file_system.h"
 #include "listfile/xml_list.h"
 #include "tests/fake_ui_port.h"

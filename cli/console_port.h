@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "app/ui_port.h"
+#include "model/ui_port.h"
 
 namespace tarvelo::cli {
 

@@ -6,7 +6,7 @@
 #include "cli/list_io.h"
 #include "common/text.h"
 #include "listfile/list_diff.h"
-#include "scan/size_text.h"
+#include "model/size_text.h"
 
 namespace tarvelo::cli {
 namespace {

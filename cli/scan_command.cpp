@@ -8,7 +8,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "common/wildcard.h"
-#include "scan/size_text.h"
+#include "model/size_text.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
 #include "tools/text_export_lines.h"

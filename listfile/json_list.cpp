@@ -5,7 +5,7 @@
 #include "common/utf8.h"
 #include "listfile/json_document.h"
 #include "listfile/list_file_steps.h"
-#include "scan/size_text.h"
+#include "model/size_text.h"
 
 namespace tarvelo {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/entry_list.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/entry_list.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

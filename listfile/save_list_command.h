@@ -2,8 +2,8 @@
 // dialog, through the writer its extension names.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

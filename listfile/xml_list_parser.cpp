@@ -4,7 +4,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "listfile/xml_list.h"
-#include "scan/size_text.h"
+#include "model/size_text.h"
 
 namespace tarvelo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 #include "scan/parallel_digest.h"
 
 namespace tarvelo {

@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 #include "scan/feature_digest.h"
-#include "scan/size_text.h"
+#include "model/size_text.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {

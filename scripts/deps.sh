@@ -9,7 +9,9 @@ packages=(
   wine64 xvfb xauth x11-utils imagemagick
   googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   hyperfine openssl coreutils rhash hashdeep libxml2-utils
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-wine
+  qemu-user gcc-multilib
+  libsodium-dev minisign ccache
 )
 
 missing=()

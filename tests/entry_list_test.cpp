@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 
 namespace tarvelo {
 namespace {

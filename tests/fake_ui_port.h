@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui_port.h"
+#include "model/ui_port.h"
 
 namespace tarvelo::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "common/text.h"
 #include "listfile/json_list.h"
 #include "listfile/open_list_command.h"

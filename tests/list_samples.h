@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 
 namespace tarvelo::testing {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scan/size_text.h"
+#include "model/size_text.h"
 
 namespace tarvelo {
 namespace {

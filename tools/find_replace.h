@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

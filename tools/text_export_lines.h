@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 
 namespace tarvelo {
 

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/win/win32_port.h"
+#include "model/app_state.h"
+#include "win/win32_port.h"
 
 namespace tarvelo {
-
-inline constexpr int kEntryListId = 1001;
-inline constexpr int kStatusBarId = 1002;
 
 class MainWindow : private EntryListObserver {
  public:

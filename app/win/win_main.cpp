@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "app/win/main_window.h"
-#include "app/win/win32_port.h"
-#include "app/win/window_classes.h"
+#include "app/win/window_openers.h"
+#include "win/win32_port.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::optional<std::string> ListFileArgument() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   OleInitialize(nullptr);  // the folder chooser and the shell's drag and drop need it
   tarvelo::AppState state;
-  tarvelo::Win32Port port(state);
+  tarvelo::Win32Port port(state, tarvelo::ProgramWindowOpeners());
   HWND main = tarvelo::MainWindow::Create(state, port, ListFileArgument(), showCommand);
   if (!main) return 1;
   MSG msg;

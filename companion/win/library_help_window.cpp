@@ -1,7 +1,7 @@
 #include "companion/win/library_help_window.h"
 
-#include "app/win/controls.h"
-#include "app/win/window_classes.h"
+#include "win/controls.h"
+#include "win/window_classes.h"
 #include "companion/usage_text.h"
 
 namespace tarvelo {

@@ -3,10 +3,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/win/auto_fit_columns.h"
-#include "app/win/controls.h"
-#include "app/win/drop_files.h"
-#include "app/win/window_classes.h"
+#include "win/auto_fit_columns.h"
+#include "win/controls.h"
+#include "win/drop_files.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 #include "scan/source_list.h"
 #include "scan/win/source_pickers.h"

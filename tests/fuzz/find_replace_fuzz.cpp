@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "common/text.h"
 #include "tests/fake_ui_port.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 #include "listfile/json_document.h"
 #include "listfile/json_list.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 #include "common/text.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_text.h"

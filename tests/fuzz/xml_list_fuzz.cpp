@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 #include "listfile/xml_list.h"
-#include "scan/size_text.h"
+#include "model/size_text.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using tarvelo::FileEntry;

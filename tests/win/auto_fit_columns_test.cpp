@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/win/auto_fit_columns.h"
+#include "win/auto_fit_columns.h"
 #include "app/win/main_menu.h"
 #include "common/utf8.h"
 #include "tests/win/gui_test_support.h"

@@ -6,9 +6,9 @@
 
 #include <initializer_list>
 
-#include "app/win/controls.h"
+#include "win/controls.h"
 #include "app/win/main_menu.h"
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 #include "tests/win/gui_test_support.h"
 #include "tools/win/cleanup_window.h"

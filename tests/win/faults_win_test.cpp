@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "common/file_system.h"
 #include "common/text.h"
 #include "common/utf8.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "common/utf8.h"
-#include "listfile/win/file_dialogs.h"
+#include "win/file_dialogs.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"
 

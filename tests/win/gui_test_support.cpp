@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/win/main_window.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 
 namespace tarvelo::testing {

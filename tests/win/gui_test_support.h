@@ -15,8 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/win/win32_port.h"
+#include "app/win/window_openers.h"
+#include "model/app_state.h"
+#include "win/win32_port.h"
 #include "tests/fake_ui_port.h"
 
 namespace tarvelo::testing {
@@ -63,7 +64,7 @@ class GuiTest : public ::testing::Test {
   std::vector<std::string> FileNames() const;
 
   AppState state;
-  ScriptedPort port{state};
+  ScriptedPort port{state, ProgramWindowOpeners()};
   HWND main = nullptr;
 };
 

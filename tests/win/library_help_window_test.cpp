@@ -2,9 +2,9 @@
 // while it is open.
 #include <windows.h>
 
-#include "app/win/controls.h"
+#include "win/controls.h"
 #include "app/win/main_menu.h"
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "companion/usage_text.h"
 #include "companion/win/library_help_window.h"
 #include "tests/win/gui_test_support.h"

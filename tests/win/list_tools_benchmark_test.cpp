@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/win/controls.h"
+#include "win/controls.h"
 #include "app/win/main_menu.h"
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "common/file_system.h"
 #include "listfile/open_list_command.h"
 #include "listfile/xml_list.h"

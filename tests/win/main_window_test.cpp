@@ -9,7 +9,7 @@
 
 #include "app/win/main_menu.h"
 #include "app/win/main_window.h"
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "common/gbk.h"
 #include "common/utf8.h"
 #include "tests/win/gui_test_support.h"

@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "scan/win/processing_window.h"
 #include "scan/win/source_pickers.h"
-#include "app/win/controls.h"
+#include "win/controls.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 #include "tests/win/gui_test_support.h"
 

@@ -5,9 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/win/controls.h"
+#include "win/controls.h"
 #include "app/win/main_menu.h"
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"
 #include "tools/win/text_export_window.h"

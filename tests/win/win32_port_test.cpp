@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/win/main_window.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 #include "tests/win/gui_test_support.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/win/controls.h"
-#include "app/win/window_classes.h"
+#include "win/controls.h"
+#include "win/window_classes.h"
 #include "common/utf8.h"
 #include "tools/find_replace.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/win/controls.h"
-#include "app/win/window_classes.h"
+#include "win/controls.h"
+#include "win/window_classes.h"
 #include "tools/text_export.h"
 #include "tools/text_export_lines.h"
 

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui_port.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 

@@ -1,4 +1,4 @@
-#include "app/win/drop_files.h"
+#include "win/drop_files.h"
 
 #include "common/utf8.h"
 

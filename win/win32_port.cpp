@@ -1,17 +1,11 @@
-#include "app/win/win32_port.h"
+#include "win/win32_port.h"
 
 #include <commctrl.h>
 
-#include "app/win/auto_fit_columns.h"
-#include "app/win/main_window.h"
-#include "app/win/window_classes.h"
 #include "common/utf8.h"
-#include "companion/win/library_help_window.h"
-#include "listfile/win/file_dialogs.h"
-#include "scan/win/processing_window.h"
-#include "tools/win/cleanup_window.h"
-#include "tools/win/find_replace_window.h"
-#include "tools/win/text_export_window.h"
+#include "win/auto_fit_columns.h"
+#include "win/file_dialogs.h"
+#include "win/window_classes.h"
 
 namespace tarvelo {
 namespace {
@@ -120,22 +114,8 @@ void Win32Port::AutoFitColumns() {
 
 void Win32Port::OpenWindow(WindowId window) {
   if (closing_) return;
-  HWND main = FindProgramWindow(WindowId::Main);
-  switch (window) {
-    case WindowId::Processing: OpenProcessingWindow(main, state_, *this); break;
-    case WindowId::LibraryHelp: OpenLibraryHelpWindow(main); break;
-    case WindowId::TextExport: ShowTextExportWindow(main, state_, *this); break;
-    case WindowId::Cleanup: OpenCleanupWindow(main, state_, *this); break;
-    case WindowId::FindReplace:
-      // An open window only switches its tab.
-      if (HWND open = FindProgramWindow(WindowId::FindReplace)) {
-        SelectFindReplaceTab(open, state_.FindReplaceTab);
-      } else {
-        OpenFindReplaceWindow(main, state_, *this);
-      }
-      break;
-    case WindowId::Main: break;
-  }
+  const WindowOpener& open = openers_[static_cast<std::size_t>(window)];
+  if (open) open(FindProgramWindow(WindowId::Main), state_, *this);
 }
 
 }  // namespace tarvelo

@@ -1,4 +1,4 @@
-#include "scan/size_text.h"
+#include "model/size_text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/win/controls.h"
+#include "win/controls.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 
 #include <algorithm>
 #include <utility>

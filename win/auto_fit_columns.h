@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 
 namespace tarvelo {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/entry_list.h"
+#include "model/entry_list.h"
 
 namespace tarvelo {
 

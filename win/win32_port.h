@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/ui_port.h"
+#include "model/app_state.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 
@@ -23,7 +25,13 @@ inline constexpr UINT_PTR kStatusTextTimer = 2;
 // at most every kPumpInterval, still well within what a user notices.
 class Win32Port : public UiPort {
  public:
-  explicit Win32Port(AppState& state) : state_(state) {}
+  // Opens one kind of tool window, owned by the main window. The windows live on
+  // floors above the port, so the program hands their openers over at start-up.
+  using WindowOpener = std::function<void(HWND owner, AppState& state, Win32Port& port)>;
+  using WindowOpeners = std::array<WindowOpener, kWindowIdCount>;
+
+  explicit Win32Port(AppState& state, WindowOpeners openers = {})
+      : state_(state), openers_(std::move(openers)) {}
 
   void SetStatusText(std::string_view text) override;
   bool Pump() override;
@@ -61,6 +69,7 @@ class Win32Port : public UiPort {
   using Clock = std::chrono::steady_clock;
 
   AppState& state_;
+  WindowOpeners openers_;
   bool closing_ = false;
   int pumpDepth_ = 0;
   Clock::time_point lastPump_{};

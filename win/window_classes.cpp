@@ -1,4 +1,4 @@
-#include "app/win/window_classes.h"
+#include "win/window_classes.h"
 
 #include <cwchar>
 

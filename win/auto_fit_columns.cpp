@@ -1,4 +1,4 @@
-#include "app/win/auto_fit_columns.h"
+#include "win/auto_fit_columns.h"
 
 #include <commctrl.h>
 

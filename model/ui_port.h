@@ -2,6 +2,7 @@
 // for the tool, the CLI for the console, and the tests with a scripted fake.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 namespace tarvelo {
 
 enum class WindowId { Main, Processing, TextExport, Cleanup, FindReplace, LibraryHelp };
+inline constexpr std::size_t kWindowIdCount = 6;
 
 enum class MessageIcon { Information, Error, Warning, Question };
 

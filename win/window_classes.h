@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "app/ui_port.h"
+#include "model/ui_port.h"
 
 namespace tarvelo {
 
@@ -15,6 +15,10 @@ inline constexpr wchar_t kTextExportWindowClass[] = L"TarveloTextExportWindow";
 inline constexpr wchar_t kCleanupWindowClass[] = L"TarveloCleanupWindow";
 inline constexpr wchar_t kFindReplaceWindowClass[] = L"TarveloFindReplaceWindow";
 inline constexpr wchar_t kLibraryHelpWindowClass[] = L"TarveloLibraryHelpWindow";
+
+// The main window's children that the port reads and writes.
+inline constexpr int kEntryListId = 1001;
+inline constexpr int kStatusBarId = 1002;
 
 const wchar_t* WindowClassOf(WindowId id);
 

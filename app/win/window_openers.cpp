@@ -1,0 +1,38 @@
+#include "app/win/window_openers.h"
+
+#include "companion/win/library_help_window.h"
+#include "scan/win/processing_window.h"
+#include "tools/win/cleanup_window.h"
+#include "tools/win/find_replace_window.h"
+#include "tools/win/text_export_window.h"
+#include "win/window_classes.h"
+
+namespace tarvelo {
+
+Win32Port::WindowOpeners ProgramWindowOpeners() {
+  Win32Port::WindowOpeners openers;
+  auto slot = [&openers](WindowId id) -> Win32Port::WindowOpener& {
+    return openers[static_cast<std::size_t>(id)];
+  };
+  slot(WindowId::Processing) = [](HWND main, AppState& state, Win32Port& port) {
+    OpenProcessingWindow(main, state, port);
+  };
+  slot(WindowId::LibraryHelp) = [](HWND main, AppState&, Win32Port&) { OpenLibraryHelpWindow(main); };
+  slot(WindowId::TextExport) = [](HWND main, AppState& state, Win32Port& port) {
+    ShowTextExportWindow(main, state, port);
+  };
+  slot(WindowId::Cleanup) = [](HWND main, AppState& state, Win32Port& port) {
+    OpenCleanupWindow(main, state, port);
+  };
+  slot(WindowId::FindReplace) = [](HWND main, AppState& state, Win32Port& port) {
+    // An open window only switches its tab.
+    if (HWND open = FindProgramWindow(WindowId::FindReplace)) {
+      SelectFindReplaceTab(open, state.FindReplaceTab);
+    } else {
+      OpenFindReplaceWindow(main, state, port);
+    }
+  };
+  return openers;
+}
+
+}  // namespace tarvelo
