@@ -69,7 +69,10 @@ class TempFolder {
     close(fd);
     return Path(name);
   }
-  std::u16string Wide(const std::u16string& name) const { return std::u16string(path_.begin(), path_.end()) + u"/" + name; }
+  // The folder's name is ASCII, so widening its bytes gives its UTF-16 form.
+  std::u16string Wide(const std::u16string& name) const {
+    return std::u16string(path_.begin(), path_.end()) + u"/" + name;
+  }
 
  private:
   std::string path_;
@@ -157,7 +160,7 @@ TEST_P(ShippedLibrary, ExportsBothFunctionsByNameAndOrdinal) {
   EXPECT_EQ(pe32::FindExport(*library_, uint16_t{2}), wide_);
   EXPECT_EQ(pe32::FindExport(*library_, uint16_t{3}), 0u);
   EXPECT_EQ(pe32::FindExport(*library_, "VF_GetFileMD5W"), 0u);
-  // Mapped away from its preferred base, it runs only because these were applied.
+  // Without them it could run only at its preferred base, which a process may not have free.
   EXPECT_GT(library_->relocations, 0u);
 }
 
