@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scan/md5.h"
+#include "tests/cli_run.h"
 #include "scan/md5_lanes.h"
 #include "tests/md5_lane_cases.h"
 
@@ -138,6 +139,13 @@ TEST(Md5PathChoice, ForcedPathsAreTakenOrRefused) {
     EXPECT_EQ(choice.path, c.path) << (c.forced ? c.forced : "(unset)");
     EXPECT_EQ(choice.refusal, c.refusal) << (c.forced ? c.forced : "(unset)");
   }
+}
+
+// CI runs the suite once more with TARVELO_MD5=scalar; the version text shows which ran.
+TEST(Md5PathChoice, VersionNamesThePathInUse) {
+  const testing::CliRun run = testing::RunTool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\nMD5: " + std::string(Md5PathName(Md5PathInUse().path)) + "\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
