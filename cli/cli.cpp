@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "scan/md5_lanes.h"
+
 namespace tarvelo::cli {
 namespace {
 
@@ -64,8 +66,12 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     context.out << kUsage;
     return kExitOk;
   }
+  if (!Md5PathInUse().refusal.empty()) {
+    context.err << "tarvelo-cli: " << Md5PathInUse().refusal << '\n';
+    return kExitUsage;
+  }
   if (args[0] == "--version") {
-    context.out << kVersion << '\n';
+    context.out << kVersion << '\n' << "MD5: " << Md5PathName(Md5PathInUse().path) << '\n';
     return kExitOk;
   }
   for (const Command& command : kCommands) {
