@@ -77,7 +77,7 @@ void GuiTest::TearDown() {
 }
 
 void GuiTest::OpenMain(std::optional<std::string> listArgument) {
-  main = MainWindow::Create(state, port, std::move(listArgument), SW_SHOW);
+  main = OpenMainWindow(state, port, std::move(listArgument), SW_SHOW);
   ASSERT_NE(main, nullptr);
   SetForegroundWindow(main);
   PumpPending();

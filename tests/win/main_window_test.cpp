@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, CloseQuestionPaths) {
     ScriptedPort casePort(caseState);
     caseState.ListModified = c.modified;
     casePort.answers = c.answers;
-    HWND window = MainWindow::Create(caseState, casePort, std::nullopt, SW_SHOW);
+    HWND window = OpenMainWindow(caseState, casePort, std::nullopt, SW_SHOW);
     SendMessageW(window, WM_CLOSE, 0, 0);
     PumpPending();
     EXPECT_EQ(IsWindow(window) == FALSE, c.closes);
