@@ -68,6 +68,13 @@ class MainWindow : public WindowBase, private EntryListObserver {
   MainWindow(AppState& state, Win32Port& port, std::optional<std::string> listArgument)
       : state_(state), port_(port), listArgument_(std::move(listArgument)) {}
 
+  // Here rather than on WM_DESTROY: a creation that fails half-way may bring none
+  // (Wine sends none), and the rows must not keep watching a deleted window.
+  ~MainWindow() override {
+    state_.entries.SetObserver(nullptr);
+    if (listMenu_) DestroyMenu(listMenu_);
+  }
+
  private:
   static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR self);
@@ -258,10 +265,8 @@ void MainWindow::OnClose() {
 void MainWindow::OnDestroy() {
   port_.BeginClosing();
   KillTimer(hwnd_, kCatchUpTimer);
-  state_.entries.SetObserver(nullptr);
   RemoveWindowSubclass(list_, ListProc, 0);
   RemoveWindowSubclass(status_, StatusProc, 0);
-  DestroyMenu(listMenu_);
 }
 
 LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/win/main_window.h"
+#include "win/window_base.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
 
@@ -68,6 +69,10 @@ BOOL CALLBACK DestroyOne(HWND hwnd, LPARAM) {
 }
 
 }  // namespace
+
+ScopedCreationFailure::ScopedCreationFailure(const wchar_t* className) { FailWindowCreationForTesting(className); }
+
+ScopedCreationFailure::~ScopedCreationFailure() { FailWindowCreationForTesting(nullptr); }
 
 void GuiTest::TearDown() {
   // Owned windows go with the main window; anything left over goes here.
