@@ -23,6 +23,18 @@ struct WindowFrame {
   bool disablesOwner = false;
 };
 
+// A tool window that behaves as a modal dialog box: a fixed frame, centred over the
+// owner, which it disables.
+constexpr WindowFrame DialogFrame(const wchar_t* className, const wchar_t* title, int width, int height) {
+  return {.className = className,
+          .title = title,
+          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
+          .exStyle = WS_EX_DLGMODALFRAME,
+          .width = width,
+          .height = height,
+          .disablesOwner = true};
+}
+
 class WindowBase {
  public:
   WindowBase() = default;

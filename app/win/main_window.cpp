@@ -24,12 +24,12 @@
 namespace tarvelo {
 namespace {
 
-constexpr WindowFrame kFrame{.className = kMainWindowClass,
-                             .title = L"Tarvelo",
-                             .style = WS_OVERLAPPEDWINDOW,
-                             .width = 768,
-                             .height = 497,
-                             .origin = POINT{50, 50}};
+constexpr WindowFrame kWindowFrame{.className = kMainWindowClass,
+                                   .title = L"Tarvelo",
+                                   .style = WS_OVERLAPPEDWINDOW,
+                                   .width = 768,
+                                   .height = 497,
+                                   .origin = POINT{50, 50}};
 constexpr UINT kStartUpMessage = WM_APP + 1;
 constexpr UINT_PTR kCatchUpTimer = 1;
 constexpr UINT kCatchUpDelayMs = 500;
@@ -131,7 +131,7 @@ class MainWindow : public WindowBase, private EntryListObserver {
 
 HWND OpenMainWindow(AppState& state, Win32Port& port, std::optional<std::string> listArgument,
                     int showCommand) {
-  HWND hwnd = OpenProgramWindow(std::make_unique<MainWindow>(state, port, std::move(listArgument)), kFrame,
+  HWND hwnd = OpenProgramWindow(std::make_unique<MainWindow>(state, port, std::move(listArgument)), kWindowFrame,
                                 nullptr, CreateMainMenuBar(), showCommand);
   if (hwnd) UpdateWindow(hwnd);
   return hwnd;

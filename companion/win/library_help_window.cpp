@@ -10,13 +10,13 @@
 namespace tarvelo {
 namespace {
 
-constexpr WindowFrame kFrame{.className = kLibraryHelpWindowClass,
-                             .title = L"DLL使用说明",
-                             .style = WS_OVERLAPPEDWINDOW,
-                             .width = 540,
-                             .height = 353,
-                             .origin = POINT{50, 50},
-                             .disablesOwner = true};
+constexpr WindowFrame kWindowFrame{.className = kLibraryHelpWindowClass,
+                                   .title = L"DLL使用说明",
+                                   .style = WS_OVERLAPPEDWINDOW,
+                                   .width = 540,
+                                   .height = 353,
+                                   .origin = POINT{50, 50},
+                                   .disablesOwner = true};
 
 class LibraryHelpWindow : public WindowBase {
  private:
@@ -45,7 +45,7 @@ class LibraryHelpWindow : public WindowBase {
 }  // namespace
 
 HWND OpenLibraryHelpWindow(HWND mainWindow) {
-  return OpenProgramWindow(std::make_unique<LibraryHelpWindow>(), kFrame, mainWindow);
+  return OpenProgramWindow(std::make_unique<LibraryHelpWindow>(), kWindowFrame, mainWindow);
 }
 
 }  // namespace tarvelo

@@ -17,13 +17,7 @@
 namespace tarvelo {
 namespace {
 
-constexpr WindowFrame kFrame{.className = kProcessingWindowClass,
-                             .title = L"文件处理",
-                             .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                             .exStyle = WS_EX_DLGMODALFRAME,
-                             .width = 500,
-                             .height = 365,
-                             .disablesOwner = true};
+constexpr WindowFrame kWindowFrame = DialogFrame(kProcessingWindowClass, L"文件处理", 500, 365);
 
 class ProcessingWindow : public WindowBase {
  public:
@@ -158,7 +152,7 @@ class ProcessingWindow : public WindowBase {
 HWND OpenProcessingWindow(HWND mainWindow, AppState& state, UiPort& port) {
   auto object = std::make_unique<ProcessingWindow>(state, port);
   ProcessingWindow* window = object.get();
-  HWND hwnd = OpenProgramWindow(std::move(object), kFrame, mainWindow);
+  HWND hwnd = OpenProgramWindow(std::move(object), kWindowFrame, mainWindow);
   if (!hwnd) return nullptr;
   window->Guarded([&] { window->AddSourcesAndFit(state.PendingSources); });
   return IsWindow(hwnd) ? hwnd : nullptr;

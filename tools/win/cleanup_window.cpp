@@ -15,13 +15,7 @@
 namespace tarvelo {
 namespace {
 
-constexpr WindowFrame kFrame{.className = kCleanupWindowClass,
-                             .title = L"高级清理",
-                             .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                             .exStyle = WS_EX_DLGMODALFRAME,
-                             .width = 380,
-                             .height = 206,
-                             .disablesOwner = true};
+constexpr WindowFrame kWindowFrame = DialogFrame(kCleanupWindowClass, L"高级清理", 380, 206);
 constexpr DWORD kEditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kDropDownStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 // The height given to a drop-down list is that of its open list; the closed field
@@ -188,7 +182,7 @@ class CleanupWindow : public WindowBase {
 
 HWND OpenCleanupWindow(HWND mainWindow, AppState& state, UiPort& port) {
   if (HWND open = FindProgramWindow(WindowId::Cleanup)) return open;
-  return OpenProgramWindow(std::make_unique<CleanupWindow>(state, port), kFrame, mainWindow);
+  return OpenProgramWindow(std::make_unique<CleanupWindow>(state, port), kWindowFrame, mainWindow);
 }
 
 }  // namespace tarvelo

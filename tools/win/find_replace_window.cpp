@@ -16,11 +16,11 @@ namespace tarvelo {
 namespace {
 
 // Modeless: the main window stays usable while it is open.
-constexpr WindowFrame kFrame{.className = kFindReplaceWindowClass,
-                             .title = L"查找和替换",
-                             .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                             .width = 468,
-                             .height = 214};
+constexpr WindowFrame kWindowFrame{.className = kFindReplaceWindowClass,
+                                   .title = L"查找和替换",
+                                   .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                                   .width = 468,
+                                   .height = 214};
 constexpr DWORD kCheckStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kSearchBoxStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
 constexpr UINT kSelectTabMessage = WM_APP + 1;
@@ -182,7 +182,7 @@ class FindReplaceWindow : public WindowBase {
 
 HWND OpenFindReplaceWindow(HWND mainWindow, AppState& state, UiPort& port) {
   if (HWND open = FindProgramWindow(WindowId::FindReplace)) return open;
-  return OpenProgramWindow(std::make_unique<FindReplaceWindow>(state, port), kFrame, mainWindow);
+  return OpenProgramWindow(std::make_unique<FindReplaceWindow>(state, port), kWindowFrame, mainWindow);
 }
 
 void SelectFindReplaceTab(HWND window, int tab) { SendMessageW(window, kSelectTabMessage, tab, 0); }

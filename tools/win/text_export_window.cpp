@@ -14,13 +14,7 @@
 namespace tarvelo {
 namespace {
 
-constexpr WindowFrame kFrame{.className = kTextExportWindowClass,
-                             .title = L"导出文本文档",
-                             .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                             .exStyle = WS_EX_DLGMODALFRAME,
-                             .width = 430,
-                             .height = 337,
-                             .disablesOwner = true};
+constexpr WindowFrame kWindowFrame = DialogFrame(kTextExportWindowClass, L"导出文本文档", 430, 337);
 constexpr int kTitlePointSize = 12;
 constexpr UINT_PTR kHintTimer = 1;
 constexpr DWORD kHintIntervalMs = 50;
@@ -145,7 +139,7 @@ class TextExportWindow : public WindowBase {
 
 HWND OpenTextExportWindow(HWND mainWindow, AppState& state, UiPort& port) {
   if (HWND open = FindProgramWindow(WindowId::TextExport)) return open;
-  return OpenProgramWindow(std::make_unique<TextExportWindow>(state, port), kFrame, mainWindow);
+  return OpenProgramWindow(std::make_unique<TextExportWindow>(state, port), kWindowFrame, mainWindow);
 }
 
 }  // namespace tarvelo
