@@ -51,6 +51,18 @@ TEST_F(MainWindowTest, StartsEmptyWithoutAnArgument) {
   EXPECT_TRUE(port.messages.empty());
 }
 
+TEST_F(MainWindowTest, CreationFailingHalfWayGivesNoWindowAndLeavesTheRowsUnwatched) {
+  {
+    ScopedCreationFailure failure(kMainWindowClass);
+    EXPECT_EQ(OpenMainWindow(state, port, std::nullopt, SW_SHOW), nullptr);
+  }
+  PumpPending();
+  EXPECT_EQ(FindProgramWindow(WindowId::Main), nullptr);
+  // The half-made window had begun to watch the rows; a change must not reach it.
+  AddRows(3);
+  EXPECT_EQ(state.entries.RowCount(), 3);
+}
+
 TEST_F(MainWindowTest, CloseQuestionPaths) {
   struct Case {
     bool modified;
@@ -69,7 +81,7 @@ TEST_F(MainWindowTest, CloseQuestionPaths) {
     ScriptedPort casePort(caseState);
     caseState.ListModified = c.modified;
     casePort.answers = c.answers;
-    HWND window = MainWindow::Create(caseState, casePort, std::nullopt, SW_SHOW);
+    HWND window = OpenMainWindow(caseState, casePort, std::nullopt, SW_SHOW);
     SendMessageW(window, WM_CLOSE, 0, 0);
     PumpPending();
     EXPECT_EQ(IsWindow(window) == FALSE, c.closes);
