@@ -18,10 +18,7 @@ int RunConvertCommand(const std::vector<std::string>& args, CliContext& context)
   }
   const std::string& out = files[1];
   // Refuse an unknown output type before reading anything.
-  if (!ListFormatForPath(out)) {
-    context.err << "不支持此类型格式。\n" << out << '\n';
-    return kExitFailure;
-  }
+  if (!CheckOutputFormat(out, context.err)) return kExitFailure;
   EntryList entries;
   if (!ReadListFile(files[0], entries, context.err)) return kExitFailure;
   if (!WriteListFile(out, entries, templateText, context.err)) return kExitFailure;

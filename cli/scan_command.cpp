@@ -80,10 +80,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   ScanOptions options;
   if (!ParseScanArguments(args, options, context.err)) return kExitUsage;
   // Refuse an unknown output type before any work is done.
-  if (options.out && !ListFormatForPath(*options.out)) {
-    context.err << "不支持此类型格式。\n" << *options.out << '\n';
-    return kExitFailure;
-  }
+  if (options.out && !CheckOutputFormat(*options.out, context.err)) return kExitFailure;
 
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
@@ -116,7 +113,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   }
   std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
   if (!xml) {
-    context.err << "保存失败！\n";
+    context.err << kListSaveFailed << '\n';
     return kExitFailure;
   }
   context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));

@@ -74,18 +74,18 @@ TEST_F(CliScanTest, WritesTheOutputInTheFormatItsExtensionNames) {
   const std::string templateText = "[FILE_NAME]=[SIZE]";
   const struct {
     const char* name;
-    cli::ListFormat format;
-  } cases[] = {{"out/list.xml", cli::ListFormat::Xml},
-               {"out/list.JSON", cli::ListFormat::Json},
-               {"out/list.csv", cli::ListFormat::Csv},
-               {"out/list.txt", cli::ListFormat::Text}};
+    ListFormat format;
+  } cases[] = {{"out/list.xml", ListFormat::Xml},
+               {"out/list.JSON", ListFormat::Json},
+               {"out/list.csv", ListFormat::Csv},
+               {"out/list.txt", ListFormat::Text}};
   temp.MakeFolder("out");
   for (const auto& c : cases) {
     std::string out = temp.Path(c.name);
     CliRun run = RunTool({"scan", pub, "-o", out, "--template", templateText});
     EXPECT_EQ(run.status, cli::kExitOk) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
-    EXPECT_EQ(ReadBytes(out), *cli::FormatListFile(c.format, expected, templateText)) << c.name;
+    EXPECT_EQ(ReadBytes(out), *FormatListFile(c.format, expected, templateText)) << c.name;
   }
 }
 
