@@ -7,6 +7,7 @@
 
 #include "model/app_state.h"
 #include "common/file_system.h"
+#include "listfile/open_list_command.h"
 #include "listfile/xml_list.h"
 #include "tests/fake_ui_port.h"
 #include "tools/cleanup.h"
@@ -81,7 +82,7 @@ void BM_LoadXmlList(benchmark::State& bench) {
     state.entries.DeleteAllRows();
     FakeUiPort port;
     bench.ResumeTiming();
-    tarvelo::ReadXmlList(state, port, path);
+    tarvelo::LoadListFile(state, port, path);
   }
   if (state.entries.RowCount() != kRows) bench.SkipWithError("the list did not load");
   std::filesystem::remove(path);

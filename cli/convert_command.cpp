@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/list_io.h"
 #include "tools/text_export_lines.h"
 
@@ -9,34 +10,15 @@ namespace tarvelo::cli {
 int RunConvertCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> files;
   std::string templateText(kDefaultExportTemplate);
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg == "--template") {
-      if (i + 1 >= args.size()) {
-        context.err << "tarvelo-cli convert: --template needs a value\n";
-        return kExitUsage;
-      }
-      templateText = args[++i];
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      context.err << "tarvelo-cli convert: unknown option '" << arg << "'\n";
-      return kExitUsage;
-    } else {
-      files.push_back(arg);
-    }
-  }
+  const CommandSyntax syntax{"convert", "", {ValueOption("--template", templateText)}};
+  if (!ParseCommandLine(args, syntax, files, context.err)) return kExitUsage;
   if (files.size() != 2) {
     context.err << "Usage: tarvelo-cli convert IN OUT [--template T]\n";
     return kExitUsage;
   }
   const std::string& out = files[1];
   // Refuse an unknown output type before reading anything.
-  if (!ListFormatForPath(out)) {
-    context.err << "不支持此类型格式。\n" << out << '\n';
-    return kExitFailure;
-  }
+  if (!CheckOutputFormat(out, context.err)) return kExitFailure;
   EntryList entries;
   if (!ReadListFile(files[0], entries, context.err)) return kExitFailure;
   if (!WriteListFile(out, entries, templateText, context.err)) return kExitFailure;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/list_io.h"
 #include "common/text.h"
 #include "listfile/list_diff.h"
@@ -58,19 +59,8 @@ void PrintDiffLines(const ListDiff& diff, std::ostream& out) {
 int RunDiffCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> lists;
   bool json = false;
-  bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      lists.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--json") {
-      json = true;
-    } else {
-      context.err << "tarvelo-cli diff: unknown option '" << arg << "'\n" << kDiffUsage;
-      return kDiffError;
-    }
-  }
+  const CommandSyntax syntax{"diff", kDiffUsage, {FlagOption("--json", json)}};
+  if (!ParseCommandLine(args, syntax, lists, context.err)) return kDiffError;
   if (lists.size() != 2) {
     context.err << kDiffUsage;
     return kDiffError;

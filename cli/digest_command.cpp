@@ -13,35 +13,18 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) 
   std::vector<std::string> files;
   std::optional<int> blockSizeMiB;
   int jobs = DefaultDigestJobs();
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--block-mib") {
-      if (i + 1 >= args.size()) {
-        context.err << "tarvelo-cli digest: --block-mib needs a value\n";
-        return kExitUsage;
-      }
-      const std::string& value = args[++i];
-      int64_t parsed = ParseInteger(value);
-      if (value.find_first_not_of("0123456789") != std::string::npos || parsed < 1 || parsed > kMaxBlockSizeMiB) {
-        context.err << "tarvelo-cli digest: --block-mib must be a whole number from 1 to " << kMaxBlockSizeMiB << "\n";
-        return kExitUsage;
-      }
-      blockSizeMiB = static_cast<int>(parsed);
-    } else if (arg == "--jobs") {
-      std::optional<int> parsed = i + 1 < args.size() ? ParseJobs(args[i + 1]) : std::nullopt;
-      if (!parsed) {
-        context.err << "tarvelo-cli digest: --jobs must be a whole number from 1 to " << kMaxJobs << "\n";
-        return kExitUsage;
-      }
-      jobs = *parsed;
-      ++i;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      context.err << "tarvelo-cli digest: unknown option '" << arg << "'\n";
-      return kExitUsage;
-    } else if (arg != "--") {
-      files.push_back(arg);
-    }
-  }
+  const CliOption blockOption{"--block-mib", true, [&blockSizeMiB](const std::string& value) {
+                                int64_t parsed = ParseInteger(value);
+                                if (value.find_first_not_of("0123456789") != std::string::npos || parsed < 1 ||
+                                    parsed > kMaxBlockSizeMiB) {
+                                  return "--block-mib must be a whole number from 1 to " +
+                                         std::to_string(kMaxBlockSizeMiB);
+                                }
+                                blockSizeMiB = static_cast<int>(parsed);
+                                return std::string();
+                              }};
+  const CommandSyntax syntax{"digest", "", {blockOption, JobsOption(jobs)}};
+  if (!ParseCommandLine(args, syntax, files, context.err)) return kExitUsage;
   if (files.empty()) {
     context.err << "Usage: tarvelo-cli digest FILE... [--block-mib N] [--jobs N]\n";
     return kExitUsage;

@@ -43,6 +43,15 @@ std::optional<int> ParseJobs(std::string_view text) {
   return value;
 }
 
+CliOption JobsOption(int& jobs) {
+  return {"--jobs", true, [&jobs](const std::string& value) {
+            std::optional<int> parsed = ParseJobs(value);
+            if (!parsed) return "--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs);
+            jobs = *parsed;
+            return std::string();
+          }};
+}
+
 std::string FormatProgressLine(const DigestProgress& done, size_t totalFiles, int64_t totalBytes,
                                double elapsedSeconds) {
   std::string line = std::to_string(done.filesDone) + "/" + std::to_string(totalFiles) + " files, " +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "scan/parallel_digest.h"
 
 namespace tarvelo::cli {
@@ -18,6 +19,9 @@ inline constexpr int kMaxJobs = 256;
 
 // A whole number from 1 to kMaxJobs, or nullopt.
 std::optional<int> ParseJobs(std::string_view text);
+
+// --jobs N, checked by ParseJobs.
+CliOption JobsOption(int& jobs);
 
 // The progress line: "files done/total, bytes, MB/s, time left". elapsedSeconds > 0
 // gives a rate; the time left is shown once bytes have been hashed.

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/console_port.h"
 #include "cli/list_io.h"
 #include "cli/pipeline_options.h"
@@ -30,46 +31,18 @@ struct ScanOptions {
   bool quiet = false;
 };
 
-// Returns the exit status of a usage error, or nullopt when the arguments are sound.
-std::optional<int> ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options,
-                                      std::ostream& err) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool takesValue = arg == "--root" || arg == "-o" || arg == "--template" || arg == "--jobs" || arg == "--exclude";
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.sources.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (!takesValue) {
-      err << "tarvelo-cli scan: unknown option '" << arg << "'\n" << kScanUsage;
-      return kExitUsage;
-    } else if (i + 1 >= args.size()) {
-      err << "tarvelo-cli scan: " << arg << " needs a value\n" << kScanUsage;
-      return kExitUsage;
-    } else {
-      const std::string& value = args[++i];
-      if (arg == "--root") options.root = value;
-      if (arg == "-o") options.out = value;
-      if (arg == "--template") options.templateText = value;
-      if (arg == "--exclude") options.excludes.push_back(value);
-      if (arg == "--jobs") {
-        std::optional<int> jobs = ParseJobs(value);
-        if (!jobs) {
-          err << "tarvelo-cli scan: --jobs must be a whole number from 1 to " << kMaxJobs << "\n";
-          return kExitUsage;
-        }
-        options.jobs = *jobs;
-      }
-    }
-  }
+bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options, std::ostream& err) {
+  const CommandSyntax syntax{"scan",
+                             kScanUsage,
+                             {ValueOption("--root", options.root), ValueOption("-o", options.out),
+                              ValueOption("--template", options.templateText), JobsOption(options.jobs),
+                              RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet)}};
+  if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {
     err << kScanUsage;
-    return kExitUsage;
+    return false;
   }
-  return std::nullopt;
+  return true;
 }
 
 std::string_view LastComponent(std::string_view path) {
@@ -105,17 +78,14 @@ SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& r
 
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   ScanOptions options;
-  if (std::optional<int> usage = ParseScanArguments(args, options, context.err)) return *usage;
+  if (!ParseScanArguments(args, options, context.err)) return kExitUsage;
   // Refuse an unknown output type before any work is done.
-  if (options.out && !ListFormatForPath(*options.out)) {
-    context.err << "不支持此类型格式。\n" << *options.out << '\n';
-    return kExitFailure;
-  }
+  if (options.out && !CheckOutputFormat(*options.out, context.err)) return kExitFailure;
 
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
   ConsolePort port(context.err);
-  AddSources(sources, port, JoinPathList(options.sources));
+  AddSources(sources, port, options.sources);
   const std::string root = options.root ? *options.root : sources.rootText;
 
   std::vector<std::string> paths;
@@ -143,7 +113,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   }
   std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
   if (!xml) {
-    context.err << "保存失败！\n";
+    context.err << kListSaveFailed << '\n';
     return kExitFailure;
   }
   context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));

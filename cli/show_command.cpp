@@ -1,23 +1,14 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/list_io.h"
 
 namespace tarvelo::cli {
 
 int RunShowCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> files;
-  bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      context.err << "tarvelo-cli show: unknown option '" << arg << "'\n";
-      return kExitUsage;
-    } else {
-      files.push_back(arg);
-    }
-  }
+  if (!ParseCommandLine(args, CommandSyntax{"show", "", {}}, files, context.err)) return kExitUsage;
   if (files.size() != 1) {
     context.err << "Usage: tarvelo-cli show LIST\n";
     return kExitUsage;

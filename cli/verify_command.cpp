@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/list_io.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
@@ -25,45 +26,18 @@ struct VerifyOptions {
   bool quiet = false;
 };
 
-std::optional<int> ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& options,
-                                        std::ostream& err) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool takesValue = arg == "--root" || arg == "--jobs" || arg == "--exclude";
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.lists.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--extra") {
-      options.extra = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (!takesValue) {
-      err << "tarvelo-cli verify: unknown option '" << arg << "'\n" << kVerifyUsage;
-      return kVerifyError;
-    } else if (i + 1 >= args.size()) {
-      err << "tarvelo-cli verify: " << arg << " needs a value\n" << kVerifyUsage;
-      return kVerifyError;
-    } else {
-      const std::string& value = args[++i];
-      if (arg == "--root") options.root = value;
-      if (arg == "--exclude") options.excludes.push_back(value);
-      if (arg == "--jobs") {
-        std::optional<int> jobs = ParseJobs(value);
-        if (!jobs) {
-          err << "tarvelo-cli verify: --jobs must be a whole number from 1 to " << kMaxJobs << "\n";
-          return kVerifyError;
-        }
-        options.jobs = *jobs;
-      }
-    }
-  }
+bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& options, std::ostream& err) {
+  const CommandSyntax syntax{"verify",
+                             kVerifyUsage,
+                             {ValueOption("--root", options.root), FlagOption("--extra", options.extra),
+                              JobsOption(options.jobs), RepeatedOption("--exclude", options.excludes),
+                              FlagOption("--quiet", options.quiet)}};
+  if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.root) {
     err << kVerifyUsage;
-    return kVerifyError;
+    return false;
   }
-  return std::nullopt;
+  return true;
 }
 
 const char* FindingWord(VerifyFinding finding) {
@@ -79,7 +53,7 @@ const char* FindingWord(VerifyFinding finding) {
 
 int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) {
   VerifyOptions options;
-  if (std::optional<int> usage = ParseVerifyArguments(args, options, context.err)) return *usage;
+  if (!ParseVerifyArguments(args, options, context.err)) return kVerifyError;
   if (!IsDirectory(*options.root)) {
     context.err << "tarvelo-cli verify: no such folder: " << *options.root << '\n';
     return kVerifyError;

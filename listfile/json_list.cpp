@@ -1,6 +1,5 @@
 #include "listfile/json_list.h"
 
-#include "common/file_system.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "listfile/json_document.h"
@@ -87,27 +86,7 @@ bool ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows) {
 }
 
 void WriteJsonList(AppState& state, UiPort& ui, const std::string& path) {
-  const int count = state.entries.RowCount();
-  std::string items;
-  for (int i = 0; i < count; ++i) {
-    if (i >= state.entries.RowCount()) break;  // rows deleted while events ran
-    const FileEntry& row = state.entries.Rows()[static_cast<size_t>(i)];
-    ui.SetStatusText("正在处理:" + row.FileName);
-    AppendRow(items, row);
-    if (!ui.Pump()) return;  // the program is closing
-  }
-  std::optional<std::string> bytes = BuildDocument(items);
-  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
-}
-
-void ReadJsonList(AppState& state, UiPort& ui, const std::string& path) {
-  std::string bytes;
-  std::vector<FileEntry> rows;
-  if (!ReadWholeFile(path, bytes) || !ParseJsonList(bytes, rows)) {
-    ui.ShowMessage(WindowId::Main, "此JSON文件格式不支持或结构已损坏。", "打开终止", MessageIcon::Error);
-    return;
-  }
-  AppendLoadedRows(state, ui, std::move(rows), path);
+  SaveRowsWithProgress(state, ui, path, AppendRow, BuildDocument);
 }
 
 }  // namespace tarvelo

@@ -24,6 +24,5 @@ std::optional<std::string> FormatJsonList(const EntryList& entries);
 bool ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows);
 
 void WriteJsonList(AppState& state, UiPort& ui, const std::string& path);
-void ReadJsonList(AppState& state, UiPort& ui, const std::string& path);
 
 }  // namespace tarvelo

@@ -1,5 +1,8 @@
 #include "listfile/list_file_steps.h"
 
+#include "common/file_system.h"
+#include "listfile/list_formats.h"
+
 namespace tarvelo {
 
 void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool written) {
@@ -7,8 +10,24 @@ void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool w
     state.ListModified = false;
     ui.ShowMessage(WindowId::Main, "保存成功！\r\n" + path, "提示", MessageIcon::Information);
   } else {
-    ui.ShowMessage(WindowId::Main, "保存失败！\r\n" + path, "提示", MessageIcon::Error);
+    ui.ShowMessage(WindowId::Main, std::string(kListSaveFailed) + "\r\n" + path, "提示", MessageIcon::Error);
   }
+}
+
+void SaveRowsWithProgress(AppState& state, UiPort& ui, const std::string& path,
+                          void (*appendRow)(std::string& text, const FileEntry& row),
+                          std::optional<std::string> (*finish)(std::string_view rowsText)) {
+  const int count = state.entries.RowCount();
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i >= state.entries.RowCount()) break;  // rows deleted while events ran
+    const FileEntry& row = state.entries.Rows()[static_cast<size_t>(i)];
+    ui.SetStatusText("正在处理:" + row.FileName);
+    appendRow(text, row);
+    if (!ui.Pump()) return;  // the program is closing
+  }
+  std::optional<std::string> bytes = finish(text);
+  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
 }
 
 void AppendLoadedRows(AppState& state, UiPort& ui, std::vector<FileEntry> rows,

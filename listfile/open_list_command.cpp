@@ -1,9 +1,8 @@
 #include "listfile/open_list_command.h"
 
 #include "common/file_system.h"
-#include "listfile/json_list.h"
-#include "listfile/list_extension.h"
-#include "listfile/xml_list.h"
+#include "listfile/list_file_steps.h"
+#include "listfile/list_formats.h"
 
 namespace tarvelo {
 
@@ -29,16 +28,12 @@ void OpenListCommand(AppState& state, UiPort& port) {
 
 void LoadListFile(AppState& state, UiPort& port, const std::string& path) {
   state.entries.DeleteAllRows();
-  std::string extension = ListFileExtension(path);
-  if (extension == "xml") {
-    ReadXmlList(state, port, path);
-  } else if (extension == "json") {
-    ReadJsonList(state, port, path);
-  } else if (extension == "txt") {
-    port.ShowMessage(WindowId::Main, "暂不支持打开文本文档格式列表。", "错误", MessageIcon::Error);
-  } else {
-    port.ShowMessage(WindowId::Main, "不支持此类型格式。", "错误", MessageIcon::Error);
+  std::vector<FileEntry> rows;
+  if (std::optional<ListReadError> error = ReadListRows(path, rows)) {
+    port.ShowMessage(WindowId::Main, error->message, error->broken ? "打开终止" : "错误", MessageIcon::Error);
+    return;
   }
+  AppendLoadedRows(state, port, std::move(rows), path);
 }
 
 }  // namespace tarvelo

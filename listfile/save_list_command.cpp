@@ -4,10 +4,7 @@
 
 #include "common/file_system.h"
 #include "common/text.h"
-#include "listfile/csv_list.h"
-#include "listfile/json_list.h"
-#include "listfile/list_extension.h"
-#include "listfile/xml_list.h"
+#include "listfile/list_formats.h"
 
 namespace tarvelo {
 namespace {
@@ -46,16 +43,7 @@ void SaveListCommand(AppState& state, UiPort& port) {
     return;
   }
 
-  std::string extension = ListFileExtension(target);
-  if (extension == "xml") {
-    WriteXmlList(state, port, target);
-  } else if (extension == "txt") {
-    port.OpenWindow(WindowId::TextExport);
-  } else if (extension == "json") {
-    WriteJsonList(state, port, target);
-  } else if (extension == "csv") {
-    WriteCsvList(state, port, target);
-  }
+  if (const ListFormatRule* rule = FindListFormat(target)) rule->save(state, port, target);
   port.SetStatusText("");
 }
 

@@ -1,6 +1,5 @@
 #include "listfile/xml_list.h"
 
-#include "common/file_system.h"
 #include "common/gbk.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -106,27 +105,8 @@ std::optional<std::string> FormatXmlList(const EntryList& entries) {
 }
 
 void WriteXmlList(AppState& state, UiPort& ui, const std::string& path) {
-  const int count = state.entries.RowCount();
-  std::string params;
-  for (int i = 0; i < count; ++i) {
-    if (i >= state.entries.RowCount()) break;  // rows deleted while events ran
-    const FileEntry& row = state.entries.Rows()[static_cast<size_t>(i)];
-    ui.SetStatusText("正在处理:" + row.FileName);
-    AppendParam(params, row);
-    if (!ui.Pump()) return;  // the program is closing
-  }
-  std::optional<std::string> bytes = EncodeGbk(BuildDocument(params));
-  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
-}
-
-void ReadXmlList(AppState& state, UiPort& ui, const std::string& path) {
-  std::string bytes;
-  std::vector<FileEntry> rows;
-  if (!ReadWholeFile(path, bytes) || !ParseXmlList(bytes, rows)) {
-    ui.ShowMessage(WindowId::Main, "此XML文件格式不支持或结构已损坏。", "打开终止", MessageIcon::Error);
-    return;
-  }
-  AppendLoadedRows(state, ui, std::move(rows), path);
+  SaveRowsWithProgress(state, ui, path, AppendParam,
+                       [](std::string_view params) { return EncodeGbk(BuildDocument(params)); });
 }
 
 }  // namespace tarvelo

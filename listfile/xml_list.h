@@ -30,8 +30,4 @@ bool ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows);
 // replaced whole and the outcome shown.
 void WriteXmlList(AppState& state, UiPort& ui, const std::string& path);
 
-// The open command's XML reader: appends the file's rows (the caller emptied the list)
-// and sets CurrentListPath, or shows why the file cannot be opened.
-void ReadXmlList(AppState& state, UiPort& ui, const std::string& path);
-
 }  // namespace tarvelo

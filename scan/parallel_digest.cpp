@@ -44,48 +44,12 @@ class ProgressTicker {
   Clock::time_point last_ = Clock::now();
 };
 
-// The digest loop of ComputeFeatureDigest on an opened file whose length was just
-// asked, reading through the caller's buffer; onRead hears of every piece hashed.
-template <typename OnRead>
-FileDigest DigestOpenedFile(ReadOnlyFile& file, int64_t length, std::vector<unsigned char>& scratch,
-                            const OnRead& onRead) {
-  std::string chain;
-  int64_t position = 0;
-  bool lengthIsFresh = true;  // asked after the last read, so it is the final length too
-  while (length >= 0 && position < length) {
-    Md5State block;
-    Md5Init(&block);
-    int64_t blockRead = 0;
-    bool failed = false;
-    while (blockRead < kBlockLength) {
-      size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(scratch.size()), kBlockLength - blockRead));
-      int64_t got = file.Read(scratch.data(), want);
-      if (got < 0) failed = true;
-      if (got <= 0) break;
-      Md5Update(&block, scratch.data(), static_cast<size_t>(got));
-      blockRead += got;
-      onRead(got);
-      if (static_cast<size_t>(got) < want) break;
-    }
-    char hex[32];
-    if (failed || blockRead == 0) {
-      // An unreadable block counts as empty and ends the file.
-      Md5HexOf(nullptr, 0, hex);
-      chain.append(hex, 32);
-      lengthIsFresh = false;
-      break;
-    }
-    unsigned char digest[16];
-    Md5Final(&block, digest);
-    Md5ToHex(digest, hex, false);
-    chain.append(hex, 32);
-    position += blockRead;
-    length = file.Size();
-  }
-  // Small files are the common case, and a second question for the length costs them
-  // a noticeable share of their time.
-  int64_t finalLength = lengthIsFresh && length >= 0 ? length : file.Size();
-  return FileDigest{FinishFeatureDigest(chain), std::max<int64_t>(finalLength, 0)};
+// A file hashed whole by one thread, through its scratch buffer.
+FileDigest DigestWhole(ReadOnlyFile& file, int64_t length, int64_t blockLength, std::vector<unsigned char>& scratch,
+                       const std::function<void(int64_t)>& onPiece) {
+  int64_t finalLength = 0;
+  std::string digest = DigestOpenedFile(file, length, blockLength, scratch, finalLength, onPiece);
+  return FileDigest{std::move(digest), std::max<int64_t>(finalLength, 0)};
 }
 
 // A file of several blocks while its blocks are being hashed.
@@ -105,11 +69,10 @@ struct BlockTask {
 
 class DigestPool {
  public:
-  DigestPool(const std::vector<std::string>& paths, int jobs, std::optional<int> blockSizeMiB,
-             std::vector<FileDigest>& results)
+  DigestPool(const std::vector<std::string>& paths, int jobs, int64_t blockLength, std::vector<FileDigest>& results)
       : paths_(paths),
         jobs_(jobs),
-        blockSizeMiB_(blockSizeMiB),
+        blockLength_(blockLength),
         bufferLimit_(2 * static_cast<size_t>(jobs)),
         results_(results) {}
 
@@ -191,23 +154,16 @@ class DigestPool {
   }
 
   void DigestFile(size_t index, std::vector<unsigned char>& scratch) {
-    const std::string& path = paths_[index];
-    if (blockSizeMiB_ && *blockSizeMiB_ != 1) {
-      int64_t size = 0;
-      std::string digest = ComputeFeatureDigest(path, blockSizeMiB_, &size);
-      if (!digest.empty()) bytesDone_ += size;
-      FinishFile(index, FileDigest{digest, digest.empty() ? 0 : size});
-      return;
-    }
     ReadOnlyFile file;
-    if (!file.Open(path)) {
+    if (!file.Open(paths_[index])) {
       FinishFile(index, FileDigest{});
       return;
     }
-    // A file of one block is hashed here whole: handing it on would cost more than it saves.
+    // A file of one block is hashed here whole: handing it on would cost more than it
+    // saves. The block buffers hold one MiB, so other block lengths stay with one thread.
     int64_t length = file.Size();
-    if (length <= kBlockLength) {
-      FinishFile(index, DigestOpenedFile(file, length, scratch, [this](int64_t got) { bytesDone_ += got; }));
+    if (length <= kBlockLength || blockLength_ != kBlockLength) {
+      FinishFile(index, DigestWhole(file, length, blockLength_, scratch, [this](int64_t got) { bytesDone_ += got; }));
       return;
     }
     ReadSplitFile(index, file, length);
@@ -303,7 +259,7 @@ class DigestPool {
 
   const std::vector<std::string>& paths_;
   const int jobs_;
-  const std::optional<int> blockSizeMiB_;
+  const int64_t blockLength_;
   const size_t bufferLimit_;
   std::vector<FileDigest>& results_;
 
@@ -323,26 +279,18 @@ class DigestPool {
 };
 
 std::vector<FileDigest> DigestOnThisThread(const std::vector<std::string>& paths,
-                                           const DigestProgressCallback& progress,
-                                           std::optional<int> blockSizeMiB) {
+                                           const DigestProgressCallback& progress, int64_t blockLength) {
   std::vector<FileDigest> results(paths.size());
   std::vector<unsigned char> scratch(kReadPiece);
   ProgressTicker ticker(progress);
   DigestProgress done;
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (blockSizeMiB && *blockSizeMiB != 1) {
-      int64_t size = 0;
-      std::string digest = ComputeFeatureDigest(paths[i], blockSizeMiB, &size);
-      results[i] = FileDigest{digest, digest.empty() ? 0 : size};
-      done.bytesDone += results[i].size;
-    } else {
-      ReadOnlyFile file;
-      if (file.Open(paths[i])) {
-        results[i] = DigestOpenedFile(file, file.Size(), scratch, [&](int64_t got) {
-          done.bytesDone += got;
-          ticker.MaybeTick(done);
-        });
-      }
+    ReadOnlyFile file;
+    if (file.Open(paths[i])) {
+      results[i] = DigestWhole(file, file.Size(), blockLength, scratch, [&](int64_t got) {
+        done.bytesDone += got;
+        ticker.MaybeTick(done);
+      });
     }
     ++done.filesDone;
     ticker.MaybeTick(done);
@@ -362,9 +310,10 @@ std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int j
   if (blockSizeMiB && (*blockSizeMiB < 1 || *blockSizeMiB > kMaxBlockSizeMiB)) {
     return std::vector<FileDigest>(paths.size());
   }
-  if (jobs <= 1 || paths.empty()) return DigestOnThisThread(paths, progress, blockSizeMiB);
+  const int64_t blockLength = static_cast<int64_t>(blockSizeMiB.value_or(1)) * kMebibyte;
+  if (jobs <= 1 || paths.empty()) return DigestOnThisThread(paths, progress, blockLength);
   std::vector<FileDigest> results(paths.size());
-  DigestPool(paths, jobs, blockSizeMiB, results).Run(progress);
+  DigestPool(paths, jobs, blockLength, results).Run(progress);
   return results;
 }
 

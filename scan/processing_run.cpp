@@ -28,7 +28,8 @@ bool AppendFileRow(AppState& state, UiPort& port, const SourceFile& file) {
 
 }  // namespace
 
-void ProcessSources(AppState& state, UiPort& port, const std::string& sourcesText, const std::string& rootText) {
+void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
+                    const std::string& rootText) {
   state.ProcessingBusy = true;
   if (state.entries.RowCount() > 0 &&
       port.AskYesNo(WindowId::Main, "是否清空列表数据重新开始？", "清空列表", MessageIcon::Question,
@@ -38,7 +39,7 @@ void ProcessSources(AppState& state, UiPort& port, const std::string& sourcesTex
 
   auto appendRow = [&state, &port](const SourceFile& file) { return AppendFileRow(state, port, file); };
   bool going = true;
-  for (const std::string& source : SplitPathList(sourcesText)) {
+  for (const std::string& source : sources) {
     going = WalkSource(source, rootText, appendRow) && port.Pump();
     if (!going) break;
   }

@@ -6,6 +6,7 @@
 #include "cli/console_port.h"
 #include "cli/list_io.h"
 #include "common/file_system.h"
+#include "listfile/list_formats.h"
 #include "tests/list_samples.h"
 #include "tests/cli_run.h"
 #include "tests/test_files.h"
@@ -156,14 +157,17 @@ TEST_F(CliListTest, ConvertFailuresLeaveNoPartialOutput) {
 }
 
 TEST(ListIoTest, FormatsByExtension) {
-  const std::pair<const char*, std::optional<cli::ListFormat>> cases[] = {
-      {"a.xml", cli::ListFormat::Xml},  {"A.XML", cli::ListFormat::Xml},
-      {"a.Json", cli::ListFormat::Json}, {"a.csv", cli::ListFormat::Csv},
-      {"a.txt", cli::ListFormat::Text},  {"a.dat", std::nullopt},
+  const std::pair<const char*, std::optional<ListFormat>> cases[] = {
+      {"a.xml", ListFormat::Xml},  {"A.XML", ListFormat::Xml},
+      {"a.Json", ListFormat::Json}, {"a.csv", ListFormat::Csv},
+      {"a.txt", ListFormat::Text},  {"a.dat", std::nullopt},
       {"a.xml.bak", std::nullopt},       {"dir.xml/list", std::nullopt},
       {"dir.xml\\list", std::nullopt},   {"list.", std::nullopt},
   };
-  for (const auto& [path, format] : cases) EXPECT_EQ(cli::ListFormatForPath(path), format) << path;
+  for (const auto& [path, format] : cases) {
+    const ListFormatRule* rule = FindListFormat(path);
+    EXPECT_EQ(rule ? std::optional(rule->format) : std::nullopt, format) << path;
+  }
 }
 
 TEST(ConsolePortTest, MessagesGoToStderrAndQuestionsAreAnsweredNo) {

@@ -161,7 +161,7 @@ class ScanFaultsTest : public ::testing::Test {
   }
 
   void Process(const std::string& folder) {
-    ProcessSources(state, port, folder, GetParentFolder(folder, kPathSeparator));
+    ProcessSources(state, port, {folder}, GetParentFolder(folder, kPathSeparator));
   }
 
   const FileEntry* RowNamed(const std::string& name) const {

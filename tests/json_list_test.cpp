@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/file_system.h"
+#include "listfile/open_list_command.h"
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
 #include "tests/test_files.h"
@@ -183,7 +184,7 @@ TEST_F(JsonListCommandTest, RowsDeletedDuringTheWriteStillGiveValidJson) {
 
 TEST_F(JsonListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
   std::string path = folder.Write("list.json", kTwoRowJson);
-  ReadJsonList(state, ui, path);
+  LoadListFile(state, ui, path);
   ASSERT_EQ(state.entries.RowCount(), 2);
   EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "bin\\app.exe");
   EXPECT_EQ(state.entries.CellText(1, kColumnMD5), "D41D8CD98F00B204E9800998ECF8427E");
@@ -198,7 +199,7 @@ TEST_F(JsonListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
 
 TEST_F(JsonListCommandTest, ReadingTheEmptyListSetsThePath) {
   std::string path = folder.Write("empty.json", kEmptyJson);
-  ReadJsonList(state, ui, path);
+  LoadListFile(state, ui, path);
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(ui.statusText, "共有0条记录。");
   EXPECT_EQ(state.CurrentListPath, path);
@@ -210,7 +211,7 @@ TEST_F(JsonListCommandTest, BrokenFilesAddNoRowsAndKeepThePath) {
        {folder.Write("open.json", "{\"data\":["), folder.Write("empty.json", ""),
         folder.Write("latin1.json", "{\"data\":[{\"file_name\":\"caf\xE9\"}]}"), folder.Path("missing.json")}) {
     ui = FakeUiPort();
-    ReadJsonList(state, ui, path);
+    LoadListFile(state, ui, path);
     EXPECT_EQ(state.entries.RowCount(), 0) << path;
     EXPECT_EQ(state.CurrentListPath, "before") << path;
     ASSERT_EQ(ui.messages.size(), 1u) << path;

@@ -54,7 +54,7 @@ class ProcessingRunTest : public ::testing::Test {
 
 TEST_F(ProcessingRunTest, TurnsAFolderIntoRowsWithNamesDigestsAndSizes) {
   state.ListModified = true;
-  ProcessSources(state, port, temp.Path("pub"), root);
+  ProcessSources(state, port, {temp.Path("pub")}, root);
 
   const std::vector<FileEntry>& rows = state.entries.Rows();
   ASSERT_EQ(FileNames(state), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt"}));
@@ -74,7 +74,7 @@ TEST_F(ProcessingRunTest, TurnsAFolderIntoRowsWithNamesDigestsAndSizes) {
 }
 
 TEST_F(ProcessingRunTest, NamesFileAndFolderSourcesAlikeWhateverTheRootLooksLike) {
-  std::string sources = JoinPathList({temp.Path("pub/a.txt"), temp.Path("pub/sub")});
+  std::vector<std::string> sources = {temp.Path("pub/a.txt"), temp.Path("pub/sub")};
   const struct {
     std::string root;
     std::vector<std::string> names;
@@ -98,7 +98,7 @@ TEST_F(ProcessingRunTest, GivesAFileThatVanishesBeforeItsDigestAnEmptyRow) {
   DuringEveryPump(port, [&] {
     if (port.statusText == "正在处理:pub\\b.txt") std::filesystem::remove(testing::PathFromUtf8(doomed));
   });
-  ProcessSources(state, port, temp.Path("pub"), root);
+  ProcessSources(state, port, {temp.Path("pub")}, root);
 
   ASSERT_EQ(state.entries.RowCount(), 3);
   EXPECT_EQ(state.entries.Rows()[1].FileName, "pub\\b.txt");
@@ -110,7 +110,7 @@ TEST_F(ProcessingRunTest, GivesAFileThatVanishesBeforeItsDigestAnEmptyRow) {
 
 TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
   temp.MakeFolder("pub/empty");
-  std::string sources = JoinPathList({temp.Path("pub/empty"), temp.Path("no such thing")}) + "\r\n";
+  std::vector<std::string> sources = {temp.Path("pub/empty"), temp.Path("no such thing")};
   ProcessSources(state, port, sources, root);
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_TRUE(port.messages.empty());
@@ -119,7 +119,7 @@ TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
 
 TEST_F(ProcessingRunTest, ListsHiddenFiles) {
   temp.Write("pub/sub/.hidden", "abc");
-  ProcessSources(state, port, temp.Path("pub/sub"), root);
+  ProcessSources(state, port, {temp.Path("pub/sub")}, root);
   std::vector<std::string> names = FileNames(state);
   EXPECT_NE(std::find(names.begin(), names.end(), "pub\\sub\\.hidden"), names.end());
 }
@@ -130,7 +130,7 @@ TEST_F(ProcessingRunTest, AsksBeforeFillingAListThatHasRows) {
     FakeUiPort asked;
     AddRow(run, "old.txt");
     asked.answers.push_back(yes);
-    ProcessSources(run, asked, temp.Path("pub/a.txt"), root);
+    ProcessSources(run, asked, {temp.Path("pub/a.txt")}, root);
 
     ASSERT_EQ(asked.messages.size(), 1u);
     const testing::RecordedMessage& question = asked.messages[0];
@@ -157,7 +157,7 @@ TEST_F(ProcessingRunTest, IsBusyFromItsStartToItsEnd) {
     ++pumps;
     if (state.ProcessingBusy) ++busyPumps;
   });
-  ProcessSources(state, port, temp.Path("pub"), root);
+  ProcessSources(state, port, {temp.Path("pub")}, root);
   EXPECT_GT(pumps, 0);
   EXPECT_EQ(busyPumps, pumps);
   EXPECT_FALSE(state.ProcessingBusy);
@@ -167,7 +167,7 @@ TEST_F(ProcessingRunTest, StopsAtThePumpThatReportsTheProgramClosing) {
   DuringEveryPump(port, [&] {
     if (state.entries.RowCount() == 1) port.closing = true;
   });
-  ProcessSources(state, port, temp.Path("pub"), root);
+  ProcessSources(state, port, {temp.Path("pub")}, root);
   EXPECT_EQ(state.entries.RowCount(), 1);
   EXPECT_EQ(port.autoFitCount, 0) << "nothing may touch a window that is going away";
   EXPECT_EQ(port.statusText, "正在处理:pub\\a.txt");

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/file_system.h"
+#include "listfile/open_list_command.h"
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
 #include "tests/test_files.h"
@@ -239,7 +240,7 @@ TEST_F(XmlListCommandTest, ClosingDuringTheWriteWritesNothing) {
 
 TEST_F(XmlListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
   std::string path = folder.Write("list.xml", kTwoRowXml);
-  ReadXmlList(state, ui, path);
+  LoadListFile(state, ui, path);
   ASSERT_EQ(state.entries.RowCount(), 2);
   EXPECT_EQ(state.entries.CellText(1, kColumnFileName), "docs\\Tom & Jerry's.txt");
   EXPECT_EQ(state.entries.CellText(0, kColumnSizeText), "1.50 KB");
@@ -254,7 +255,7 @@ TEST_F(XmlListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
 
 TEST_F(XmlListCommandTest, ReadingTheEmptyListSetsThePath) {
   std::string path = folder.Write("empty.xml", kEmptyXml);
-  ReadXmlList(state, ui, path);
+  LoadListFile(state, ui, path);
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(ui.statusText, "共有0条记录。");
   EXPECT_EQ(state.CurrentListPath, path);
@@ -265,7 +266,7 @@ TEST_F(XmlListCommandTest, BrokenFilesAddNoRowsAndKeepThePath) {
   for (const std::string& path : {folder.Write("mismatch.xml", "<L><P></Q></L>"),
                                   folder.Write("empty.xml", ""), folder.Path("missing.xml")}) {
     ui = FakeUiPort();
-    ReadXmlList(state, ui, path);
+    LoadListFile(state, ui, path);
     EXPECT_EQ(state.entries.RowCount(), 0) << path;
     EXPECT_EQ(state.CurrentListPath, "before") << path;
     ASSERT_EQ(ui.messages.size(), 1u) << path;

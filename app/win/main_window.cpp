@@ -230,9 +230,9 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 }
 
 void MainWindow::OnDropFiles(HDROP drop) {
-  std::string text = DroppedText(drop);
+  std::vector<std::string> paths = DroppedPaths(drop);
   DragFinish(drop);
-  HandleMainWindowDrop(state_, port_, text);
+  HandleMainWindowDrop(state_, port_, paths);
 }
 
 void MainWindow::OnActivate(WORD activation) {

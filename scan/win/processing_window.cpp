@@ -23,8 +23,8 @@ class ProcessingWindow : public WindowBase {
  public:
   ProcessingWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
-  void AddSourcesAndFit(const std::string& text) {
-    AddSources(sources_, port_, text, [this](int row) {
+  void AddSourcesAndFit(const std::vector<std::string>& paths) {
+    AddSources(sources_, port_, paths, [this](int row) {
       if (!destroyed_) ShowAddedRow(row);
     });
     if (!destroyed_) AutoFitColumns(list_);
@@ -84,19 +84,19 @@ class ProcessingWindow : public WindowBase {
   }
 
   void OnDropFiles(HDROP drop) {
-    std::string text = DroppedText(drop);
+    std::vector<std::string> paths = DroppedPaths(drop);
     DragFinish(drop);
-    AddSourcesAndFit(text);
+    AddSourcesAndFit(paths);
   }
 
   void OnAddFiles() {
-    std::string paths = ChooseSourceFiles(hwnd_);
+    std::vector<std::string> paths = ChooseSourceFiles(hwnd_);
     if (!paths.empty()) AddSourcesAndFit(paths);
   }
 
   void OnAddFolder() {
     std::string folder = ChooseSourceFolder(GetActiveWindow());
-    if (!folder.empty()) AddSourcesAndFit(folder);
+    if (!folder.empty()) AddSourcesAndFit({folder});
   }
 
   void OnDeleteSources() {

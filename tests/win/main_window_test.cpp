@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, DropOpensProcessingWindowWithTheDroppedFiles) {
                                     folder.Write("c.txt", "c")};
   OpenMain();
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
-  EXPECT_EQ(state.PendingSources, files[0] + "\r\n" + files[1] + "\r\n" + files[2] + "\r\n");
+  EXPECT_EQ(state.PendingSources, files);
   HWND processing = FindProgramWindow(WindowId::Processing);
   ASSERT_NE(processing, nullptr);
   EXPECT_FALSE(IsWindowEnabled(main));
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, OneDroppedItemIsItsPathAlone) {
   std::string file = folder.Write("only.txt", "x");
   OpenMain();
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({file})), 0);
-  EXPECT_EQ(state.PendingSources, file);
+  EXPECT_EQ(state.PendingSources, std::vector<std::string>{file});
 }
 
 TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
   EXPECT_EQ(port.messages[0].caption, "操作终止");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(FindProgramWindow(WindowId::Processing), nullptr);
-  EXPECT_EQ(state.PendingSources, "");
+  EXPECT_TRUE(state.PendingSources.empty());
 }
 
 TEST_F(MainWindowTest, RealMessageBoxIsOwnedCaptionedAndAnswered) {

@@ -1,0 +1,69 @@
+#include "cli/command_line.h"
+
+#include <ostream>
+
+namespace tarvelo::cli {
+
+CliOption FlagOption(std::string_view name, bool& flag) {
+  return {name, false, [&flag](const std::string&) {
+            flag = true;
+            return std::string();
+          }};
+}
+
+CliOption ValueOption(std::string_view name, std::string& value) {
+  return {name, true, [&value](const std::string& given) {
+            value = given;
+            return std::string();
+          }};
+}
+
+CliOption ValueOption(std::string_view name, std::optional<std::string>& value) {
+  return {name, true, [&value](const std::string& given) {
+            value = given;
+            return std::string();
+          }};
+}
+
+CliOption RepeatedOption(std::string_view name, std::vector<std::string>& values) {
+  return {name, true, [&values](const std::string& given) {
+            values.push_back(given);
+            return std::string();
+          }};
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax& syntax,
+                      std::vector<std::string>& positionals, std::ostream& err) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      positionals.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const CliOption* option = nullptr;
+    for (const CliOption& candidate : syntax.options) {
+      if (arg == candidate.name) option = &candidate;
+    }
+    if (!option) {
+      err << "tarvelo-cli " << syntax.command << ": unknown option '" << arg << "'\n" << syntax.usageAfterError;
+      return false;
+    }
+    if (option->takesValue && i + 1 >= args.size()) {
+      err << "tarvelo-cli " << syntax.command << ": " << arg << " needs a value\n" << syntax.usageAfterError;
+      return false;
+    }
+    std::string problem = option->take(option->takesValue ? args[++i] : std::string());
+    if (!problem.empty()) {
+      err << "tarvelo-cli " << syntax.command << ": " << problem << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tarvelo::cli

@@ -1,0 +1,39 @@
+// The one option loop of the CLI commands.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelo::cli {
+
+struct CliOption {
+  std::string_view name;  // as typed: "--root", "-o"
+  bool takesValue = false;
+  // Takes the option's value (empty for a flag); returns the message of a bad value,
+  // or an empty text. An option given again is taken again.
+  std::function<std::string(const std::string& value)> take;
+};
+
+// The usual kinds of option; a value given twice keeps the last.
+CliOption FlagOption(std::string_view name, bool& flag);
+CliOption ValueOption(std::string_view name, std::string& value);
+CliOption ValueOption(std::string_view name, std::optional<std::string>& value);
+CliOption RepeatedOption(std::string_view name, std::vector<std::string>& values);
+
+struct CommandSyntax {
+  std::string_view command;  // messages start "tarvelo-cli COMMAND: "
+  // Follows the message of an unknown option or a missing value; may be empty.
+  std::string_view usageAfterError;
+  std::vector<CliOption> options;
+};
+
+// Options may stand anywhere; "--" ends them, and "-" is a positional. On a usage error
+// the message goes to err and false is returned.
+bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax& syntax,
+                      std::vector<std::string>& positionals, std::ostream& err);
+
+}  // namespace tarvelo::cli

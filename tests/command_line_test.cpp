@@ -1,0 +1,60 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarvelo {
+namespace {
+
+struct Parsed {
+  bool ok = false;
+  std::vector<std::string> positionals;
+  bool flag = false;
+  std::optional<std::string> value;
+  std::vector<std::string> repeated;
+  std::string err;
+};
+
+Parsed Parse(const std::vector<std::string>& args) {
+  Parsed parsed;
+  const cli::CommandSyntax syntax{"test",
+                                  "USAGE\n",
+                                  {cli::FlagOption("--flag", parsed.flag), cli::ValueOption("-v", parsed.value),
+                                   cli::RepeatedOption("--add", parsed.repeated),
+                                   cli::CliOption{"--even", true, [](const std::string& value) {
+                                                    return value.size() % 2 ? std::string("odd") : std::string();
+                                                  }}}};
+  std::ostringstream err;
+  parsed.ok = cli::ParseCommandLine(args, syntax, parsed.positionals, err);
+  parsed.err = err.str();
+  return parsed;
+}
+
+TEST(CommandLine, OptionsStandAnywhereAndDoubleDashEndsThem) {
+  Parsed parsed = Parse({"a", "--flag", "-v", "1", "-", "--add", "x", "-v", "2", "--add", "y", "--", "--flag", "-v"});
+  ASSERT_TRUE(parsed.ok) << parsed.err;
+  EXPECT_EQ(parsed.positionals, (std::vector<std::string>{"a", "-", "--flag", "-v"}));
+  EXPECT_TRUE(parsed.flag);
+  EXPECT_EQ(parsed.value, "2");
+  EXPECT_EQ(parsed.repeated, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(parsed.err, "");
+}
+
+TEST(CommandLine, UsageErrorsNameTheCommandAndTheOption) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"a", "--bogus"}, "tarvelo-cli test: unknown option '--bogus'\nUSAGE\n"},
+      {{"a", "-v"}, "tarvelo-cli test: -v needs a value\nUSAGE\n"},
+      {{"--even", "abc", "a"}, "tarvelo-cli test: odd\n"},
+      {{"-x"}, "tarvelo-cli test: unknown option '-x'\nUSAGE\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    Parsed parsed = Parse(args);
+    EXPECT_FALSE(parsed.ok) << message;
+    EXPECT_EQ(parsed.err, message);
+  }
+  EXPECT_TRUE(Parse({"--even", "ab"}).ok);
+}
+
+}  // namespace
+}  // namespace tarvelo
