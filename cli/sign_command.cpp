@@ -96,20 +96,20 @@ int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
   SignOptions options;
   if (!ParseSignArguments(args, options, context.err)) return kExitUsage;
   const std::string& listPath = options.lists[0];
-  std::string list;
-  if (!ReadWholeFile(listPath, list)) {
-    context.err << "tarvelo-cli sign: cannot read " << listPath << '\n';
-    return kExitUsage;
-  }
   if (!signing::StartSigning()) {
     context.err << "tarvelo-cli sign: libsodium cannot start (no source of randomness)\n";
     return kExitFailure;
+  }
+  signing::Prehash hash;
+  if (!signing::PrehashFile(listPath, hash)) {
+    context.err << "tarvelo-cli sign: cannot read " << listPath << '\n';
+    return kExitUsage;
   }
   signing::SecretKey key;
   if (std::optional<int> failed = UnlockKey(*options.key, key, context.err)) return *failed;
 
   std::string signaturePath = listPath + ".minisig";
-  if (!WriteFileReplacing(signaturePath, signing::SignData(list, key, TrustedComment(listPath)))) {
+  if (!WriteFileReplacing(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath)))) {
     context.err << "tarvelo-cli sign: cannot write " << signaturePath << '\n';
     return kExitFailure;
   }

@@ -60,10 +60,9 @@ int RunVerifySignatureCommand(const std::vector<std::string>& args, CliContext& 
   const std::string& publicPath = *options.publicKey;
   std::string signaturePath = listPath + ".minisig";
 
-  std::string publicText, signatureText, list;
+  std::string publicText, signatureText;
   if (!ReadInput(publicPath, "the public key ", publicText, context.err) ||
-      !ReadInput(signaturePath, "the signature ", signatureText, context.err) ||
-      !ReadInput(listPath, "", list, context.err)) {
+      !ReadInput(signaturePath, "the signature ", signatureText, context.err)) {
     return kUnreadable;
   }
   std::optional<signing::PublicKey> publicKey = signing::ParsePublicKeyFile(publicText);
@@ -81,7 +80,15 @@ int RunVerifySignatureCommand(const std::vector<std::string>& args, CliContext& 
     context.err << "tarvelo-cli verify-signature: libsodium cannot start (no source of randomness)\n";
     return kUnreadable;
   }
-  switch (signing::CheckSignature(list, *signature, *publicKey)) {
+  std::string list;
+  signing::Prehash hash;
+  bool legacy = signature->algorithm == signing::SignatureAlgorithm::Legacy;
+  if (legacy ? !ReadWholeFile(listPath, list) : !signing::PrehashFile(listPath, hash)) {
+    context.err << "tarvelo-cli verify-signature: cannot read " << listPath << '\n';
+    return kUnreadable;
+  }
+  switch (signing::CheckSignature(legacy ? std::string_view(list) : signing::PrehashMessage(hash), *signature,
+                                  *publicKey)) {
     case signing::SignatureCheck::Good:
       context.out << "good signature by key " << signing::KeyIdText(publicKey->id) << '\n'
                   << "trusted comment: " << signature->trustedComment << '\n';

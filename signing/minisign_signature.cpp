@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/file_system.h"
 #include "signing/minisign_text.h"
 
 namespace tarvelo::signing {
@@ -16,14 +17,7 @@ static_assert(kSignatureBytes == crypto_sign_BYTES);
 constexpr unsigned char kPrehashedName[2] = {'E', 'D'};
 constexpr unsigned char kLegacyName[2] = {'E', 'd'};
 constexpr size_t kSignaturePayloadBytes = 2 + kKeyIdBytes + kSignatureBytes;
-constexpr size_t kPrehashBytes = crypto_generichash_BYTES_MAX;
-
-std::array<unsigned char, kPrehashBytes> Prehash(std::string_view data) {
-  std::array<unsigned char, kPrehashBytes> hash;
-  crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                     nullptr, 0);
-  return hash;
-}
+static_assert(std::tuple_size_v<Prehash> == crypto_generichash_BYTES_MAX);
 
 std::string OneLine(std::string_view text) {
   std::string line(text);
@@ -41,8 +35,23 @@ std::vector<unsigned char> GlobalMessage(const std::array<unsigned char, kSignat
 
 }  // namespace
 
-std::string SignData(std::string_view data, const SecretKey& key, std::string_view trustedComment) {
-  std::array<unsigned char, kPrehashBytes> hash = Prehash(data);
+bool PrehashFile(const std::string& path, Prehash& hash) {
+  ReadOnlyFile file;
+  if (!file.Open(path)) return false;
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, hash.size());
+  std::vector<unsigned char> chunk(1 << 16);
+  for (;;) {
+    int64_t got = file.Read(chunk.data(), chunk.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    crypto_generichash_update(&state, chunk.data(), static_cast<size_t>(got));
+  }
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  return true;
+}
+
+std::string SignPrehashed(const Prehash& hash, const SecretKey& key, std::string_view trustedComment) {
   std::array<unsigned char, kSignatureBytes> signature;
   crypto_sign_detached(signature.data(), nullptr, hash.data(), hash.size(), key.key.data());
   std::string comment = OneLine(trustedComment);
@@ -83,18 +92,12 @@ std::optional<Signature> ParseSignatureFile(std::string_view text) {
   return signature;
 }
 
-SignatureCheck CheckSignature(std::string_view data, const Signature& signature, const PublicKey& key) {
+SignatureCheck CheckSignature(std::string_view message, const Signature& signature, const PublicKey& key) {
   if (signature.keyId != key.id) return SignatureCheck::OtherKey;
-  int verified;
-  if (signature.algorithm == SignatureAlgorithm::Prehashed) {
-    std::array<unsigned char, kPrehashBytes> hash = Prehash(data);
-    verified = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data());
-  } else {
-    verified = crypto_sign_verify_detached(signature.signature.data(),
-                                           reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                           key.key.data());
+  if (crypto_sign_verify_detached(signature.signature.data(), reinterpret_cast<const unsigned char*>(message.data()),
+                                  message.size(), key.key.data()) != 0) {
+    return SignatureCheck::BadSignature;
   }
-  if (verified != 0) return SignatureCheck::BadSignature;
   std::vector<unsigned char> global = GlobalMessage(signature.signature, signature.trustedComment);
   if (crypto_sign_verify_detached(signature.globalSignature.data(), global.data(), global.size(), key.key.data()) != 0) {
     return SignatureCheck::BadTrustedComment;

@@ -26,13 +26,23 @@ struct Signature {
   std::array<unsigned char, kSignatureBytes> globalSignature{};
 };
 
-// The .minisig text for data, prehashed. The trusted comment is one line: a line break
-// in it becomes a space.
-std::string SignData(std::string_view data, const SecretKey& key, std::string_view trustedComment);
+// BLAKE2b-512, what a Prehashed signature signs.
+using Prehash = std::array<unsigned char, 64>;
+// Reads the file in pieces, so a list of any size costs no more memory than a small one.
+bool PrehashFile(const std::string& path, Prehash& hash);
+inline std::string_view PrehashMessage(const Prehash& hash) {
+  return {reinterpret_cast<const char*>(hash.data()), hash.size()};
+}
+
+// The .minisig text for data of this prehash. The trusted comment is one line: a line
+// break in it becomes a space.
+std::string SignPrehashed(const Prehash& hash, const SecretKey& key, std::string_view trustedComment);
 
 std::optional<Signature> ParseSignatureFile(std::string_view text);
 
 enum class SignatureCheck { Good, OtherKey, BadSignature, BadTrustedComment };
-SignatureCheck CheckSignature(std::string_view data, const Signature& signature, const PublicKey& key);
+// message is what the signature's algorithm signs: PrehashMessage of the data for
+// Prehashed, the data itself for Legacy.
+SignatureCheck CheckSignature(std::string_view message, const Signature& signature, const PublicKey& key);
 
 }  // namespace tarvelo::signing

@@ -70,7 +70,9 @@ TEST_F(SigningKeysTest, AnEncryptedKeyOpensWithItsPasswordHereAndInMinisign) {
   ASSERT_EQ(RunMinisign({"-S", "-s", key, "-m", data}, password + "\n"), 0);
   std::optional<Signature> signature = ParseSignatureFile(ReadBytes(data + ".minisig"));
   ASSERT_TRUE(signature);
-  EXPECT_EQ(CheckSignature(ReadBytes(data), *signature, pair.publicKey), SignatureCheck::Good);
+  Prehash hash;
+  ASSERT_TRUE(PrehashFile(data, hash));
+  EXPECT_EQ(CheckSignature(PrehashMessage(hash), *signature, pair.publicKey), SignatureCheck::Good);
 }
 
 TEST_F(SigningKeysTest, DamagedOrForeignKeyFilesAreRefused) {
