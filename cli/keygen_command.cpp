@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/password_input.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
@@ -19,21 +20,9 @@ struct KeygenOptions {
 };
 
 bool ParseKeygenArguments(const std::vector<std::string>& args, KeygenOptions& options, std::ostream& err) {
-  bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.files.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--no-password") {
-      options.noPassword = true;
-    } else if (arg == "--force") {
-      options.force = true;
-    } else {
-      err << "tarvelo-cli keygen: unknown option '" << arg << "'\n" << kKeygenUsage;
-      return false;
-    }
-  }
+  const CommandSyntax syntax{"keygen", kKeygenUsage,
+                             {FlagOption("--no-password", options.noPassword), FlagOption("--force", options.force)}};
+  if (!ParseCommandLine(args, syntax, options.files, err)) return false;
   if (options.files.size() != 1) {
     err << kKeygenUsage;
     return false;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "cli/password_input.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
@@ -19,23 +20,8 @@ struct SignOptions {
 };
 
 bool ParseSignArguments(const std::vector<std::string>& args, SignOptions& options, std::ostream& err) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.lists.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg != "--key") {
-      err << "tarvelo-cli sign: unknown option '" << arg << "'\n" << kSignUsage;
-      return false;
-    } else if (i + 1 >= args.size()) {
-      err << "tarvelo-cli sign: --key needs a value\n" << kSignUsage;
-      return false;
-    } else {
-      options.key = args[++i];
-    }
-  }
+  const CommandSyntax syntax{"sign", kSignUsage, {ValueOption("--key", options.key)}};
+  if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.key) {
     err << kSignUsage;
     return false;

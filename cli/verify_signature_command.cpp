@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/command_line.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
@@ -21,23 +22,8 @@ struct VerifySignatureOptions {
 
 bool ParseVerifySignatureArguments(const std::vector<std::string>& args, VerifySignatureOptions& options,
                                    std::ostream& err) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.lists.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg != "--pub") {
-      err << "tarvelo-cli verify-signature: unknown option '" << arg << "'\n" << kVerifySignatureUsage;
-      return false;
-    } else if (i + 1 >= args.size()) {
-      err << "tarvelo-cli verify-signature: --pub needs a value\n" << kVerifySignatureUsage;
-      return false;
-    } else {
-      options.publicKey = args[++i];
-    }
-  }
+  const CommandSyntax syntax{"verify-signature", kVerifySignatureUsage, {ValueOption("--pub", options.publicKey)}};
+  if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.publicKey) {
     err << kVerifySignatureUsage;
     return false;
