@@ -6,7 +6,6 @@
 #include "cli/password_input.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
-#include "signing/private_file.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -78,7 +77,7 @@ int RunKeygenCommand(const std::vector<std::string>& args, CliContext& context) 
     context.err << "tarvelo-cli keygen: not enough memory to protect the key with a password\n";
     return kExitFailure;
   }
-  if (!signing::WritePrivateFile(secretPath, *secretFile)) {
+  if (!WriteFileReplacing(secretPath, *secretFile, FileReaders::OwnerOnly)) {
     context.err << "tarvelo-cli keygen: cannot write " << secretPath << '\n';
     return kExitFailure;
   }
