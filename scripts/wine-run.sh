@@ -8,6 +8,13 @@ export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 wine=/usr/lib/wine/wine64
+
+# Wine maps file names through the Unix locale: under a plain ASCII one (no locale set,
+# as on a minimal system) a Chinese name cannot be created. Keep the caller's locale
+# when it is UTF-8.
+if [[ "$(locale charmap 2>/dev/null)" != "UTF-8" ]]; then
+  export LC_ALL=C.UTF-8
+fi
 wineserver=/usr/lib/wine/wineserver
 
 if [[ -z "${DISPLAY:-}" ]]; then

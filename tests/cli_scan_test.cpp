@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "cli/list_io.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "common/text.h"
@@ -69,23 +68,44 @@ TEST_F(CliScanTest, DropsDuplicateSourcesAsTheProcessingWindowDoes) {
 }
 
 TEST_F(CliScanTest, WritesTheOutputInTheFormatItsExtensionNames) {
-  EntryList expected;
-  ASSERT_TRUE(cli::ReadListFile(temp.Write("expected.xml", XmlList(Rows("pub\\"))), expected, std::cerr));
-  const std::string templateText = "[FILE_NAME]=[SIZE]";
   const struct {
     const char* name;
-    ListFormat format;
-  } cases[] = {{"out/list.xml", ListFormat::Xml},
-               {"out/list.JSON", ListFormat::Json},
-               {"out/list.csv", ListFormat::Csv},
-               {"out/list.txt", ListFormat::Text}};
+    std::string bytes;
+  } cases[] = {
+      {"out/list.xml", XmlList(Rows("pub\\"))},
+      {"out/list.JSON",
+       "{\r\n"
+       "\t\"data\" : [{\r\n"
+       "\t\t\t\"file_name\" : \"pub\\\\a.txt\",\r\n"
+       "\t\t\t\"md5\"       : \"EC0405C5AEF93E771CD80E0DB180B88B\",\r\n"
+       "\t\t\t\"size\"      : \"3\"\r\n"
+       "\t\t},\r\n"
+       "\t\t{\r\n"
+       "\t\t\t\"file_name\" : \"pub\\\\sub\\\\empty.txt\",\r\n"
+       "\t\t\t\"md5\"       : \"D41D8CD98F00B204E9800998ECF8427E\",\r\n"
+       "\t\t\t\"size\"      : \"0\"\r\n"
+       "\t\t},\r\n"
+       "\t\t{\r\n"
+       "\t\t\t\"file_name\" : \"pub\\\\sub\\\\deep\\\\big.bin\",\r\n"
+       "\t\t\t\"md5\"       : \"58ECA3CCC6CBEC8A1F3404EEDB248686\",\r\n"
+       "\t\t\t\"size\"      : \"1048577\"\r\n"
+       "\t\t}\r\n"
+       "\r\n"
+       "\t]\r\n"
+       "}"},
+      {"out/list.csv",
+       "\"pub\\a.txt\",\"EC0405C5AEF93E771CD80E0DB180B88B\",\"3\"\r\n"
+       "\"pub\\sub\\empty.txt\",\"D41D8CD98F00B204E9800998ECF8427E\",\"0\"\r\n"
+       "\"pub\\sub\\deep\\big.bin\",\"58ECA3CCC6CBEC8A1F3404EEDB248686\",\"1048577\""},
+      {"out/list.txt", "pub\\a.txt=3\r\npub\\sub\\empty.txt=0\r\npub\\sub\\deep\\big.bin=1048577"},
+  };
   temp.MakeFolder("out");
   for (const auto& c : cases) {
     std::string out = temp.Path(c.name);
-    CliRun run = RunTool({"scan", pub, "-o", out, "--template", templateText});
+    CliRun run = RunTool({"scan", pub, "-o", out, "--template", "[FILE_NAME]=[SIZE]"});
     EXPECT_EQ(run.status, cli::kExitOk) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
-    EXPECT_EQ(ReadBytes(out), *FormatListFile(c.format, expected, templateText)) << c.name;
+    EXPECT_EQ(ReadBytes(out), c.bytes) << c.name;
   }
 }
 

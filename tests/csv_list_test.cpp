@@ -55,7 +55,8 @@ TEST(CsvListTest, SaveWritesWithoutStatusOrPumps) {
   testing::FakeUiPort ui;
   AppState state;
   state.ListModified = true;
-  std::string path = folder.Path("empty.csv");
+  // An old file in the way tells "written empty" from "not written".
+  std::string path = folder.Write("empty.csv", "old rows");
   WriteCsvList(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), "");
   EXPECT_FALSE(state.ListModified);

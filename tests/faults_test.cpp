@@ -192,7 +192,8 @@ TEST_F(ScanFaultsTest, AFileThatGrowsDuringItsDigestIsDigestedAsItEnds) {
   ASSERT_EQ(state.entries.RowCount(), 2);
   const FileEntry& row = state.entries.Rows()[0];
   EXPECT_EQ(row.Size, 1572864 + 1048576);
-  EXPECT_EQ(row.MD5, ComputeFeatureDigest(path));  // every byte read, the grown ones too
+  // Every byte read, the grown ones too: blocks of 1 MiB 'g', 512 KiB 'g' + 512 KiB 'h', 512 KiB 'h'.
+  EXPECT_EQ(row.MD5, "DF8C1D307CC4247795C6C46DDE3D099A");
   EXPECT_EQ(state.entries.Rows()[1].MD5, kDigestOfAbc);
 }
 

@@ -257,9 +257,12 @@ class QuietPort : public FakeUiPort {
 };
 
 #ifdef __linux__
-// Resets the peak resident size the kernel keeps for the process.
-void ResetPeakResident() {
-  std::ofstream("/proc/self/clear_refs") << "5";
+// Resets the peak resident size the kernel keeps for the process; false when the
+// kernel refused, and the peak still holds whatever came before.
+bool ResetPeakResident() {
+  std::ofstream clearRefs("/proc/self/clear_refs");
+  clearRefs << "5" << std::flush;
+  return clearRefs.good();
 }
 
 int64_t PeakResidentBytes() {
@@ -295,8 +298,11 @@ TEST(HostileInputsLargeTest, AMillionRowListLoadsInBoundedMemory) {
     AppState state;
     QuietPort port;
 #ifdef __linux__
-    ResetPeakResident();
+    // Without the reset the peak would still hold the list built above, and any
+    // growth below it would go unseen.
+    ASSERT_TRUE(ResetPeakResident()) << "the peak resident size cannot be reset here, so the bound cannot be measured";
     const int64_t before = PeakResidentBytes();
+    ASSERT_GT(before, 0);
 #endif
     LoadListFile(state, port, path);
     ASSERT_TRUE(port.messages.empty()) << path;

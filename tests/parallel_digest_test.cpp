@@ -1,5 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "scan/feature_digest.h"
 #include "scan/parallel_digest.h"
 #include "tests/test_files.h"
@@ -63,6 +76,7 @@ TEST_F(ParallelDigestTest, EveryThreadCountGivesTheSingleFileDigestsInOrder) {
 
 TEST_F(ParallelDigestTest, UnopenableFilesGiveAnEmptyDigestAndSizeZero) {
   std::vector<FileDigest> got = DigestFiles({temp.Path("missing"), temp.MakeFolder("folder"), ""}, 3);
+  ASSERT_EQ(got.size(), 3u);
   for (const FileDigest& digest : got) {
     EXPECT_EQ(digest.digest, "");
     EXPECT_EQ(digest.size, 0);
@@ -72,6 +86,7 @@ TEST_F(ParallelDigestTest, UnopenableFilesGiveAnEmptyDigestAndSizeZero) {
 TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   for (int jobs : {1, 3}) {
     std::vector<FileDigest> got = DigestFiles({paths[7], paths[1]}, jobs, nullptr, 2);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].digest, "E203A0B2EC60ABFA3EE06171FC18E64E");
     EXPECT_EQ(got[0].size, 2097152);
     EXPECT_EQ(got[1].digest, "EC0405C5AEF93E771CD80E0DB180B88B");
@@ -79,21 +94,60 @@ TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   EXPECT_EQ(DigestFiles({paths[1]}, 2, nullptr, 0)[0].digest, "");
 }
 
-TEST_F(ParallelDigestTest, ProgressNeverRunsAheadOfTheWork) {
+#ifdef __linux__
+// A named pipe at the head of the list holds the run at its open, so the run lasts
+// until progress has been heard however fast the machine is. The calling thread of a
+// one-job run reports only between files: for it the pipe opens after a while.
+TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
+  const std::string pipe = temp.Path("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  std::vector<std::string> withPipe = {pipe};
+  withPipe.insert(withPipe.end(), paths.begin(), paths.end());
   int64_t total = 0;
-  for (const FileDigest& digest : DigestFiles(paths, 1)) total += digest.size;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) total += static_cast<int64_t>(std::filesystem::file_size(path));
+  }
+  ASSERT_GT(total, 7 * 1048576);
+
   for (int jobs : {1, 3}) {
-    DigestProgress last;
-    bool monotonic = true;
-    DigestFiles(paths, jobs, [&](const DigestProgress& now) {
-      monotonic = monotonic && now.filesDone >= last.filesDone && now.bytesDone >= last.bytesDone;
-      last = now;
+    std::atomic<bool> heard = false, finished = false;
+    std::thread opener([&] {
+      const auto start = std::chrono::steady_clock::now();
+      while (!finished) {
+        if (heard || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
+          // Succeeds only once the run waits at the other end, and lets it go on.
+          int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd >= 0) {
+            close(fd);
+            return;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     });
-    EXPECT_TRUE(monotonic);
-    EXPECT_LE(last.filesDone, paths.size());
-    EXPECT_LE(last.bytesDone, total);
+    std::vector<DigestProgress> reports;
+    std::vector<FileDigest> got = DigestFiles(withPipe, jobs, [&](const DigestProgress& now) {
+      reports.push_back(now);
+      heard = true;
+    });
+    finished = true;
+    opener.join();
+
+    ASSERT_EQ(got.size(), withPipe.size()) << "jobs " << jobs;
+    EXPECT_EQ(got[0].digest, "D41D8CD98F00B204E9800998ECF8427E") << "jobs " << jobs;  // a pipe has no length
+    ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
+    for (size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_LE(reports[i].filesDone, withPipe.size()) << "jobs " << jobs;
+      EXPECT_LE(reports[i].bytesDone, total) << "jobs " << jobs;
+      if (i > 0) {
+        EXPECT_GE(reports[i].filesDone, reports[i - 1].filesDone) << "jobs " << jobs << ", report " << i;
+        EXPECT_GE(reports[i].bytesDone, reports[i - 1].bytesDone) << "jobs " << jobs << ", report " << i;
+      }
+    }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tarvelo

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "model/app_state.h"
-#include "common/text.h"
 #include "tests/fake_ui_port.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/reference_text.h"
 #include "tools/cleanup.h"
 
 using namespace tarvelo;
@@ -17,9 +17,9 @@ using namespace tarvelo::fuzzing;
 namespace {
 
 bool Listed(const std::string& name, const std::vector<std::string>& entries) {
-  const std::string extension = ToAsciiLower(GetExtension(name));
+  const std::string extension = ReferenceExtension(name);
   for (const std::string& entry : entries) {
-    if (ToAsciiLower(entry) == extension) return true;
+    if (ReferenceEqualsIgnoringCase(entry, extension)) return true;
   }
   return false;
 }

@@ -1,8 +1,10 @@
 // Plain, slow restatements of the text rules, for the fuzz targets to hold the real
 // code against: a match compares byte by byte, folding only A-Z, and never starts on
-// a UTF-8 continuation byte.
+// a UTF-8 continuation byte; an extension is what follows the last dot of the last
+// component; an export line fills its placeholders in a fixed order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,48 @@ inline std::string ReferenceReplace(std::string_view text, std::string_view patt
     }
   }
   return out;
+}
+
+// Walks the name forwards: a backslash starts a new component, a dot a new extension.
+inline std::string ReferenceExtension(std::string_view name) {
+  std::string extension;
+  bool afterDot = false;
+  for (char c : name) {
+    if (c == '\\' || c == '.') {
+      extension.clear();
+      afterDot = c == '.';
+    } else if (afterDot) {
+      extension += c;
+    }
+  }
+  return extension;
+}
+
+inline bool ReferenceEqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+inline std::string ReferenceDecimal(int64_t value) {
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return value < 0 ? "-" + digits : digits;
+}
+
+// The name first, then the digest, then the size, each step over what the one
+// before left, so a placeholder inside the name is filled too.
+inline std::string ReferenceExportLine(std::string_view lineTemplate, std::string_view fileName,
+                                       std::string_view md5, int64_t size) {
+  std::string line = ReferenceReplace(lineTemplate, "[FILE_NAME]", fileName, false);
+  line = ReferenceReplace(line, "[MD5]", md5, false);
+  return ReferenceReplace(line, "[SIZE]", ReferenceDecimal(size), false);
 }
 
 }  // namespace tarvelo::fuzzing

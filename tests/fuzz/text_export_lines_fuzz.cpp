@@ -19,16 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string md5(input.fields[1]), fileName(input.fields[2]);
   const std::string_view templateText = input.fields[3];
 
-  std::string expected = ReferenceReplace(templateText, "[FILE_NAME]", fileName, false);
-  expected = ReferenceReplace(expected, "[MD5]", md5, false);
-  expected = ReferenceReplace(expected, "[SIZE]", FormatInteger(fileSize), false);
-  const std::string line = BuildExportLine(templateText, fileName, md5, fileSize);
-  FUZZ_CHECK(line == expected);
+  const std::string line = ReferenceExportLine(templateText, fileName, md5, fileSize);
+  FUZZ_CHECK(BuildExportLine(templateText, fileName, md5, fileSize) == line);
 
   EntryList list;
   list.AppendEntry({fileName, md5, fileSize, ""});
   list.AppendEntry({md5, fileName, -(fileSize / 2), ""});
-  const std::string second = BuildExportLine(templateText, md5, fileName, -(fileSize / 2));
+  const std::string second = ReferenceExportLine(templateText, md5, fileName, -(fileSize / 2));
   FUZZ_CHECK(BuildExportText(templateText, list) == line + "\r\n" + second);
   return 0;
 }
