@@ -61,7 +61,7 @@ TEST_F(CliVerifyTest, ReportsEachKindOfDifference) {
   // Excluded names are neither checked nor counted as extra.
   run = RunTool({"verify", list, "--root", client, "--extra", "--exclude", "SUB\\*", "--exclude", "a.*"});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.out, "summary: 0 ok, 0 changed, 0 missing, 0 extra\n");
+  EXPECT_EQ(run.out, "summary: 0 ok, 0 changed, 0 missing, 3 excluded, 0 extra\n");
 }
 
 TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
@@ -72,9 +72,9 @@ TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
   EXPECT_EQ(run.out, "extra sub\\deeper\\x.tmp\nsummary: 3 ok, 0 changed, 0 missing, 1 extra\n");
 }
 
-TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndTakesTheFirstRowOfAName) {
+TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndChecksTheFirstRowOfAName) {
   // a.txt's digest in lower case with the right size passes; the second row of the
-  // same name is not looked at; c.bin has the right digest but a wrong size.
+  // same name is a duplicate, not checked; c.bin has the right digest but a wrong size.
   std::string lowerA = ToAsciiLower(ComputeFeatureDigest(temp.Path("client/a.txt")));
   std::string digestC = ComputeFeatureDigest(temp.Path("client/sub/c.bin"));
   std::string handMade = temp.Write("hand.json", "{\"data\":["
@@ -83,7 +83,7 @@ TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndTakesTheFirstRowOfAName) {
       "{\"file_name\":\"sub\\\\c.bin\",\"md5\":\"" + digestC + "\",\"size\":\"1048580\"}]}");
   CliRun run = RunTool({"verify", handMade, "--root", client});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, "changed sub\\c.bin\nsummary: 1 ok, 1 changed, 0 missing\n");
+  EXPECT_EQ(run.out, "duplicate A.TXT\nchanged sub\\c.bin\nsummary: 1 ok, 1 changed, 0 missing, 1 duplicate\n");
 }
 
 TEST_F(CliVerifyTest, UnreadableListsAndUsageErrorsExitWithTwo) {

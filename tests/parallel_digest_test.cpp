@@ -1,17 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
-
-#ifdef __linux__
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "scan/feature_digest.h"
 #include "scan/parallel_digest.h"
@@ -94,15 +86,10 @@ TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   EXPECT_EQ(DigestFiles({paths[1]}, 2, nullptr, 0)[0].digest, "");
 }
 
-#ifdef __linux__
-// A named pipe at the head of the list holds the run at its open, so the run lasts
-// until progress has been heard however fast the machine is. The calling thread of a
-// one-job run reports only between files: for it the pipe opens after a while.
+// The first read of the run is held until progress has been heard, so the run lasts
+// until then however fast the machine is. The calling thread of a one-job run reports
+// only between reads: for it the hold ends after a while.
 TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
-  const std::string pipe = temp.Path("pipe");
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
-  std::vector<std::string> withPipe = {pipe};
-  withPipe.insert(withPipe.end(), paths.begin(), paths.end());
   int64_t total = 0;
   for (const std::string& path : paths) {
     std::error_code error;
@@ -111,34 +98,27 @@ TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
   ASSERT_GT(total, 7 * 1048576);
 
   for (int jobs : {1, 3}) {
-    std::atomic<bool> heard = false, finished = false;
-    std::thread opener([&] {
-      const auto start = std::chrono::steady_clock::now();
-      while (!finished) {
-        if (heard || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
-          // Succeeds only once the run waits at the other end, and lets it go on.
-          int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-          if (fd >= 0) {
-            close(fd);
-            return;
-          }
+    std::atomic<bool> heard = false, held = false;
+    const auto start = std::chrono::steady_clock::now();
+    testing::ScopedReadFault hold([&](const std::string&, int64_t) {
+      if (!held.exchange(true)) {
+        while (!heard && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
+      return false;
     });
     std::vector<DigestProgress> reports;
-    std::vector<FileDigest> got = DigestFiles(withPipe, jobs, [&](const DigestProgress& now) {
+    std::vector<FileDigest> got = DigestFiles(paths, jobs, [&](const DigestProgress& now) {
       reports.push_back(now);
       heard = true;
     });
-    finished = true;
-    opener.join();
 
-    ASSERT_EQ(got.size(), withPipe.size()) << "jobs " << jobs;
-    EXPECT_EQ(got[0].digest, "D41D8CD98F00B204E9800998ECF8427E") << "jobs " << jobs;  // a pipe has no length
+    ASSERT_EQ(got.size(), paths.size()) << "jobs " << jobs;
+    EXPECT_EQ(got[3].digest, "58ECA3CCC6CBEC8A1F3404EEDB248686") << "jobs " << jobs;  // held, not harmed
     ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
     for (size_t i = 0; i < reports.size(); ++i) {
-      EXPECT_LE(reports[i].filesDone, withPipe.size()) << "jobs " << jobs;
+      EXPECT_LE(reports[i].filesDone, paths.size()) << "jobs " << jobs;
       EXPECT_LE(reports[i].bytesDone, total) << "jobs " << jobs;
       if (i > 0) {
         EXPECT_GE(reports[i].filesDone, reports[i - 1].filesDone) << "jobs " << jobs << ", report " << i;
@@ -147,7 +127,6 @@ TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
     }
   }
 }
-#endif
 
 }  // namespace
 }  // namespace tarvelo
