@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
 #include "scan/feature_digest.h"
 #include "scan/parallel_digest.h"
 #include "tests/test_files.h"
@@ -74,6 +81,59 @@ TEST_F(ParallelDigestTest, UnopenableFilesGiveAnEmptyDigestAndSizeZero) {
     EXPECT_EQ(digest.size, 0);
   }
 }
+
+// A read that fails part-way leaves no digest of the blocks before it: the file is
+// unreadable, like one that cannot be opened, for every thread count and block length.
+TEST_F(ParallelDigestTest, AReadThatFailsPartWayMakesTheFileUnreadable) {
+  const std::string& failing = paths[4];  // five blocks and a bit
+  testing::ScopedReadFault fault([&](const std::string& path, int64_t offset) {
+    return path == failing && offset >= 2 * 1048576;
+  });
+  int64_t size = -7;
+  EXPECT_EQ(ComputeFeatureDigest(failing, std::nullopt, &size), "");
+  EXPECT_EQ(size, -7);
+  EXPECT_EQ(ComputeFeatureDigest(failing, 2, &size), "");
+  for (int jobs : {1, 3}) {
+    for (std::optional<int> block : {std::optional<int>(), std::optional<int>(2)}) {
+      std::vector<FileDigest> got = DigestFiles({paths[1], failing, paths[7]}, jobs, nullptr, block);
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[1].digest, "") << "jobs " << jobs;
+      EXPECT_EQ(got[1].size, 0) << "jobs " << jobs;
+      EXPECT_EQ(got[0].digest, "EC0405C5AEF93E771CD80E0DB180B88B") << "jobs " << jobs;
+      EXPECT_EQ(got[2].size, 2097152) << "jobs " << jobs;
+    }
+  }
+}
+
+#ifndef _WIN32
+// Opening never waits: a pipe nobody writes to, a socket and a device are refused at
+// once. Run in a child with an alarm, so a regression fails instead of hanging.
+TEST(SpecialFiles, AreRefusedWithoutBlocking) {
+  testing::TempFolder temp;
+  const std::vector<std::string> special = {temp.MakeFifo("fifo"), temp.MakeSocket("sock"),
+                                            temp.MakeLink("zero", "/dev/zero"), "/dev/null"};
+  for (const std::string& path : special) ASSERT_NE(path, "");
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(30);
+    bool refused = true;
+    for (const std::string& path : special) {
+      int64_t size = -7;
+      std::string bytes;
+      ReadOnlyFile file;
+      refused = refused && ComputeFeatureDigest(path, std::nullopt, &size).empty() && size == -7 &&
+                !ReadWholeFile(path, bytes) && !file.Open(path);
+    }
+    for (const FileDigest& digest : DigestFiles(special, 3)) refused = refused && digest.digest.empty();
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (an alarm means it blocked)";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   for (int jobs : {1, 3}) {
