@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "common/utf8.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +136,25 @@ TEST(SpecialFiles, AreRefusedWithoutBlocking) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (an alarm means it blocked)";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+#ifdef _WIN32
+// A name that opens a pipe or a device is refused by the kind of its handle: a read of
+// this pipe, whose server never writes, would wait forever.
+TEST(SpecialFiles, PipesAndDevicesAreRefusedOnWindows) {
+  const std::wstring name = L"\\\\.\\pipe\\tarvelo-test-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const std::string pipe = WideToUtf8(name);
+  for (const std::string& path : {pipe, std::string("NUL")}) {
+    int64_t size = -7;
+    EXPECT_EQ(ComputeFeatureDigest(path, std::nullopt, &size), "") << path;
+    EXPECT_EQ(size, -7) << path;
+    EXPECT_EQ(DigestFiles({path}, 2)[0].digest, "") << path;
+  }
+  CloseHandle(server);
 }
 #endif
 
