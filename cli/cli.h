@@ -29,5 +29,6 @@ int RunConvertCommand(const std::vector<std::string>& args, CliContext& context)
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context);
 int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context);
 int RunDiffCommand(const std::vector<std::string>& args, CliContext& context);
+int RunCheckCommand(const std::vector<std::string>& args, CliContext& context);
 
 }  // namespace tarvelo::cli
