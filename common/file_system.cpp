@@ -13,13 +13,14 @@ ReadFault& InstalledReadFault() {
 
 void InstallReadFault(ReadFault fault) { InstalledReadFault() = std::move(fault); }
 
-void ReadOnlyFile::NoteOpened(const std::string& path) {
+void ReadOnlyFile::NoteOpened(const std::string& path, int64_t length) {
   position_ = 0;
+  lengthAtOpen_ = length;
   faultPath_ = InstalledReadFault() ? path : std::string();
 }
 
-bool ReadOnlyFile::ReadFails() const {
-  return !faultPath_.empty() && InstalledReadFault() && InstalledReadFault()(faultPath_, position_);
+bool ReadOnlyFile::ReadFails(int64_t offset) const {
+  return !faultPath_.empty() && InstalledReadFault() && InstalledReadFault()(faultPath_, offset);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

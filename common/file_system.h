@@ -38,8 +38,13 @@ class ReadOnlyFile {
   bool IsOpen() const;
   // Current length, or -1 when it cannot be asked.
   int64_t Size() const;
+  // The length the open found, which costs no further question to the system.
+  int64_t LengthAtOpen() const { return lengthAtOpen_; }
   // Bytes read (0 at the end), or -1 on a read error.
   int64_t Read(void* buffer, size_t length);
+  // The same at an offset, leaving the position of Read alone; several threads may
+  // read one file this way at once.
+  int64_t ReadAt(int64_t offset, void* buffer, size_t length) const;
 
  private:
 #ifdef _WIN32
@@ -48,10 +53,11 @@ class ReadOnlyFile {
   int fd_ = -1;
 #endif
   // Asks the installed read fault, if any; kept apart so the platforms share it.
-  bool ReadFails() const;
-  void NoteOpened(const std::string& path);
+  bool ReadFails(int64_t offset) const;
+  void NoteOpened(const std::string& path, int64_t length);
 
   int64_t position_ = 0;
+  int64_t lengthAtOpen_ = -1;
   std::string faultPath_;  // kept only while a read fault is installed
 };
 

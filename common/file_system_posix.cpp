@@ -12,6 +12,11 @@
 #include "common/text.h"
 
 namespace tarvelo {
+namespace {
+
+constexpr off_t kSequentialAdviceFrom = 1 << 20;
+
+}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
@@ -27,15 +32,17 @@ bool ReadOnlyFile::Open(const std::string& path) {
     ::close(fd);
     return false;
   }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Read-ahead already covers a small file whole; the advice would cost it a call.
+  if (info.st_size > kSequentialAdviceFrom) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
-  NoteOpened(path);
+  NoteOpened(path, static_cast<int64_t>(info.st_size));
   return true;
 }
 
 void ReadOnlyFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  lengthAtOpen_ = -1;
 }
 
 bool ReadOnlyFile::IsOpen() const { return fd_ >= 0; }
@@ -47,7 +54,7 @@ int64_t ReadOnlyFile::Size() const {
 }
 
 int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
-  if (ReadFails()) return -1;
+  if (ReadFails(position_)) return -1;
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
@@ -60,6 +67,22 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
     done += static_cast<size_t>(got);
   }
   position_ += static_cast<int64_t>(done);
+  return static_cast<int64_t>(done);
+}
+
+int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const {
+  if (fd_ < 0 || offset < 0 || ReadFails(offset)) return -1;
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    ssize_t got = ::pread(fd_, bytes + done, length - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
   return static_cast<int64_t>(done);
 }
 

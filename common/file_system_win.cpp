@@ -47,13 +47,14 @@ bool ReadOnlyFile::Open(const std::string& path) {
     return false;
   }
   handle_ = file;
-  NoteOpened(path);
+  NoteOpened(path, static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
   return true;
 }
 
 void ReadOnlyFile::Close() {
   if (handle_) CloseHandle(handle_);
   handle_ = nullptr;
+  lengthAtOpen_ = -1;
 }
 
 bool ReadOnlyFile::IsOpen() const { return handle_ != nullptr; }
@@ -65,7 +66,7 @@ int64_t ReadOnlyFile::Size() const {
 }
 
 int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
-  if (ReadFails()) return -1;
+  if (ReadFails(position_)) return -1;
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
@@ -76,6 +77,29 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
     done += got;
   }
   position_ += static_cast<int64_t>(done);
+  return static_cast<int64_t>(done);
+}
+
+// The offset goes in an OVERLAPPED; on a handle opened for synchronous reads the call
+// still waits for its bytes, and calls from several threads are served one by one.
+int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const {
+  if (!handle_ || offset < 0 || ReadFails(offset)) return -1;
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    const auto at = static_cast<uint64_t>(offset) + done;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, bytes + done, want, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
   return static_cast<int64_t>(done);
 }
 
