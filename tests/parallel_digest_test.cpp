@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iostream>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -17,6 +20,8 @@
 #endif
 
 #include "scan/feature_digest.h"
+#include "scan/md5.h"
+#include "scan/md5_lanes.h"
 #include "scan/parallel_digest.h"
 #include "tests/test_files.h"
 
@@ -74,6 +79,80 @@ TEST_F(ParallelDigestTest, EveryThreadCountGivesTheSingleFileDigestsInOrder) {
       EXPECT_EQ(got[i].digest, expected[i].digest) << "jobs " << jobs << ", " << paths[i];
       EXPECT_EQ(got[i].size, expected[i].size) << "jobs " << jobs << ", " << paths[i];
     }
+  }
+}
+
+// The block rule written out plainly with the one-stream MD5, apart from the lanes.
+std::string ReferenceDigest(const std::string& bytes) {
+  std::string chain;
+  for (size_t at = 0; at < bytes.size(); at += 1048576) {
+    char hex[32];
+    Md5HexOf(bytes.data() + at, std::min<size_t>(1048576, bytes.size() - at), hex);
+    chain.append(hex, 32);
+  }
+  return FinishFeatureDigest(chain);
+}
+
+// Small files between large ones whose block counts leave lanes idle on every path
+// (one short of a lane count, one past it, a prime), so lanes carry blocks of a large
+// file and whole small files side by side and the last rounds run part empty.
+TEST(LaneDigest, AMixOfSmallAndLargeFilesGivesTheBlockRulesDigests) {
+  testing::TempFolder temp;
+  std::vector<std::string> paths;
+  std::vector<std::string> contents;
+  auto add = [&](const std::string& name, std::string bytes) {
+    paths.push_back(temp.Write(name, bytes));
+    contents.push_back(std::move(bytes));
+  };
+  const size_t largeBlocks[] = {2, 3, 5, 7, 15, 17};
+  for (size_t i = 0; i < std::size(largeBlocks); ++i) {
+    for (int k = 0; k < 9; ++k) {
+      const size_t length = (i * 9 + k) * 613 % 20000 + (k == 0 ? 0 : 1);
+      add("small/" + std::to_string(i) + "-" + std::to_string(k), PatternBytes(length, static_cast<uint32_t>(k)));
+    }
+    add("large/" + std::to_string(i), PatternBytes((largeBlocks[i] - 1) * 1048576 + 1 + i * 4099, 100 + i));
+  }
+  add("exactly-one-block", PatternBytes(1048576, 3));
+  add("one-block-less-a-byte", PatternBytes(1048575, 4));
+
+  for (int jobs : {1, 2, 3}) {
+    std::vector<FileDigest> got = DigestFiles(paths, jobs);
+    ASSERT_EQ(got.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+      EXPECT_EQ(got[i].digest, ReferenceDigest(contents[i])) << "jobs " << jobs << ", " << paths[i];
+      EXPECT_EQ(got[i].size, static_cast<int64_t>(contents[i].size())) << "jobs " << jobs << ", " << paths[i];
+    }
+  }
+  for (size_t i : {size_t{9}, paths.size() - 3}) {
+    int64_t size = 0;
+    EXPECT_EQ(ComputeFeatureDigest(paths[i], std::nullopt, &size), ReferenceDigest(contents[i])) << paths[i];
+    EXPECT_EQ(size, static_cast<int64_t>(contents[i].size()));
+  }
+  std::cout << "[ md5 path ] " << Md5PathName(Md5PathInUse().path) << '\n';
+}
+
+// A large file that grows after its first block was read is read on to its new end:
+// blocks of 1 MiB 'g', 512 KiB 'g' + 512 KiB 'h', 512 KiB 'h'.
+TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
+  for (int jobs : {0, 1, 2}) {
+    testing::TempFolder temp;
+    const std::string path = temp.WriteRepeated("grow.bin", 'g', 1572864);
+    std::atomic<bool> grown = false;
+    testing::ScopedReadFault grow([&](const std::string&, int64_t offset) {
+      if (offset == 0 && !grown.exchange(true)) {
+        std::ofstream(testing::PathFromUtf8(path), std::ios::binary | std::ios::app) << std::string(1048576, 'h');
+      }
+      return false;
+    });
+    FileDigest got;
+    if (jobs == 0) {
+      got.digest = ComputeFeatureDigest(path, std::nullopt, &got.size);
+    } else {
+      got = DigestFiles({path}, jobs)[0];
+    }
+    EXPECT_TRUE(grown);
+    EXPECT_EQ(got.digest, "DF8C1D307CC4247795C6C46DDE3D099A") << "jobs " << jobs;
+    EXPECT_EQ(got.size, 1572864 + 1048576) << "jobs " << jobs;
   }
 }
 
