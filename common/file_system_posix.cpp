@@ -23,12 +23,12 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
   if (path.empty()) return false;
-  // Without O_NONBLOCK the open of a FIFO waits for a writer, possibly forever.
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, possibly forever. The
+  // flag has no effect on a regular file's reads, so it stays.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return false;
   }
