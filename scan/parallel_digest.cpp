@@ -1,6 +1,8 @@
 #include "scan/parallel_digest.h"
 
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "scan/feature_digest.h"
 
@@ -73,20 +75,6 @@ std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int j
   std::vector<FileDigest> results(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) results[i] = work.Take(i);
   return results;
-}
-
-BackgroundDigest::BackgroundDigest(std::vector<std::string> paths, int jobs)
-    : paths_(std::move(paths)), work_(paths_, kMebibyte), threads_(StartWorkers(work_, std::max(jobs, 1))) {}
-
-BackgroundDigest::~BackgroundDigest() {
-  work_.Stop();
-  for (std::thread& thread : threads_) thread.join();
-}
-
-bool BackgroundDigest::WaitFor(size_t index, std::chrono::milliseconds timeout) {
-  // Without a thread of its own the work runs here, in one go.
-  if (threads_.empty()) work_.Work();
-  return work_.WaitFor(index, timeout);
 }
 
 }  // namespace tarvelo

@@ -4,12 +4,10 @@
 // file, whatever the number of threads or lanes.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "scan/lane_digest.h"
@@ -29,25 +27,5 @@ int DefaultDigestJobs();
 std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int jobs,
                                     const DigestProgressCallback& progress = nullptr,
                                     std::optional<int> blockSizeMiB = std::nullopt);
-
-// A digest on worker threads whose results the calling thread takes in order while it
-// does other work, such as keeping a window answering.
-class BackgroundDigest {
- public:
-  BackgroundDigest(std::vector<std::string> paths, int jobs);
-  // Stops the work and waits for the threads.
-  ~BackgroundDigest();
-  BackgroundDigest(const BackgroundDigest&) = delete;
-  BackgroundDigest& operator=(const BackgroundDigest&) = delete;
-
-  // Waits at most timeout; true once the file's result is in, which Take then moves out.
-  bool WaitFor(size_t index, std::chrono::milliseconds timeout);
-  FileDigest Take(size_t index) { return work_.Take(index); }
-
- private:
-  const std::vector<std::string> paths_;
-  LaneDigestWork work_;
-  std::vector<std::thread> threads_;
-};
 
 }  // namespace tarvelo
