@@ -1,7 +1,27 @@
-// The parts of the file-system layer that need nothing beyond ReadOnlyFile.
+// The parts of the file-system layer that both platforms share.
 #include "common/file_system.h"
 
 namespace tarvelo {
+namespace {
+
+ReadFault& InstalledReadFault() {
+  static ReadFault fault;
+  return fault;
+}
+
+}  // namespace
+
+void InstallReadFault(ReadFault fault) { InstalledReadFault() = std::move(fault); }
+
+void ReadOnlyFile::NoteOpened(const std::string& path, int64_t length) {
+  position_ = 0;
+  lengthAtOpen_ = length;
+  faultPath_ = InstalledReadFault() ? path : std::string();
+}
+
+bool ReadOnlyFile::ReadFails(int64_t offset) const {
+  return !faultPath_.empty() && InstalledReadFault() && InstalledReadFault()(faultPath_, offset);
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   ReadOnlyFile file;

@@ -12,27 +12,37 @@
 #include "common/text.h"
 
 namespace tarvelo {
+namespace {
+
+constexpr off_t kSequentialAdviceFrom = 1 << 20;
+
+}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, possibly forever. The
+  // flag has no effect on a regular file's reads, so it stays.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return false;
   }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Read-ahead already covers a small file whole; the advice would cost it a call.
+  if (info.st_size > kSequentialAdviceFrom) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
+  NoteOpened(path, static_cast<int64_t>(info.st_size));
   return true;
 }
 
 void ReadOnlyFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  lengthAtOpen_ = -1;
 }
 
 bool ReadOnlyFile::IsOpen() const { return fd_ >= 0; }
@@ -44,10 +54,28 @@ int64_t ReadOnlyFile::Size() const {
 }
 
 int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
+  if (ReadFails(position_)) return -1;
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
     ssize_t got = ::read(fd_, bytes + done, length - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  position_ += static_cast<int64_t>(done);
+  return static_cast<int64_t>(done);
+}
+
+int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const {
+  if (fd_ < 0 || offset < 0 || ReadFails(offset)) return -1;
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    ssize_t got = ::pread(fd_, bytes + done, length - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -86,6 +114,14 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileRea
   return ok;
 }
 
+FileKind GetFileKind(const std::string& path) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) return FileKind::None;
+  if (S_ISREG(info.st_mode)) return FileKind::RegularFile;
+  if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+  return FileKind::Special;
+}
+
 bool PathExists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;
@@ -114,11 +150,15 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
     if (name == "." || name == "..") continue;
     DirectoryEntry entry;
     entry.name = name;
-    if (item->d_type == DT_DIR) {
-      entry.isDirectory = true;
-    } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-      // Links to folders are walked like folders.
-      entry.isDirectory = IsDirectory(base + name);
+    switch (item->d_type) {
+      case DT_REG: entry.kind = FileKind::RegularFile; break;
+      case DT_DIR: entry.kind = FileKind::Directory; break;
+      case DT_FIFO:
+      case DT_SOCK:
+      case DT_CHR:
+      case DT_BLK: entry.kind = FileKind::Special; break;
+      // Links are followed: to a folder it is walked, to a device it is special.
+      default: entry.kind = GetFileKind(base + name); break;
     }
     entries.push_back(std::move(entry));
   }

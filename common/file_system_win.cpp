@@ -38,18 +38,23 @@ bool ReadOnlyFile::Open(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // A name such as CON, NUL or \\.\pipe\x opens a device or a pipe, whose reads may
+  // block or never end.
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(file);
     return false;
   }
   handle_ = file;
+  NoteOpened(path, static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
   return true;
 }
 
 void ReadOnlyFile::Close() {
   if (handle_) CloseHandle(handle_);
   handle_ = nullptr;
+  lengthAtOpen_ = -1;
 }
 
 bool ReadOnlyFile::IsOpen() const { return handle_ != nullptr; }
@@ -61,12 +66,37 @@ int64_t ReadOnlyFile::Size() const {
 }
 
 int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
+  if (ReadFails(position_)) return -1;
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
     DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
     DWORD got = 0;
     if (!ReadFile(handle_, bytes + done, want, &got, nullptr)) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  position_ += static_cast<int64_t>(done);
+  return static_cast<int64_t>(done);
+}
+
+// The offset goes in an OVERLAPPED; on a handle opened for synchronous reads the call
+// still waits for its bytes, and calls from several threads are served one by one.
+int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const {
+  if (!handle_ || offset < 0 || ReadFails(offset)) return -1;
+  size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    const auto at = static_cast<uint64_t>(offset) + done;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, bytes + done, want, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
     if (got == 0) break;
     done += got;
   }
@@ -93,6 +123,14 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileRea
   if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) DeleteFileW(temporary.c_str());
   return ok;
+}
+
+FileKind GetFileKind(const std::string& path) {
+  if (path.empty()) return FileKind::None;
+  DWORD attributes = GetFileAttributesW(ToWidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::None;
+  // Devices and pipes have no place in a folder; the open refuses them.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory : FileKind::RegularFile;
 }
 
 bool PathExists(const std::string& path) {
@@ -123,7 +161,8 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   do {
     std::string name = WideToUtf8(data.cFileName);
     if (name == "." || name == "..") continue;
-    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory
+                                                                                : FileKind::RegularFile});
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return true;

@@ -5,36 +5,25 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "common/file_system.h"
 
 namespace tarvelo {
 
 inline constexpr int64_t kMebibyte = 1048576;
 inline constexpr int kMaxBlockSizeMiB = 2047;
 
-// Returns the 32-digit digest, or the empty text when the file cannot be opened (then
-// fileSize is left alone). blockSizeMiB absent means 1; a given value outside 1..2047
-// is refused like an unopenable file. pump runs after each block; when it returns
-// false (the program is closing) the digest is abandoned like an unopenable file.
+// Returns the 32-digit digest, or the empty text when the file cannot be read: it
+// cannot be opened, is not a regular file, or a read fails part-way (then fileSize is
+// left alone). blockSizeMiB absent means 1; a given value outside 1..2047
+// is refused like an unopenable file. One-MiB blocks are read several at a time and
+// hashed at once on the MD5 lanes (see scan/lane_digest.h). pump runs after each block
+// read; when it returns false (the program is closing) the digest is abandoned like
+// an unopenable file.
 std::string ComputeFeatureDigest(const std::string& path,
                                  std::optional<int> blockSizeMiB = std::nullopt,
                                  int64_t* fileSize = nullptr,
                                  const std::function<bool()>& pump = nullptr);
-
-// The block loop every feature digest runs, on an opened file whose length was just
-// asked: blocks of blockLength bytes are streamed through buffer and each block's text
-// joins the chain; an unreadable block counts as empty and ends the loop. onPiece hears
-// of every piece hashed. afterBlock runs after each block; when it returns false the
-// digest is abandoned and the empty text returned. finalLength gets the file's length
-// at the end, negative when it cannot be asked.
-std::string DigestOpenedFile(ReadOnlyFile& file, int64_t length, int64_t blockLength,
-                             std::span<unsigned char> buffer, int64_t& finalLength,
-                             const std::function<void(int64_t)>& onPiece = nullptr,
-                             const std::function<bool()>& afterBlock = nullptr);
 
 // The final step on an assembled chain text (32 lower-case hex digits per block).
 std::string FinishFeatureDigest(std::string_view chainText);

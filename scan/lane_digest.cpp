@@ -1,0 +1,359 @@
+#include "scan/lane_digest.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+
+#include "common/file_system.h"
+#include "scan/feature_digest.h"
+#include "scan/md5.h"
+#include "scan/md5_lanes.h"
+
+namespace tarvelo {
+
+// A file of several blocks; whichever thread comes first takes its next blocks. All
+// but the file itself is guarded by the work's mutex, except each block's text and
+// bytes, written by the thread that took the block.
+struct SplitFile {
+  size_t index = 0;
+  std::unique_ptr<ReadOnlyFile> file;
+  int64_t length = 0;  // the length the blocks are cut from
+  size_t blocks = 0;
+  size_t nextBlock = 0;     // the next one to hand out
+  size_t blocksInWork = 0;  // handed out and not yet hashed
+  bool failed = false;
+  std::vector<std::array<char, 32>> texts;
+  std::vector<int64_t> blockBytes;  // as read
+};
+
+// One buffer per lane, grown when a longer message comes, never beyond one block.
+class LaneBuffers {
+ public:
+  explicit LaneBuffers(size_t lanes) : buffers_(lanes), capacities_(lanes, 0) {}
+
+  // Null when no memory could be had.
+  unsigned char* Reserve(size_t lane, size_t length) {
+    if (!buffers_[lane] || capacities_[lane] < length) {
+      const size_t capacity = std::max<size_t>(4096, (length + 4095) & ~size_t{4095});
+      buffers_[lane].reset();
+      capacities_[lane] = 0;
+      buffers_[lane].reset(new (std::nothrow) unsigned char[capacity]);
+      if (buffers_[lane]) capacities_[lane] = capacity;
+    }
+    return buffers_[lane].get();
+  }
+
+  const unsigned char* Data(size_t lane) const { return buffers_[lane].get(); }
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> buffers_;
+  std::vector<size_t> capacities_;
+};
+
+// What one lane hashes: a whole file of at most one block, or a block of a larger one.
+struct LaneMessage {
+  std::shared_ptr<SplitFile> split;  // null for a whole file
+  size_t index = 0;                  // the file's, or the block's in split
+  size_t length = 0;
+  int64_t size = 0;  // a whole file's
+};
+
+namespace {
+
+constexpr int64_t kBlockLength = kMebibyte;
+constexpr size_t kMaxLanes = 16;
+// Other block lengths stream through a buffer this large, which stays in cache.
+constexpr size_t kReadPiece = 128 * 1024;
+
+size_t BlockCount(int64_t length) { return static_cast<size_t>((length + kBlockLength - 1) / kBlockLength); }
+
+int64_t BlockWant(int64_t length, size_t block) {
+  return std::clamp<int64_t>(length - static_cast<int64_t>(block) * kBlockLength, 0, kBlockLength);
+}
+
+// Streams the next block through buffer and appends its text to chain. Returns the
+// block's bytes: 0 at the end of the file, -1 when a read failed.
+int64_t StreamNextBlock(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char> buffer,
+                        const std::function<void(int64_t)>& onPiece, std::string& chain) {
+  Md5State block;
+  Md5Init(&block);
+  int64_t blockRead = 0;
+  while (blockRead < blockLength) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), blockLength - blockRead));
+    int64_t got = file.Read(buffer.data(), want);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    Md5Update(&block, buffer.data(), static_cast<size_t>(got));
+    blockRead += got;
+    onPiece(got);
+    if (static_cast<size_t>(got) < want) break;
+  }
+  if (blockRead == 0) return 0;
+  unsigned char digest[16];
+  char hex[32];
+  Md5Final(&block, digest);
+  Md5ToHex(digest, hex, false);
+  chain.append(hex, 32);
+  return blockRead;
+}
+
+// Blocks longer than a lane's buffer stream through one buffer, forward, the length
+// asked again after each block so that a growing file is read to its end. False when
+// afterBlock stopped the digest; digest stays empty when a read failed.
+bool StreamFile(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char> buffer,
+                const std::function<void(int64_t)>& onPiece, const std::function<bool()>& afterBlock,
+                FileDigest& result) {
+  std::string chain;
+  int64_t length = file.LengthAtOpen();
+  int64_t position = 0;
+  while (length >= 0 && position < length) {
+    int64_t blockRead = StreamNextBlock(file, blockLength, buffer, onPiece, chain);
+    // A digest of the blocks before a failed read is one no client could ever match.
+    if (blockRead < 0) return true;
+    if (blockRead == 0) break;  // the file got shorter while it was read
+    position += blockRead;
+    if (!afterBlock()) return false;
+    length = file.Size();
+  }
+  result = FileDigest{FinishFeatureDigest(chain), std::max<int64_t>(file.Size(), 0)};
+  return true;
+}
+
+}  // namespace
+
+LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, int64_t blockLength)
+    : paths_(paths), blockLength_(blockLength), results_(paths.size()), done_(paths.size(), false) {}
+
+LaneDigestWork::~LaneDigestWork() = default;
+
+void LaneDigestWork::Work(const std::function<bool()>& afterBlock) {
+  auto goOn = [this, &afterBlock] {
+    if (!afterBlock || afterBlock()) return true;
+    Stop();
+    return false;
+  };
+  if (blockLength_ != kBlockLength) {
+    WorkFileByFile(goOn);
+    return;
+  }
+  const auto lanes = std::min<size_t>(kMaxLanes, static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)));
+  LaneBuffers buffers(lanes);
+  std::vector<LaneMessage> messages;
+  messages.reserve(lanes);
+  // Hashing may queue more: the blocks of a file that grew while it was read.
+  for (;;) {
+    Fill(buffers, lanes, messages, goOn);
+    if (Stopped() || messages.empty()) return;
+    Hash(buffers, messages);
+  }
+}
+
+// Fills the free lanes: blocks of a file already open first, then the next files.
+// Leaves lanes free when nothing is left to take or the work stopped.
+void LaneDigestWork::Fill(LaneBuffers& buffers, size_t lanes, std::vector<LaneMessage>& messages,
+                          const std::function<bool()>& afterBlock) {
+  while (messages.size() < lanes) {
+    std::unique_lock lock(mutex_);
+    if (stopped_) return;
+    if (!splits_.empty()) {
+      std::shared_ptr<SplitFile> split = splits_.front();
+      const size_t first = split->nextBlock;
+      const size_t count = std::min(lanes - messages.size(), split->blocks - first);
+      split->nextBlock += count;
+      split->blocksInWork += count;
+      if (split->nextBlock == split->blocks) splits_.pop_front();
+      const int64_t length = split->length;
+      lock.unlock();
+      for (size_t block = first; block < first + count; ++block) {
+        if (ReadBlock(split, block, length, buffers, messages) && !afterBlock()) return;
+      }
+      continue;
+    }
+    if (nextFile_ == paths_.size()) return;
+    const size_t index = nextFile_++;
+    lock.unlock();
+    if (!TakeFile(index, buffers, messages, afterBlock)) return;
+  }
+}
+
+// Opens the file; a small one goes into the next lane, a larger one is queued for its
+// blocks. False when afterBlock stopped the work.
+bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<LaneMessage>& messages,
+                              const std::function<bool()>& afterBlock) {
+  auto file = std::make_unique<ReadOnlyFile>();
+  if (!file->Open(paths_[index])) {
+    FinishFile(index, FileDigest{});
+    return true;
+  }
+  const int64_t length = file->LengthAtOpen();
+  if (length > kBlockLength) {
+    auto split = std::make_shared<SplitFile>();
+    split->index = index;
+    split->file = std::move(file);
+    split->length = length;
+    split->blocks = BlockCount(length);
+    split->texts.resize(split->blocks);
+    split->blockBytes.resize(split->blocks);
+    std::lock_guard lock(mutex_);
+    splits_.push_back(std::move(split));
+    return true;
+  }
+  if (length <= 0) {
+    FinishFile(index, FileDigest{FinishFeatureDigest({}), 0});
+    return true;
+  }
+  unsigned char* buffer = buffers.Reserve(messages.size(), static_cast<size_t>(length));
+  const int64_t got = buffer ? file->Read(buffer, static_cast<size_t>(length)) : -1;
+  if (got < 0) {
+    FinishFile(index, FileDigest{});
+    return true;
+  }
+  // A file that got shorter since its open is as long as it now says.
+  const int64_t size = got == length ? length : std::max<int64_t>(file->Size(), 0);
+  if (got == 0) {
+    FinishFile(index, FileDigest{FinishFeatureDigest({}), size});
+    return true;
+  }
+  bytesDone_ += got;
+  messages.push_back(LaneMessage{nullptr, index, static_cast<size_t>(got), size});
+  return afterBlock();
+}
+
+// Reads one block into the next lane; false when it brought no bytes, and then it is
+// done with already.
+bool LaneDigestWork::ReadBlock(const std::shared_ptr<SplitFile>& split, size_t block, int64_t length,
+                               LaneBuffers& buffers, std::vector<LaneMessage>& messages) {
+  const int64_t want = BlockWant(length, block);
+  unsigned char* buffer = buffers.Reserve(messages.size(), static_cast<size_t>(want));
+  const int64_t got =
+      buffer ? split->file->ReadAt(static_cast<int64_t>(block) * kBlockLength, buffer, static_cast<size_t>(want)) : -1;
+  split->blockBytes[block] = std::max<int64_t>(got, 0);
+  if (got > 0) {
+    bytesDone_ += got;
+    messages.push_back(LaneMessage{split, block, static_cast<size_t>(got), 0});
+    return true;
+  }
+  if (got < 0) {
+    std::lock_guard lock(mutex_);
+    split->failed = true;
+  }
+  BlockDone(split);
+  return false;
+}
+
+void LaneDigestWork::Hash(const LaneBuffers& buffers, std::vector<LaneMessage>& messages) {
+  std::span<const unsigned char> spans[kMaxLanes];
+  Md5Digest digests[kMaxLanes];
+  const size_t count = messages.size();
+  for (size_t lane = 0; lane < count; ++lane) spans[lane] = {buffers.Data(lane), messages[lane].length};
+  Md5DigestMany(std::span(spans, count), std::span(digests, count));
+  for (size_t lane = 0; lane < count; ++lane) {
+    LaneMessage& message = messages[lane];
+    char hex[32];
+    Md5ToHex(digests[lane].data(), hex, false);
+    if (message.split) {
+      std::memcpy(message.split->texts[message.index].data(), hex, sizeof hex);
+      BlockDone(message.split);
+    } else {
+      FinishFile(message.index, FileDigest{FinishFeatureDigest(std::string_view(hex, sizeof hex)), message.size});
+    }
+  }
+  messages.clear();
+}
+
+void LaneDigestWork::BlockDone(const std::shared_ptr<SplitFile>& split) {
+  {
+    std::lock_guard lock(mutex_);
+    if (--split->blocksInWork > 0 || split->nextBlock < split->blocks) return;
+  }
+  FinishSplit(split);
+}
+
+// Joins the texts of the blocks read whole, and of the first one that was not. A file
+// that grew meanwhile is queued again from that block on, so it is digested as it ends.
+void LaneDigestWork::FinishSplit(const std::shared_ptr<SplitFile>& split) {
+  if (split->failed) {
+    FinishFile(split->index, FileDigest{});
+    return;
+  }
+  std::string chain;
+  int64_t covered = 0;
+  for (size_t block = 0; block < split->blocks; ++block) {
+    const int64_t bytes = split->blockBytes[block];
+    if (bytes > 0) chain.append(split->texts[block].data(), 32);
+    covered += bytes;
+    if (bytes < BlockWant(split->length, block)) break;
+  }
+  const int64_t now = split->file->Size();
+  if (now > covered) {
+    std::lock_guard lock(mutex_);
+    split->length = now;
+    split->blocks = BlockCount(now);
+    split->nextBlock = static_cast<size_t>(covered / kBlockLength);
+    split->texts.resize(split->blocks);
+    split->blockBytes.resize(split->blocks);
+    splits_.push_back(split);
+    return;
+  }
+  split->file->Close();
+  FinishFile(split->index, FileDigest{FinishFeatureDigest(chain), now >= 0 ? now : covered});
+}
+
+void LaneDigestWork::WorkFileByFile(const std::function<bool()>& afterBlock) {
+  std::vector<unsigned char> scratch(kReadPiece);
+  auto onPiece = [this](int64_t got) { bytesDone_ += got; };
+  for (;;) {
+    size_t index = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_ || nextFile_ == paths_.size()) return;
+      index = nextFile_++;
+    }
+    ReadOnlyFile file;
+    FileDigest result;
+    if (file.Open(paths_[index]) && !StreamFile(file, blockLength_, scratch, onPiece, afterBlock, result)) return;
+    FinishFile(index, std::move(result));
+  }
+}
+
+void LaneDigestWork::FinishFile(size_t index, FileDigest digest) {
+  results_[index] = std::move(digest);
+  {
+    std::lock_guard lock(mutex_);
+    done_[index] = true;
+    filesDone_.fetch_add(1);
+  }
+  finished_.notify_all();
+}
+
+void LaneDigestWork::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  finished_.notify_all();
+}
+
+bool LaneDigestWork::Stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+bool LaneDigestWork::WaitFor(size_t index, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  finished_.wait_for(lock, timeout, [&] { return done_[index] || stopped_; });
+  return done_[index];
+}
+
+bool LaneDigestWork::WaitForAll(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  finished_.wait_for(lock, timeout, [&] { return filesDone_.load() == paths_.size() || stopped_; });
+  return filesDone_.load() == paths_.size();
+}
+
+FileDigest LaneDigestWork::Take(size_t index) { return std::move(results_[index]); }
+
+DigestProgress LaneDigestWork::Progress() const { return DigestProgress{filesDone_.load(), bytesDone_.load()}; }
+
+}  // namespace tarvelo

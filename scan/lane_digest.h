@@ -1,0 +1,90 @@
+// The feature digests of many files on the MD5 lanes of the path in use. A thread fills
+// its lanes with whole files of at most one block, or with blocks of a larger file,
+// and hashes them at once. The blocks of a larger file are read at their offsets, so
+// every thread can take some of them while the file stays open once. Each lane's
+// buffer holds at most one block, so a thread never holds more than a block per lane.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+struct FileDigest {
+  std::string digest;  // empty when the file could not be read (see ComputeFeatureDigest)
+  int64_t size = 0;    // 0 when the file could not be read
+};
+
+struct DigestProgress {
+  size_t filesDone = 0;
+  int64_t bytesDone = 0;  // bytes read for hashing so far, also inside files still in work
+};
+
+struct SplitFile;
+class LaneBuffers;
+struct LaneMessage;
+
+// One digest of many files, shared by every thread that calls Work. A file of at most
+// one block is read in one piece, as long as its open found it; a larger file that
+// grows while it is read is read on to its end.
+class LaneDigestWork {
+ public:
+  // paths must outlive the work. A block length other than one MiB is hashed file by
+  // file, on one lane.
+  LaneDigestWork(const std::vector<std::string>& paths, int64_t blockLength);
+  ~LaneDigestWork();
+  LaneDigestWork(const LaneDigestWork&) = delete;
+  LaneDigestWork& operator=(const LaneDigestWork&) = delete;
+
+  // One thread's share; returns when nothing is left to take or the work stopped.
+  // Blocks another thread took may still be in work then. afterBlock runs after each
+  // block this thread reads; when it returns false the work stops.
+  void Work(const std::function<bool()>& afterBlock = nullptr);
+  // Makes every thread leave Work soon; unfinished files never get a result.
+  void Stop();
+  bool Stopped() const;
+
+  // Wait at most timeout; true once the file's result (or every result) is in.
+  bool WaitFor(size_t index, std::chrono::milliseconds timeout);
+  bool WaitForAll(std::chrono::milliseconds timeout);
+  // A result that is in, moved out.
+  FileDigest Take(size_t index);
+  DigestProgress Progress() const;
+
+ private:
+  void Fill(LaneBuffers& buffers, size_t lanes, std::vector<LaneMessage>& messages,
+            const std::function<bool()>& afterBlock);
+  bool TakeFile(size_t index, LaneBuffers& buffers, std::vector<LaneMessage>& messages,
+                const std::function<bool()>& afterBlock);
+  bool ReadBlock(const std::shared_ptr<SplitFile>& split, size_t block, int64_t length, LaneBuffers& buffers,
+                 std::vector<LaneMessage>& messages);
+  void Hash(const LaneBuffers& buffers, std::vector<LaneMessage>& messages);
+  void BlockDone(const std::shared_ptr<SplitFile>& split);
+  void FinishSplit(const std::shared_ptr<SplitFile>& split);
+  void WorkFileByFile(const std::function<bool()>& afterBlock);
+  void FinishFile(size_t index, FileDigest digest);
+
+  const std::vector<std::string>& paths_;
+  const int64_t blockLength_;
+  std::vector<FileDigest> results_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable finished_;  // a file finished, or the work stopped
+  std::vector<bool> done_;
+  size_t nextFile_ = 0;
+  std::deque<std::shared_ptr<SplitFile>> splits_;  // files with blocks left to hand out
+  bool stopped_ = false;
+
+  std::atomic<size_t> filesDone_{0};
+  std::atomic<int64_t> bytesDone_{0};
+};
+
+}  // namespace tarvelo
