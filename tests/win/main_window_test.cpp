@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, OneDroppedItemIsItsPathAlone) {
 TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
   TempFolder folder;
   OpenMain();
-  state.ProcessingBusy = true;
+  state.RunningJob = Job::Processing;
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.Write("a.txt", "a")})), 0);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, RealMessageBoxIsOwnedCaptionedAndAnswered) {
   TempFolder folder;
   OpenMain();
   port.realMessageBoxes = true;
-  state.ProcessingBusy = true;
+  state.RunningJob = Job::Processing;
   std::wstring text, caption;
   HWND owner = nullptr;
   WhenDialogShows([&](HWND box) {

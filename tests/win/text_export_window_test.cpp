@@ -139,7 +139,7 @@ TEST_F(TextExportWindowTest, RunRefusesASecondStartAndTheClose) {
   EXPECT_FALSE(IsWindowEnabled(main));
   EXPECT_EQ(port.saveRequests.size(), 1u);
   EXPECT_EQ(ReadBytes(path).size(), 95u);
-  EXPECT_FALSE(state.ExportRunning);
+  EXPECT_FALSE(state.ExportRunning());
 
   SendMessageW(window, WM_CLOSE, 0, 0);  // idle again: the close box works
   EXPECT_FALSE(IsWindow(window));
