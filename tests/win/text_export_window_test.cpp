@@ -146,6 +146,22 @@ TEST_F(TextExportWindowTest, RunRefusesASecondStartAndTheClose) {
   EXPECT_TRUE(IsWindowEnabled(main));
 }
 
+TEST_F(TextExportWindowTest, EscIsRefusedDuringARunAndClosesAfterIt) {
+  Open();
+  port.dialogPaths.push_back(folder.Path("out.txt"));
+  bool openAfterEsc = false;
+  port.duringPump.push_back([&] {
+    PressKeyInLoop(Item(IDC_EXPORT_TEMPLATE), VK_ESCAPE);
+    openAfterEsc = IsWindow(window) != FALSE;
+  });
+  Click(IDC_EXPORT_START);
+  EXPECT_TRUE(openAfterEsc);
+  ASSERT_TRUE(IsWindow(window));
+  PressKeyInLoop(Item(IDC_EXPORT_TEMPLATE), VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
 TEST_F(TextExportWindowTest, FocusedButtonBecomesTheDefaultButton) {
   Open();
   HWND start = Item(IDC_EXPORT_START);
