@@ -32,9 +32,18 @@ constexpr std::string_view kUsage =
     "                                   compare the files under DIR with LIST: prints\n"
     "                                   changed, missing (and with --extra, extra) names;\n"
     "                                   exit 0 when all match, 1 when not, 2 on errors\n"
-    "  diff OLD NEW [--json]            added, removed and changed names between two\n"
-    "                                   lists and the bytes to download; exit 0 when\n"
+    "  diff OLD NEW [--json]            added, removed, moved and changed names between\n"
+    "                                   two lists and the bytes to download; exit 0 when\n"
     "                                   equal, 1 when not, 2 on errors\n"
+    "  keygen KEYFILE [--no-password] [--force]\n"
+    "                                   write a key pair in minisign's formats: KEYFILE\n"
+    "                                   (secret, protected by a password from the terminal\n"
+    "                                   or TARVELO_PASSWORD) and KEYFILE.pub\n"
+    "  sign LIST --key KEYFILE          write the signature LIST.minisig\n"
+    "  verify-signature LIST --pub KEYFILE.pub\n"
+    "                                   check LIST.minisig; exit 0 when good, 1 when bad\n"
+    "                                   or made with another key, 2 on unreadable input\n"
+    "                                   (signing is in the Linux build only)\n"
     "\n"
     "Options:\n"
     "  --help       show this text\n"
@@ -53,6 +62,9 @@ constexpr Command kCommands[] = {
     {"scan", RunScanCommand},
     {"verify", RunVerifyCommand},
     {"diff", RunDiffCommand},
+    {"keygen", RunKeygenCommand},
+    {"sign", RunSignCommand},
+    {"verify-signature", RunVerifySignatureCommand},
 };
 
 }  // namespace

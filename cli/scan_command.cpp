@@ -12,7 +12,7 @@
 #include "model/size_text.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo::cli {
 namespace {

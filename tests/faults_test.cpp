@@ -39,6 +39,7 @@ using testing::TempFolder;
 
 constexpr char kDigestOfAbc[] = "EC0405C5AEF93E771CD80E0DB180B88B";
 
+#ifdef __linux__
 EntryList RowsOfSize(int count) {
   EntryList entries;
   for (int i = 0; i < count; ++i) {
@@ -87,7 +88,6 @@ std::map<std::string, std::string> WriteOldLists(const TempFolder& temp, const s
   return files;
 }
 
-#ifdef __linux__
 // A small tmpfs mounted over a test folder; root with mount rights only.
 class SmallFileSystem {
  public:

@@ -7,8 +7,8 @@
 #include "common/file_system.h"
 #include "common/gbk.h"
 #include "common/text.h"
+#include "listfile/text_export_lines.h"
 #include "model/job.h"
-#include "tools/text_export_lines.h"
 
 namespace tarvelo {
 

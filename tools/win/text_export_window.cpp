@@ -9,7 +9,7 @@
 #include "win/window_base.h"
 #include "win/window_classes.h"
 #include "tools/text_export.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo {
 namespace {
