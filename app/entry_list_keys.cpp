@@ -23,6 +23,8 @@ constexpr KeyBinding kEntryListKeys[] = {
     {78, kModifierCtrl, NewListCommand},             // Ctrl+N
     {79, kModifierCtrl, OpenListCommand},            // Ctrl+O
     {83, kModifierCtrl, SaveListCommand},            // Ctrl+S
+    {114, 0, FindNextCommand},                       // F3
+    {65, kModifierCtrl, SelectAllRowsCommand},       // Ctrl+A
 };
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "listfile/save_list_command.h"
+#include "model/job.h"
 
 namespace tarvelo {
 
 void NewListCommand(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   if (state.ListModified &&
       !port.AskYesNo(WindowId::Main, "新建列表之前请确认已经保存了列表，继续新建吗？", "新建", MessageIcon::Warning)) {
     return;
@@ -18,6 +20,7 @@ void NewListCommand(AppState& state, UiPort& port) {
 }
 
 void CloseListCommand(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   if (state.ListModified &&
       port.AskYesNo(WindowId::Main, "文件已被修改，是否保存？\r\n" + state.CurrentListPath, "保存",
                     MessageIcon::Warning)) {
@@ -30,8 +33,10 @@ void CloseListCommand(AppState& state, UiPort& port) {
 }
 
 void DeleteSelectedRowsCommand(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   std::vector<int> pending = state.entries.SelectedRows();
   if (pending.empty()) return;
+  JobScope job(state, Job::Delete);
   // Last to first, so each index left still names the row it named before.
   while (!pending.empty()) {
     int row = pending.back();
@@ -55,7 +60,18 @@ void OpenReplaceCommand(AppState& state, UiPort& port) {
   port.OpenWindow(WindowId::FindReplace);
 }
 
-void OpenCleanupCommand(UiPort& port) { port.OpenWindow(WindowId::Cleanup); }
+void FindNextCommand(AppState& state, UiPort& port) {
+  if (!port.FindNextInFindWindow()) OpenFindCommand(state, port);
+}
+
+void SelectAllRowsCommand(AppState& state, UiPort&) {
+  for (int row = 0; row < state.entries.RowCount(); ++row) state.entries.SelectRow(row);
+}
+
+void OpenCleanupCommand(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
+  port.OpenWindow(WindowId::Cleanup);
+}
 
 void OpenLibraryHelpCommand(UiPort& port) { port.OpenWindow(WindowId::LibraryHelp); }
 

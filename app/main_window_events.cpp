@@ -1,14 +1,12 @@
 #include "app/main_window_events.h"
 
 #include "listfile/save_list_command.h"
+#include "model/job.h"
 
 namespace tarvelo {
 
 void HandleMainWindowDrop(AppState& state, UiPort& port, const std::vector<std::string>& droppedPaths) {
-  if (state.ProcessingBusy) {
-    port.ShowMessage(WindowId::Main, "正在处理中，请稍后再试。", "操作终止", MessageIcon::Error);
-    return;
-  }
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   state.PendingSources = droppedPaths;
   port.OpenWindow(WindowId::Processing);
 }

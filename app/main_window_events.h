@@ -9,7 +9,7 @@
 
 namespace tarvelo {
 
-// Refused while a processing run is in progress; otherwise hands the dropped full paths
+// Refused while a job runs; otherwise hands the dropped full paths
 // to a new processing window.
 void HandleMainWindowDrop(AppState& state, UiPort& port, const std::vector<std::string>& droppedPaths);
 

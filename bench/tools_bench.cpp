@@ -60,7 +60,6 @@ void BM_Cleanup(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     FillList(state);
-    state.CleanupRunning = false;
     FakeUiPort port;
     bench.ResumeTiming();
     tarvelo::RunCleanup(state, port, settings, {});

@@ -3,10 +3,13 @@
 #include "common/file_system.h"
 #include "listfile/list_file_steps.h"
 #include "listfile/list_formats.h"
+#include "model/job.h"
 
 namespace tarvelo {
 
 void OpenListCommand(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
+  JobScope job(state, Job::Load);
   if (state.ListModified &&
       !port.AskYesNo(WindowId::Main, "打开列表之前请确认已经保存了当前列表，继续打开吗？", "打开文件",
                      MessageIcon::Warning)) {
@@ -27,6 +30,7 @@ void OpenListCommand(AppState& state, UiPort& port) {
 }
 
 void LoadListFile(AppState& state, UiPort& port, const std::string& path) {
+  JobScope job(state, Job::Load);
   state.entries.DeleteAllRows();
   std::vector<FileEntry> rows;
   if (std::optional<ListReadError> error = ReadListRows(path, rows)) {

@@ -8,11 +8,11 @@
 
 namespace tarvelo {
 
-// Asks first when the list has unsaved changes; then forgets the list's file (also
-// when the dialog is cancelled) and loads the chosen file.
+// Refused while a job runs. Asks first when the list has unsaved changes; then forgets
+// the list's file (also when the dialog is cancelled) and loads the chosen file.
 void OpenListCommand(AppState& state, UiPort& port);
 
-// Empties the list, then reads path by its extension: XML and JSON only.
+// Empties the list, then reads path by its extension: XML and JSON only. A job.
 void LoadListFile(AppState& state, UiPort& port, const std::string& path);
 
 }  // namespace tarvelo

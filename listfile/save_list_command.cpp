@@ -5,6 +5,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "listfile/list_formats.h"
+#include "model/job.h"
 
 namespace tarvelo {
 namespace {
@@ -32,6 +33,8 @@ std::string ChooseSaveTarget(UiPort& port) {
 }  // namespace
 
 void SaveListCommand(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
+  JobScope job(state, Job::Save);
   std::string target = state.CurrentListPath;
   if (target.empty() || state.SaveAsRequested) target = ChooseSaveTarget(port);
   state.SaveAsRequested = false;
@@ -48,6 +51,8 @@ void SaveListCommand(AppState& state, UiPort& port) {
 }
 
 void SaveListAsCommand(AppState& state, UiPort& port) {
+  // Before the flag: a refused Save As must not turn the next Save into one.
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   state.SaveAsRequested = true;
   SaveListCommand(state, port);
 }

@@ -8,17 +8,24 @@
 
 namespace tarvelo {
 
+// The loops over the list that let window events run between rows. Only one runs at a
+// time: while one does, the commands that would change or replace the list are refused.
+enum class Job { None, Load, Save, Processing, TextExport, Cleanup, ReplaceAll, Delete };
+
 struct AppState {
-  EntryList entries;  // EntryList
+  EntryList entries;
   bool ListModified = false;
   bool SaveAsRequested = false;
-  bool ProcessingBusy = false;
-  bool CleanupRunning = false;
-  bool ExportRunning = false;
+  Job RunningJob = Job::None;
   std::string CurrentListPath;
   std::vector<std::string> PendingSources;  // full paths for the next processing window
   int FindStartIndex = 0;
   int FindReplaceTab = 0;  // 0 find, 1 replace
+
+  bool Busy() const { return RunningJob != Job::None; }
+  bool ProcessingBusy() const { return RunningJob == Job::Processing; }
+  bool CleanupRunning() const { return RunningJob == Job::Cleanup; }
+  bool ExportRunning() const { return RunningJob == Job::TextExport; }
 };
 
 }  // namespace tarvelo

@@ -54,6 +54,9 @@ class UiPort {
   virtual void AutoFitColumns() = 0;
   // Opens a tool window owned by the main window (not modal).
   virtual void OpenWindow(WindowId window) = 0;
+  // 查找下一个 of the open find window, with the settings its controls hold now. False
+  // when no find window is open, as always in a port without windows.
+  virtual bool FindNextInFindWindow() { return false; }
 };
 
 }  // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "scan/feature_digest.h"
+#include "model/job.h"
 #include "model/size_text.h"
 #include "scan/source_walk.h"
 
@@ -30,7 +31,7 @@ bool AppendFileRow(AppState& state, UiPort& port, const SourceFile& file) {
 
 void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
                     const std::string& rootText) {
-  state.ProcessingBusy = true;
+  JobScope job(state, Job::Processing);
   if (state.entries.RowCount() > 0 &&
       port.AskYesNo(WindowId::Main, "是否清空列表数据重新开始？", "清空列表", MessageIcon::Question,
                     /*focusNo=*/true)) {
@@ -45,7 +46,7 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
   }
 
   if (going) port.AutoFitColumns();
-  state.ProcessingBusy = false;
+  job.End();
   if (going) {
     port.SetStatusText("处理完成，列表共有" + FormatInteger(state.entries.RowCount()) + "条数据。");
   }

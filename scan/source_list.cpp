@@ -4,6 +4,7 @@
 
 #include "common/file_system.h"
 #include "common/text.h"
+#include "model/job.h"
 #include "scan/processing_run.h"
 
 namespace tarvelo {
@@ -38,6 +39,9 @@ bool StartProcessing(AppState& state, UiPort& port, const SourceList& sources,
     port.ShowMessage(WindowId::Processing, "请拖入或打开需要处理的文件或文件夹。", "错误", MessageIcon::Error);
     return false;
   }
+  if (RefuseWhileBusy(state, port, WindowId::Processing)) return false;
+  // Busy from here: the pump between the window's close and the run lets commands run.
+  JobScope job(state, Job::Processing);
   std::vector<std::string> paths;
   paths.reserve(sources.rows.size());
   for (const SourceRow& row : sources.rows) paths.push_back(row.path);

@@ -32,8 +32,8 @@ struct SourceList {
 int AddSources(SourceList& sources, UiPort& port, const std::vector<std::string>& paths,
                const std::function<void(int row)>& rowAdded = nullptr);
 
-// The 开始处理 button. With no sources it says so and returns false, the window stays.
-// Otherwise it takes the paths and the root, calls closeWindow (which enables the main
+// The 开始处理 button. With no sources it says so and returns false, the window stays;
+// while a job runs it is refused the same way. Otherwise it takes the paths and the root, calls closeWindow (which enables the main
 // window and destroys the processing window, so nothing of it is touched afterwards),
 // pumps once and runs the processing run; returns true.
 bool StartProcessing(AppState& state, UiPort& port, const SourceList& sources,

@@ -40,6 +40,15 @@ if ! grep -q 'wqy-microhei' "$WINEPREFIX/system.reg" 2>/dev/null; then
   done
 fi
 
+# Title bars and scroll bars draw their glyphs with Wine's symbol font, Marlett (from
+# fonts-wine). This Wine does not look for it in its own data folder, only in the
+# prefix's Fonts folder: without it the buttons show the letters 0, 1 and r.
+marlett=/usr/share/wine/fonts/marlett.ttf
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [[ -f "$marlett" && -d "$fonts" && ! -f "$fonts/marlett.ttf" ]]; then
+  cp "$marlett" "$fonts/marlett.ttf"
+fi
+
 # Start the server and Wine's own services detached from our output: a service that
 # inherited a pipe would keep it open long after the program ended. The persistent
 # server makes later starts take well under a second.

@@ -137,7 +137,7 @@ TEST_P(CleanupCaseTest, RemovesTheMarkedRowsAndKeepsTheOrder) {
   EXPECT_EQ(message.icon, MessageIcon::Information);
   EXPECT_EQ(message.owner, WindowId::Cleanup);
   EXPECT_EQ(state.ListModified, removed > 0);
-  EXPECT_FALSE(state.CleanupRunning);
+  EXPECT_FALSE(state.CleanupRunning());
 }
 
 const int kGreater = 0, kLess = 1, kEqual = 2;
@@ -245,7 +245,7 @@ TEST(RunCleanupTest, EmptyListInTheChosenModeStops) {
     EXPECT_EQ(port.messages[0].caption, "终止");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
-    EXPECT_FALSE(state.CleanupRunning);
+    EXPECT_FALSE(state.CleanupRunning());
     EXPECT_FALSE(state.ListModified);
     EXPECT_EQ(startEnabled, (std::vector<bool>{false, true}));
   }
@@ -314,7 +314,7 @@ TEST(RunCleanupTest, StopsWhenTheProgramCloses) {
   EXPECT_EQ(Names(state), (std::vector<std::string>{"a.log", "b.log"}));
   EXPECT_TRUE(port.messages.empty());
   EXPECT_TRUE(state.ListModified);
-  EXPECT_FALSE(state.CleanupRunning);
+  EXPECT_FALSE(state.CleanupRunning());
 }
 
 // The size controls are read for every row, as the window's controls stand then.

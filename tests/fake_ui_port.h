@@ -66,11 +66,18 @@ class FakeUiPort : public UiPort {
 
   void OpenWindow(WindowId window) override { openedWindows.push_back(window); }
 
+  bool FindNextInFindWindow() override {
+    if (!findWindowOpen) return false;
+    ++findNextCount;
+    return true;
+  }
+
   // Script
   std::deque<bool> answers;
   std::deque<std::string> dialogPaths;  // an empty string is a cancel
   std::deque<std::function<void()>> duringPump;
   bool closing = false;
+  bool findWindowOpen = false;
 
   // Record
   std::string statusText;
@@ -81,6 +88,7 @@ class FakeUiPort : public UiPort {
   std::vector<WindowId> openedWindows;
   int pumpCount = 0;
   int autoFitCount = 0;
+  int findNextCount = 0;
 
  private:
   std::string NextDialogPath() {

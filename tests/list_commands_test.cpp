@@ -166,18 +166,19 @@ TEST_F(ListCommandsTest, FindAndReplaceSetTheTabBeforeOpeningTheWindow) {
   EXPECT_EQ(state.FindReplaceTab, 1);
   OpenFindCommand(state, port);
   EXPECT_EQ(state.FindReplaceTab, 0);
-  OpenCleanupCommand(port);
+  OpenCleanupCommand(state, port);
   OpenLibraryHelpCommand(port);
   EXPECT_EQ(port.openedWindows, (std::vector<WindowId>{WindowId::FindReplace, WindowId::FindReplace,
                                                        WindowId::Cleanup, WindowId::LibraryHelp}));
 }
 
 // What a key ran, read back from the fake port and the state.
-enum class Ran { Nothing, Delete, Find, Replace, NewList, OpenList, SaveList };
+enum class Ran { Nothing, Delete, Find, Replace, NewList, OpenList, SaveList, FindNext, SelectAll };
 
 Ran RunKey(int keyCode, int modifiers) {
   AppState state;
   FakeUiPort port;
+  port.findWindowOpen = true;
   FillRows(state, 2);
   state.entries.SelectRow(0);
   state.FindReplaceTab = 5;
@@ -190,6 +191,8 @@ Ran RunKey(int keyCode, int modifiers) {
   if (port.openedWindows == std::vector<WindowId>{WindowId::Processing}) ran = Ran::NewList;
   if (!port.openRequests.empty()) ran = Ran::OpenList;
   if (!port.saveRequests.empty()) ran = Ran::SaveList;
+  if (port.findNextCount == 1) ran = Ran::FindNext;
+  if (state.entries.SelectedRows() == std::vector<int>{0, 1}) ran = Ran::SelectAll;
   EXPECT_EQ(handled, ran != Ran::Nothing) << keyCode << "/" << modifiers;
   return ran;
 }
@@ -214,7 +217,12 @@ TEST(EntryListKeys, RunTheFirstMatchingRowOfTheTable) {
       {83, 0, Ran::Nothing},
       {70, kCtrl | kAlt, Ran::Nothing},
       {72, kShift, Ran::Nothing},
-      {65, kCtrl, Ran::Nothing},
+      {114, 0, Ran::FindNext},
+      {114, kShift, Ran::Nothing},
+      {114, kCtrl, Ran::Nothing},
+      {65, kCtrl, Ran::SelectAll},
+      {65, 0, Ran::Nothing},
+      {65, kCtrl | kShift, Ran::Nothing},
       {8, 0, Ran::Nothing},
   };
   for (const auto& c : cases) {
@@ -223,7 +231,7 @@ TEST(EntryListKeys, RunTheFirstMatchingRowOfTheTable) {
 }
 
 TEST_F(ListCommandsTest, DropWhileProcessingIsRefused) {
-  state.ProcessingBusy = true;
+  state.RunningJob = Job::Processing;
   state.PendingSources = {"before"};
   HandleMainWindowDrop(state, port, {"C:\\a.txt"});
   ASSERT_EQ(port.messages.size(), 1u);

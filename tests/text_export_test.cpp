@@ -64,7 +64,7 @@ TEST_P(ExportFileTest, WritesTheLinesByteForByte) {
   EXPECT_EQ(port.messages[0].caption, "提示");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(port.messages[0].owner, WindowId::TextExport);
-  EXPECT_FALSE(state.ExportRunning);
+  EXPECT_FALSE(state.ExportRunning());
   EXPECT_FALSE(state.ListModified);
 }
 
@@ -128,7 +128,7 @@ TEST(ExportTextCommandTest, CancelReportsFailureAndWritesNothing) {
   EXPECT_EQ(port.messages[0].caption, "提示");
   EXPECT_EQ(port.messages[0].owner, WindowId::TextExport);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-  EXPECT_FALSE(state.ExportRunning);
+  EXPECT_FALSE(state.ExportRunning());
 }
 
 TEST(ExportTextCommandTest, ReplacesAnExistingFile) {
@@ -228,7 +228,7 @@ TEST(ExportTextCommandTest, StopsWithoutDialogWhenTheProgramCloses) {
   ExportTextCommand(state, port, "[FILE_NAME]", {});
   EXPECT_TRUE(port.saveRequests.empty());
   EXPECT_TRUE(port.messages.empty());
-  EXPECT_FALSE(state.ExportRunning);
+  EXPECT_FALSE(state.ExportRunning());
 }
 
 }  // namespace

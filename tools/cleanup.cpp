@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/text.h"
+#include "model/job.h"
 
 namespace tarvelo {
 
@@ -70,12 +71,13 @@ bool SizeFilterHolds(int64_t size, const CleanupSettings& settings) {
 }
 
 void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, const CleanupView& view) {
-  if (state.CleanupRunning) return;
+  if (state.CleanupRunning()) return;
+  if (RefuseWhileBusy(state, port, WindowId::Cleanup)) return;
   Notify(view.setStartEnabled, false);
-  state.CleanupRunning = true;
+  JobScope job(state, Job::Cleanup);
   auto finish = [&] {
     Notify(view.setStartEnabled, true);
-    state.CleanupRunning = false;
+    job.End();
   };
   if (!port.Pump()) {
     finish();
@@ -144,6 +146,6 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
   }
 }
 
-bool CanCloseCleanupWindow(const AppState& state) { return !state.CleanupRunning; }
+bool CanCloseCleanupWindow(const AppState& state) { return !state.CleanupRunning(); }
 
 }  // namespace tarvelo

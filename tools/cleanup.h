@@ -45,7 +45,8 @@ int64_t SizeThreshold(std::string_view amountText, int unit);
 // for an unknown comparison or unit.
 bool SizeFilterHolds(int64_t size, const CleanupSettings& settings);
 
-// The 开始 button. The size filter is read from settings for every row, as the
+// The 开始 button: a job, which does nothing while it runs and is refused while another
+// runs. The size filter is read from settings for every row, as the
 // controls stand at that moment, so settings must stay alive for the whole run.
 void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, const CleanupView& view);
 

@@ -1,8 +1,10 @@
 #include "tools/find_replace.h"
 
+#include <optional>
 #include <string>
 
 #include "common/text.h"
+#include "model/job.h"
 
 namespace tarvelo {
 
@@ -57,6 +59,10 @@ void FindFromTop(AppState& state, const FindReplaceSettings& settings, const Fin
 
 void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& settings, bool allRows,
                     const FindStatusSink& status) {
+  if (RefuseWhileBusy(state, port, WindowId::FindReplace)) return;
+  // A single replace lets no events run; only the replacement of all rows is a job.
+  std::optional<JobScope> job;
+  if (allRows) job.emplace(state, Job::ReplaceAll);
   // A copy: the window stays usable during the pumps and may change its controls.
   const FindTabSettings tab = settings.replaceTab;
   const std::string replacement = settings.replacementText;

@@ -42,8 +42,9 @@ void FindNext(AppState& state, const FindReplaceSettings& settings, const FindSt
 void FindFromTop(AppState& state, const FindReplaceSettings& settings, const FindStatusSink& status);
 
 // Always uses the replace tab. One row: the first matching row from the top. All rows:
-// pumps after each replaced row and reports the count; the sink may be called after
-// pumps, so the window must still exist or the sink must check. Sets ListModified.
+// a job that pumps after each replaced row and reports the count; the sink may be
+// called after pumps, so the window must still exist or the sink must check. Sets
+// ListModified. Refused while a job runs.
 void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& settings, bool allRows,
                     const FindStatusSink& status);
 

@@ -8,6 +8,7 @@
 #include "common/gbk.h"
 #include "common/text.h"
 #include "listfile/text_export_lines.h"
+#include "model/job.h"
 
 namespace tarvelo {
 
@@ -42,14 +43,15 @@ std::string DescribeUnencodableLine(const std::string& text, const std::vector<E
 
 void ExportTextCommand(AppState& state, UiPort& port, std::string_view templateText,
                        const TextExportView& view) {
-  if (state.ExportRunning) return;
+  if (state.ExportRunning()) return;
+  if (RefuseWhileBusy(state, port, WindowId::TextExport)) return;
   Notify(view.setProgressPosition, 0);
   Notify(view.setHint, std::string_view());
   const std::string lineTemplate(templateText);
-  state.ExportRunning = true;
+  JobScope job(state, Job::TextExport);
   Notify(view.setStartEnabled, false);
   auto finish = [&] {
-    state.ExportRunning = false;
+    job.End();
     Notify(view.setStartEnabled, true);
   };
 
@@ -100,6 +102,6 @@ void ExportTextCommand(AppState& state, UiPort& port, std::string_view templateT
   finish();
 }
 
-bool CanCloseTextExportWindow(const AppState& state) { return !state.ExportRunning; }
+bool CanCloseTextExportWindow(const AppState& state) { return !state.ExportRunning(); }
 
 }  // namespace tarvelo

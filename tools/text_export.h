@@ -17,7 +17,8 @@ struct TextExportView {
   std::function<void(std::string_view fileName)> setHint;
 };
 
-// The 开始 button. The template is read once, at the start.
+// The 开始 button: a job, which does nothing while it runs and is refused while another
+// runs. The template is read once, at the start.
 void ExportTextCommand(AppState& state, UiPort& port, std::string_view templateText,
                        const TextExportView& view);
 

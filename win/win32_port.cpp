@@ -118,4 +118,11 @@ void Win32Port::OpenWindow(WindowId window) {
   if (open) open(FindProgramWindow(WindowId::Main), state_, *this);
 }
 
+bool Win32Port::FindNextInFindWindow() {
+  HWND find = FindProgramWindow(WindowId::FindReplace);
+  if (!find || closing_) return false;
+  SendMessageW(find, kFindNextMessage, 0, 0);
+  return true;
+}
+
 }  // namespace tarvelo

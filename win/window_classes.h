@@ -16,6 +16,10 @@ inline constexpr wchar_t kCleanupWindowClass[] = L"TarveloCleanupWindow";
 inline constexpr wchar_t kFindReplaceWindowClass[] = L"TarveloFindReplaceWindow";
 inline constexpr wchar_t kLibraryHelpWindowClass[] = L"TarveloLibraryHelpWindow";
 
+// Asks the find window for its 查找下一个, with the settings its controls hold. Above the
+// messages the windows keep to themselves (from WM_APP + 1).
+inline constexpr UINT kFindNextMessage = WM_APP + 100;
+
 // The main window's children that the port reads and writes.
 inline constexpr int kEntryListId = 1001;
 inline constexpr int kStatusBarId = 1002;
@@ -25,7 +29,8 @@ const wchar_t* WindowClassOf(WindowId id);
 // The open window of that kind on this thread, or nullptr.
 HWND FindProgramWindow(WindowId id);
 
-// Tool windows that behave as dialogs take Tab and Enter through IsDialogMessage.
+// Tool windows that behave as dialogs take Tab, Enter and Esc through IsDialogMessage:
+// Enter where no button has the focus arrives as IDOK, Esc as IDCANCEL.
 // Returns true when the message was consumed.
 bool RouteDialogKeys(MSG& msg);
 

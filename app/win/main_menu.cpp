@@ -25,9 +25,10 @@ HMENU BuildPopup(std::initializer_list<MenuItem> items) {
 }  // namespace
 
 HMENU CreateMainMenuBar() {
-  HMENU file = BuildPopup({{IDM_NEW_LIST, L"新建列表"},
-                           {IDM_OPEN_LIST, L"打开列表文件"},
-                           {IDM_SAVE_LIST, L"保存列表文件"},
+  // Shortcut texts only, here and below: the keys act through the list's own key handling.
+  HMENU file = BuildPopup({{IDM_NEW_LIST, L"新建列表\tCtrl+N"},
+                           {IDM_OPEN_LIST, L"打开列表文件\tCtrl+O"},
+                           {IDM_SAVE_LIST, L"保存列表文件\tCtrl+S"},
                            {IDM_SAVE_LIST_AS, L"列表另存为"},
                            {0, nullptr},
                            {IDM_CLOSE_LIST, L"关闭列表文件"},
@@ -42,13 +43,14 @@ HMENU CreateMainMenuBar() {
 }
 
 HMENU CreateEntryListMenu() {
-  // Shortcut texts only: the keys act through the list's own key handling.
   return BuildPopup({{IDM_DELETE_SELECTED, L"删除选中\tDel"},
                      {IDM_CLEANUP, L"高级删除"},
                      {0, nullptr},
                      {IDM_FIND, L"查找\tCtrl+F"},
+                     {IDM_FIND_NEXT, L"查找下一个\tF3"},
                      {IDM_REPLACE, L"替换\tCtrl+H"},
                      {0, nullptr},
+                     {IDM_SELECT_ALL, L"全选\tCtrl+A"},
                      {IDM_AUTO_FIT, L"自动列宽"}});
 }
 

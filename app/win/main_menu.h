@@ -20,6 +20,8 @@ enum MainMenuId : UINT {
   IDM_FIND,
   IDM_REPLACE,
   IDM_AUTO_FIT,
+  IDM_FIND_NEXT,
+  IDM_SELECT_ALL,
 };
 
 HMENU CreateMainMenuBar();

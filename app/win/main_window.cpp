@@ -202,10 +202,12 @@ void MainWindow::OnCommand(UINT id) {
     case IDM_LIBRARY_HELP: OpenLibraryHelpCommand(port_); break;
     case IDM_EXIT: PostMessageW(hwnd_, WM_CLOSE, 0, 0); break;
     case IDM_DELETE_SELECTED: DeleteSelectedRowsCommand(state_, port_); break;
-    case IDM_CLEANUP: OpenCleanupCommand(port_); break;
+    case IDM_CLEANUP: OpenCleanupCommand(state_, port_); break;
     case IDM_FIND: OpenFindCommand(state_, port_); break;
     case IDM_REPLACE: OpenReplaceCommand(state_, port_); break;
     case IDM_AUTO_FIT: port_.AutoFitColumns(); break;
+    case IDM_FIND_NEXT: FindNextCommand(state_, port_); break;
+    case IDM_SELECT_ALL: SelectAllRowsCommand(state_, port_); break;
     default: break;
   }
 }

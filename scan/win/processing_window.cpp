@@ -78,7 +78,8 @@ class ProcessingWindow : public WindowBase {
       case IDC_DELETE_SOURCES: OnDeleteSources(); break;
       case IDC_CLEAR_SOURCES: OnClearSources(); break;
       case IDC_START_PROCESSING: OnStart(); break;
-      case IDC_CANCEL_PROCESSING: Close(); break;
+      case IDC_CANCEL_PROCESSING:
+      case IDCANCEL: Close(); break;  // Esc
       default: break;
     }
   }

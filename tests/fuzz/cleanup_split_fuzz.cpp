@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < expected.size(); ++i) {
     FUZZ_CHECK(state.entries.CellText(static_cast<int>(i), kColumnFileName) == expected[i]);
   }
-  FUZZ_CHECK(!state.CleanupRunning);
+  FUZZ_CHECK(!state.CleanupRunning());
   return 0;
 }

@@ -127,7 +127,7 @@ TEST_F(CleanupWindowTest, InitialSettingsRemoveTheListedExtensions) {
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
   EXPECT_TRUE(state.ListModified);
-  EXPECT_FALSE(state.CleanupRunning);
+  EXPECT_FALSE(state.CleanupRunning());
 
   ASSERT_TRUE(IsWindow(window));
   EXPECT_FALSE(IsWindowVisible(Item(IDC_CLEANUP_PROGRESS)));
@@ -172,6 +172,33 @@ TEST_F(CleanupWindowTest, EmptyListInTheChosenModeStopsTheRun) {
   EXPECT_TRUE(Enabled(IDC_CLEANUP_START));
   EXPECT_FALSE(IsWindowVisible(Item(IDC_CLEANUP_PROGRESS)));
   EXPECT_FALSE(state.ListModified);
+}
+
+TEST_F(CleanupWindowTest, EscIsRefusedDuringARunAndClosesAfterIt) {
+  Open({{"a.log", 1}, {"b.exe", 2}});
+  bool openAfterEsc = false;
+  port.duringPump.push_back([&] {
+    PressKeyInLoop(Item(IDC_CLEANUP_DELETE_LIST), VK_ESCAPE);
+    openAfterEsc = IsWindow(window) != FALSE;
+  });
+  Click(IDC_CLEANUP_START);
+  EXPECT_TRUE(openAfterEsc);
+  EXPECT_EQ(FileNames(), std::vector<std::string>{"b.exe"});
+  ASSERT_TRUE(IsWindow(window));
+  PressKeyInLoop(Item(IDC_CLEANUP_DELETE_LIST), VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(CleanupWindowTest, StartDuringAnotherJobIsRefused) {
+  Open({{"a.log", 1}});
+  state.RunningJob = Job::ReplaceAll;
+  Click(IDC_CLEANUP_START);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
+  EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
+  EXPECT_EQ(FileNames(), std::vector<std::string>{"a.log"});
+  EXPECT_TRUE(Enabled(IDC_CLEANUP_START));
 }
 
 TEST_F(CleanupWindowTest, FocusedButtonBecomesTheDefaultButton) {

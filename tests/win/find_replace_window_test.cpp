@@ -191,6 +191,70 @@ TEST_F(FindReplaceWindowTest, ResizeMovesTheBoxesAndButtons) {
   }
 }
 
+// Enter in a box goes through the window's dialog keys, as the program's loop delivers it.
+TEST_F(FindReplaceWindowTest, EnterFindsInTheFindBoxAndReplacesInTheReplaceBoxes) {
+  Open({"app.exe", "readme.txt", "lib\\app.exe"});
+  SetText(IDC_FIND_TEXT, "exe");
+  SetFocus(Item(IDC_FIND_TEXT));  // the combo box hands the focus to its edit box
+  ASSERT_TRUE(IsChild(Item(IDC_FIND_TEXT), GetFocus()));
+  PressKeyInLoop(GetFocus(), VK_RETURN);
+  EXPECT_EQ(Selection(), std::vector<int>{0});
+  EXPECT_EQ(WindowStatus(), "在第1项找到符合条件的记录。");
+  PressKeyInLoop(GetFocus(), VK_RETURN);
+  EXPECT_EQ(Selection(), std::vector<int>{2});
+  EXPECT_FALSE(state.ListModified);
+
+  SendMessageW(main, WM_COMMAND, IDM_REPLACE, 0);
+  SetText(IDC_REPLACE_TEXT, "app");
+  SetText(IDC_REPLACE_WITH, "tool");
+  SetFocus(Item(IDC_REPLACE_WITH));
+  PressKeyInLoop(GetFocus(), VK_RETURN);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"tool.exe", "readme.txt", "lib\\app.exe"}));
+  SetFocus(Item(IDC_REPLACE_TEXT));
+  PressKeyInLoop(GetFocus(), VK_RETURN);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"tool.exe", "readme.txt", "lib\\tool.exe"}));
+  EXPECT_EQ(WindowStatus(), "在第3项找到符合条件的记录。");  // a single replace writes no status
+  EXPECT_TRUE(state.ListModified);
+
+  SetFocus(Item(IDC_REPLACE_CASE));  // Enter elsewhere does nothing
+  PressKeyInLoop(GetFocus(), VK_RETURN);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"tool.exe", "readme.txt", "lib\\tool.exe"}));
+  EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(FindReplaceWindowTest, F3FindsNextWithTheWindowsCurrentSettingsOrOpensIt) {
+  OpenMain();
+  for (const char* name : {"a.exe", "b.dll", "c.EXE", "d.dll"}) state.entries.AppendEntry(FileEntry{name, "", 0, ""});
+  PressKey(List(), VK_F3, 0);  // no window yet: it opens on its find tab and finds nothing
+  window = FindProgramWindow(WindowId::FindReplace);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CurrentTab(), 0);
+  EXPECT_EQ(WindowStatus(), "");
+  EXPECT_EQ(Selection(), std::vector<int>{});
+
+  SetText(IDC_FIND_TEXT, "exe");
+  PressKey(List(), VK_F3, 0);
+  EXPECT_EQ(Selection(), std::vector<int>{0});
+  PressKey(List(), VK_F3, 0);
+  EXPECT_EQ(Selection(), std::vector<int>{2});
+  EXPECT_EQ(WindowStatus(), "在第3项找到符合条件的记录。");
+
+  // The current tab's settings count: from the replace tab, its own text.
+  SendMessageW(main, WM_COMMAND, IDM_REPLACE, 0);
+  SetText(IDC_REPLACE_TEXT, "dll");
+  SendMessageW(main, WM_COMMAND, IDM_FIND_NEXT, 0);  // the menu item does the same
+  EXPECT_EQ(Selection(), std::vector<int>{3});
+  EXPECT_FALSE(state.ListModified);
+  EXPECT_EQ(FindProgramWindow(WindowId::FindReplace), window);
+}
+
+TEST_F(FindReplaceWindowTest, EscClosesTheWindow) {
+  Open({"a.exe"}, IDM_REPLACE);
+  PressKeyInLoop(Item(IDC_REPLACE_WITH), VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
 TEST_F(FindReplaceWindowTest, FocusedButtonBecomesTheDefaultButton) {
   Open({}, IDM_REPLACE);
   HWND one = Item(IDC_REPLACE_ONE);

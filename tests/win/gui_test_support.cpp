@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/win/main_window.h"
 #include "win/window_base.h"
@@ -19,8 +20,10 @@ bool ScriptedPort::Pump() {
   if (!duringPump.empty()) {
     auto action = std::move(duringPump.front());
     duringPump.pop_front();
-    action();
-    acted = true;
+    if (action) {
+      action();
+      acted = true;
+    }
   }
   // What the script did arrives in time for this very pump, however soon after the
   // last one it comes, so a test knows which pump sees it.
@@ -186,6 +189,20 @@ void PressKey(HWND window, WPARAM keyCode, int modifiers) {
   SendMessageW(window, up, keyCode, static_cast<LPARAM>(0xC0000001));
   BYTE none[256] = {};
   SetKeyboardState(none);
+}
+
+void PressKeyInLoop(HWND target, WPARAM keyCode) {
+  for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    MSG msg{};
+    msg.hwnd = target;
+    msg.message = message;
+    msg.wParam = keyCode;
+    msg.lParam = message == WM_KEYDOWN ? 1 : static_cast<LPARAM>(0xC0000001);
+    if (RouteDialogKeys(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  PumpPending();
 }
 
 int ColumnWidth(HWND list, int column) {

@@ -37,7 +37,7 @@ class ScriptedPort : public Win32Port {
   bool realMessageBoxes = false;  // questions and messages go to real message boxes
   std::deque<bool> answers;       // unscripted questions are answered No
   std::deque<std::string> dialogPaths;
-  std::deque<std::function<void()>> duringPump;
+  std::deque<std::function<void()>> duringPump;  // an empty action lets its pump pass as usual
 
   // Record
   std::vector<RecordedMessage> messages;
@@ -87,6 +87,10 @@ HDROP MakeDrop(const std::vector<std::string>& paths);
 
 // Sends a key press to a window with the given modifier keys held (Ctrl 1, Shift 2, Alt 4).
 void PressKey(HWND window, WPARAM keyCode, int modifiers);
+
+// A key press (no modifiers) as the program's message loop delivers it to target: a
+// dialog-like tool window takes it through its dialog keys first.
+void PressKeyInLoop(HWND target, WPARAM keyCode);
 
 int ColumnWidth(HWND list, int column);
 // Width of a text in the list's font, as the column fitting measures it.

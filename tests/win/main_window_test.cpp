@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, OneDroppedItemIsItsPathAlone) {
 TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
   TempFolder folder;
   OpenMain();
-  state.ProcessingBusy = true;
+  state.RunningJob = Job::Processing;
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.Write("a.txt", "a")})), 0);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, RealMessageBoxIsOwnedCaptionedAndAnswered) {
   TempFolder folder;
   OpenMain();
   port.realMessageBoxes = true;
-  state.ProcessingBusy = true;
+  state.RunningJob = Job::Processing;
   std::wstring text, caption;
   HWND owner = nullptr;
   WhenDialogShows([&](HWND box) {
@@ -334,14 +334,38 @@ TEST_F(MainWindowTest, FileMenuAndHiddenMenuItems) {
   GetMenuStringW(bar, 0, text, 64, MF_BYPOSITION);
   EXPECT_EQ(WideToUtf8(text), "文件");
   HMENU file = GetSubMenu(bar, 0);
-  const char* expected[] = {"新建列表", "打开列表文件", "保存列表文件", "列表另存为", "", "关闭列表文件",
-                            "", "导出DLL文件", "DLL使用说明", "", "退出程序"};
+  const char* expected[] = {"新建列表\tCtrl+N", "打开列表文件\tCtrl+O", "保存列表文件\tCtrl+S", "列表另存为", "",
+                            "关闭列表文件", "", "导出DLL文件", "DLL使用说明", "", "退出程序"};
   ASSERT_EQ(GetMenuItemCount(file), 11);
   for (int i = 0; i < 11; ++i) {
     text[0] = 0;
     GetMenuStringW(file, i, text, 64, MF_BYPOSITION);
     EXPECT_EQ(WideToUtf8(text), expected[i]) << i;
   }
+
+  HMENU hidden = CreateEntryListMenu();
+  const char* hiddenExpected[] = {"删除选中\tDel", "高级删除", "", "查找\tCtrl+F", "查找下一个\tF3", "替换\tCtrl+H",
+                                  "", "全选\tCtrl+A", "自动列宽"};
+  ASSERT_EQ(GetMenuItemCount(hidden), 9);
+  for (int i = 0; i < 9; ++i) {
+    text[0] = 0;
+    GetMenuStringW(hidden, i, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(WideToUtf8(text), hiddenExpected[i]) << i;
+  }
+  DestroyMenu(hidden);
+}
+
+TEST_F(MainWindowTest, CtrlASelectsEveryRowAsDoesTheMenuItem) {
+  OpenMain();
+  AddRows(4);
+  SelectInList(List(), 2);
+  PressKey(List(), 'A', 1);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(state.entries.SelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+  for (int row = 0; row < 4; ++row) SelectInList(List(), row, false);
+  SendMessageW(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(state.ListModified);
 }
 
 TEST_F(MainWindowTest, NewListAnsweredNoChangesNothing) {

@@ -99,6 +99,28 @@ TEST_F(ProcessingWindowTest, CancelEnablesTheMainWindowAndLeavesTheList) {
   EXPECT_EQ(ListRowCount(), 2);
 }
 
+TEST_F(ProcessingWindowTest, EscClosesLikeCancel) {
+  Open();
+  AddRows(2);
+  PressKeyInLoop(GetDlgItem(window, IDC_ROOT_FOLDER), VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(ListRowCount(), 2);
+}
+
+TEST_F(ProcessingWindowTest, StartDuringAJobIsRefusedAndTheWindowStays) {
+  TempFolder folder;
+  Open({folder.Write("pub/a.txt", "abc")});
+  state.RunningJob = Job::ReplaceAll;
+  Click(IDC_START_PROCESSING);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
+  EXPECT_EQ(port.messages[0].owner, WindowId::Processing);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_EQ(SourceCount(), 1);
+}
+
 TEST_F(ProcessingWindowTest, StartRunsTheProcessingRunIntoTheMainList) {
   TempFolder folder;
   folder.Write("pub/a.txt", "");

@@ -139,9 +139,25 @@ TEST_F(TextExportWindowTest, RunRefusesASecondStartAndTheClose) {
   EXPECT_FALSE(IsWindowEnabled(main));
   EXPECT_EQ(port.saveRequests.size(), 1u);
   EXPECT_EQ(ReadBytes(path).size(), 95u);
-  EXPECT_FALSE(state.ExportRunning);
+  EXPECT_FALSE(state.ExportRunning());
 
   SendMessageW(window, WM_CLOSE, 0, 0);  // idle again: the close box works
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(TextExportWindowTest, EscIsRefusedDuringARunAndClosesAfterIt) {
+  Open();
+  port.dialogPaths.push_back(folder.Path("out.txt"));
+  bool openAfterEsc = false;
+  port.duringPump.push_back([&] {
+    PressKeyInLoop(Item(IDC_EXPORT_TEMPLATE), VK_ESCAPE);
+    openAfterEsc = IsWindow(window) != FALSE;
+  });
+  Click(IDC_EXPORT_START);
+  EXPECT_TRUE(openAfterEsc);
+  ASSERT_TRUE(IsWindow(window));
+  PressKeyInLoop(Item(IDC_EXPORT_TEMPLATE), VK_ESCAPE);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(IsWindowEnabled(main));
 }

@@ -98,7 +98,8 @@ class CleanupWindow : public WindowBase {
       case IDC_CLEANUP_KEEP_MODE: OnKeepModeClicked(); break;
       case IDC_CLEANUP_SIZE_FILTER: OnSizeFilterClicked(); break;
       case IDC_CLEANUP_START: OnStart(); break;
-      case IDC_CLEANUP_CANCEL: OnClose(); break;
+      case IDC_CLEANUP_CANCEL:
+      case IDCANCEL: OnClose(); break;  // Esc
       default: break;
     }
   }
@@ -122,7 +123,7 @@ class CleanupWindow : public WindowBase {
   }
 
   void OnStart() {
-    if (state_.CleanupRunning) return;  // the running run still reads settings_
+    if (state_.CleanupRunning()) return;  // the running run still reads settings_
     settings_.mode = IsDlgButtonChecked(hwnd_, IDC_CLEANUP_DELETE_MODE) == BST_CHECKED ? CleanupMode::Delete
                                                                                        : CleanupMode::Keep;
     settings_.deleteList = WindowTextUtf8(Item(IDC_CLEANUP_DELETE_LIST));

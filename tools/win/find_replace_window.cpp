@@ -43,6 +43,7 @@ class FindReplaceWindow : public WindowBase {
       case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
       case kSelectTabMessage: OnSelectTab(static_cast<int>(wParam)); return 0;
+      case kFindNextMessage: FindNext(state_, ReadSettings(), StatusSink()); return 0;
       default: break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -112,7 +113,20 @@ class FindReplaceWindow : public WindowBase {
       case IDC_REPLACE_FIND_NEXT: FindNext(state_, ReadSettings(), StatusSink()); break;
       case IDC_REPLACE_ONE: ReplaceMatches(state_, port_, ReadSettings(), false, StatusSink()); break;
       case IDC_REPLACE_ALL: ReplaceMatches(state_, port_, ReadSettings(), true, StatusSink()); break;
+      case IDOK: OnEnter(); break;  // Enter where no button has the focus
+      case IDCANCEL: Close(); break;  // Esc
       default: break;
+    }
+  }
+
+  // Enter in the find box is 查找下一个; in the replace tab's boxes it is 替换.
+  void OnEnter() {
+    HWND focus = GetFocus();
+    auto within = [focus](HWND box) { return focus && (focus == box || IsChild(box, focus)); };
+    if (within(Item(IDC_FIND_TEXT))) {
+      FindNext(state_, ReadSettings(), StatusSink());
+    } else if (within(Item(IDC_REPLACE_TEXT)) || within(Item(IDC_REPLACE_WITH))) {
+      ReplaceMatches(state_, port_, ReadSettings(), false, StatusSink());
     }
   }
 

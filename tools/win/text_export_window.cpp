@@ -73,7 +73,8 @@ class TextExportWindow : public WindowBase {
     if (notifyCode != BN_CLICKED) return;
     switch (id) {
       case IDC_EXPORT_START: OnStart(); break;
-      case IDC_EXPORT_CANCEL: OnClose(); break;
+      case IDC_EXPORT_CANCEL:
+      case IDCANCEL: OnClose(); break;  // Esc
       default: break;
     }
   }
