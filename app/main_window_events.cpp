@@ -4,12 +4,12 @@
 
 namespace tarvelo {
 
-void HandleMainWindowDrop(AppState& state, UiPort& port, const std::string& droppedText) {
+void HandleMainWindowDrop(AppState& state, UiPort& port, const std::vector<std::string>& droppedPaths) {
   if (state.ProcessingBusy) {
     port.ShowMessage(WindowId::Main, "正在处理中，请稍后再试。", "操作终止", MessageIcon::Error);
     return;
   }
-  state.PendingSources = droppedText;
+  state.PendingSources = droppedPaths;
   port.OpenWindow(WindowId::Processing);
 }
 

@@ -2,15 +2,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
 
 namespace tarvelo {
 
-// droppedText: one full path, or several each followed by "\r\n". Refused while a
-// processing run is in progress; otherwise hands the paths to a new processing window.
-void HandleMainWindowDrop(AppState& state, UiPort& port, const std::string& droppedText);
+// Refused while a processing run is in progress; otherwise hands the dropped full paths
+// to a new processing window.
+void HandleMainWindowDrop(AppState& state, UiPort& port, const std::vector<std::string>& droppedPaths);
 
 // The close question. True when the window may close; a Yes saves and keeps it open,
 // so the user closes again once the list is saved.

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "scan/md5_lanes.h"
+
 namespace tarvelo::cli {
 namespace {
 
@@ -37,9 +39,17 @@ constexpr std::string_view kUsage =
     "                                   duplicate, empty-digest, bad-digest, bad-size and\n"
     "                                   not-gbk rows; exit 0 when clean, 1 when not, 2\n"
     "                                   when the list cannot be read\n"
-    "  diff OLD NEW [--json]            added, removed and changed names between two\n"
-    "                                   lists and the bytes to download; exit 0 when\n"
-    "                                   equal, 1 when not, 2 on errors\n"
+    "  diff OLD NEW [--json]            added, removed, moved and changed names between\n"
+    "                                   two lists and the bytes to download; exit 0 when\n"    "                                   equal, 1 when not, 2 on errors\n"
+    "  keygen KEYFILE [--no-password] [--force]\n"
+    "                                   write a key pair in minisign's formats: KEYFILE\n"
+    "                                   (secret, protected by a password from the terminal\n"
+    "                                   or TARVELO_PASSWORD) and KEYFILE.pub\n"
+    "  sign LIST --key KEYFILE          write the signature LIST.minisig\n"
+    "  verify-signature LIST --pub KEYFILE.pub\n"
+    "                                   check LIST.minisig; exit 0 when good, 1 when bad\n"
+    "                                   or made with another key, 2 on unreadable input\n"
+    "                                   (signing is in the Linux build only)\n"
     "\n"
     "Options:\n"
     "  --help       show this text\n"
@@ -59,6 +69,9 @@ constexpr Command kCommands[] = {
     {"verify", RunVerifyCommand},
     {"diff", RunDiffCommand},
     {"check", RunCheckCommand},
+    {"keygen", RunKeygenCommand},
+    {"sign", RunSignCommand},
+    {"verify-signature", RunVerifySignatureCommand},
 };
 
 }  // namespace
@@ -72,8 +85,12 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     context.out << kUsage;
     return kExitOk;
   }
+  if (!Md5PathInUse().refusal.empty()) {
+    context.err << "tarvelo-cli: " << Md5PathInUse().refusal << '\n';
+    return kExitUsage;
+  }
   if (args[0] == "--version") {
-    context.out << kVersion << '\n';
+    context.out << kVersion << '\n' << "MD5: " << Md5PathName(Md5PathInUse().path) << '\n';
     return kExitOk;
   }
   for (const Command& command : kCommands) {

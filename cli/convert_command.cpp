@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/list_io.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo::cli {
 

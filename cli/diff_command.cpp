@@ -27,6 +27,13 @@ std::string FormatDiffJson(const ListDiff& diff) {
   for (const FileEntry& row : diff.added) document["added"].push_back(RowJson(row));
   document["removed"] = nlohmann::ordered_json::array();
   for (const FileEntry& row : diff.removed) document["removed"].push_back(RowJson(row));
+  document["moved"] = nlohmann::ordered_json::array();
+  for (const MovedFile& file : diff.moved) {
+    document["moved"].push_back({{"old_file_name", file.oldName},
+                                 {"new_file_name", file.newName},
+                                 {"md5", file.MD5},
+                                 {"size", file.size}});
+  }
   document["changed"] = nlohmann::ordered_json::array();
   for (const ChangedFile& file : diff.changed) {
     document["changed"].push_back({{"file_name", file.name},
@@ -37,6 +44,7 @@ std::string FormatDiffJson(const ListDiff& diff) {
   }
   document["summary"] = {{"added", diff.added.size()},
                          {"removed", diff.removed.size()},
+                         {"moved", diff.moved.size()},
                          {"changed", diff.changed.size()},
                          {"unchanged", diff.unchanged},
                          {"download_bytes", diff.downloadBytes}};
@@ -48,10 +56,11 @@ std::string FormatDiffJson(const ListDiff& diff) {
 void PrintDiffLines(const ListDiff& diff, std::ostream& out) {
   for (const FileEntry& row : diff.added) out << "added " << row.FileName << '\n';
   for (const FileEntry& row : diff.removed) out << "removed " << row.FileName << '\n';
+  for (const MovedFile& file : diff.moved) out << "moved " << file.oldName << " -> " << file.newName << '\n';
   for (const ChangedFile& file : diff.changed) out << "changed " << file.name << '\n';
-  out << "summary: " << diff.added.size() << " added, " << diff.removed.size() << " removed, "
-      << diff.changed.size() << " changed, " << diff.unchanged << " unchanged, " << FormatInteger(diff.downloadBytes)
-      << " bytes to download (" << FormatSize(diff.downloadBytes) << ")\n";
+  out << "summary: " << diff.added.size() << " added, " << diff.removed.size() << " removed, " << diff.moved.size()
+      << " moved, " << diff.changed.size() << " changed, " << diff.unchanged << " unchanged, "
+      << FormatInteger(diff.downloadBytes) << " bytes to download (" << FormatSize(diff.downloadBytes) << ")\n";
 }
 
 }  // namespace

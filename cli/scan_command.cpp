@@ -13,7 +13,7 @@
 #include "model/size_text.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -99,7 +99,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
   ConsolePort port(context.err);
-  AddSources(sources, port, JoinPathList(options.sources));
+  AddSources(sources, port, options.sources);
   const std::string root = options.root ? *options.root : sources.rootText;
 
   std::vector<std::string> paths;

@@ -64,8 +64,12 @@ void InstallReadFault(ReadFault fault);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Writes to a temporary file beside the target and replaces the target only when
-// everything was written; on failure the old file is left as it was.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes);
+// everything was written; on failure the old file is left as it was. A replaced file
+// keeps its permissions; an owner-only file (a secret key) is readable by its owner
+// alone from the moment it exists (POSIX permissions; Windows has none to set here).
+enum class FileReaders { AsBefore, OwnerOnly };
+bool WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        FileReaders readers = FileReaders::AsBefore);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);

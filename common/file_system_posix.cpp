@@ -63,11 +63,12 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
   return static_cast<int64_t>(done);
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileReaders readers) {
   if (path.empty()) return false;
   std::random_device random;
   std::string temporary = path + ".tarvelo-" + std::to_string(random()) + ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool ownerOnly = readers == FileReaders::OwnerOnly;
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
   if (fd < 0) return false;
   bool ok = true;
   size_t done = 0;
@@ -83,7 +84,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   if (ok) {
     // Keep the permissions of a file being replaced.
     struct stat old;
-    if (stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
+    if (!ownerOnly && stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
     ok = ::rename(temporary.c_str(), path.c_str()) == 0;
   }
   if (!ok) ::unlink(temporary.c_str());

@@ -79,7 +79,7 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
   return static_cast<int64_t>(done);
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileReaders) {
   if (path.empty()) return false;
   std::random_device random;
   std::wstring target = ToWidePath(path);

@@ -143,26 +143,4 @@ std::string GetParentFolder(std::string_view path, char separator) {
   return folder;
 }
 
-std::vector<std::string> SplitPathList(std::string_view text) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) break;
-    pieces.emplace_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  if (start < text.size()) pieces.emplace_back(text.substr(start));
-  return pieces;
-}
-
-std::string JoinPathList(const std::vector<std::string>& paths) {
-  std::string joined;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) joined += "\r\n";
-    joined += paths[i];
-  }
-  return joined;
-}
-
 }  // namespace tarvelo

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarvelo {
 
@@ -36,10 +35,5 @@ std::string GetExtension(std::string_view path);
 // Path up to and including its last separator, always ending in one ("\" for a bare name).
 std::string GetParentFolder(std::string_view path, char separator = '\\');
 
-// Splits at every "\r\n"; an empty piece after the last "\r\n" is dropped.
-std::vector<std::string> SplitPathList(std::string_view text);
-
-// Joins with "\r\n" between the pieces and none after the last.
-std::string JoinPathList(const std::vector<std::string>& paths);
 
 }  // namespace tarvelo

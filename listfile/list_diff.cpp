@@ -1,5 +1,6 @@
 #include "listfile/list_diff.h"
 
+#include <deque>
 #include <unordered_map>
 
 #include "common/text.h"
@@ -15,6 +16,38 @@ std::unordered_map<std::string, const FileEntry*> IndexByName(const std::vector<
   return index;
 }
 
+std::string ContentKey(const FileEntry& row) {
+  return ToAsciiLower(row.MD5) + '/' + std::to_string(row.Size);
+}
+
+// Moves the pairs out of added and removed. A row without a digest (a file the scan
+// could not read) says nothing about its content, so it is never half of a pair.
+void PairMovedFiles(ListDiff& diff) {
+  std::unordered_map<std::string, std::deque<size_t>> addedByContent;
+  for (size_t i = 0; i < diff.added.size(); ++i) {
+    if (!diff.added[i].MD5.empty()) addedByContent[ContentKey(diff.added[i])].push_back(i);
+  }
+  std::vector<bool> addedPaired(diff.added.size(), false);
+  std::vector<FileEntry> stillRemoved;
+  for (FileEntry& row : diff.removed) {
+    auto candidates = row.MD5.empty() ? addedByContent.end() : addedByContent.find(ContentKey(row));
+    if (candidates == addedByContent.end() || candidates->second.empty()) {
+      stillRemoved.push_back(std::move(row));
+      continue;
+    }
+    const FileEntry& target = diff.added[candidates->second.front()];
+    addedPaired[candidates->second.front()] = true;
+    candidates->second.pop_front();
+    diff.moved.push_back(MovedFile{std::move(row.FileName), target.FileName, target.MD5, target.Size});
+  }
+  diff.removed = std::move(stillRemoved);
+  std::vector<FileEntry> stillAdded;
+  for (size_t i = 0; i < diff.added.size(); ++i) {
+    if (!addedPaired[i]) stillAdded.push_back(std::move(diff.added[i]));
+  }
+  diff.added = std::move(stillAdded);
+}
+
 }  // namespace
 
 ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<FileEntry>& newRows) {
@@ -28,7 +61,6 @@ ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<File
     auto old = oldByName.find(key);
     if (old == oldByName.end()) {
       diff.added.push_back(row);
-      diff.downloadBytes += row.Size;
     } else if (!EqualsIgnoringAsciiCase(old->second->MD5, row.MD5) || old->second->Size != row.Size) {
       diff.changed.push_back(ChangedFile{row.FileName, old->second->MD5, row.MD5, old->second->Size, row.Size});
       diff.downloadBytes += row.Size;
@@ -41,6 +73,8 @@ ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<File
     if (oldByName.at(key) != &row) continue;
     if (newByName.count(key) == 0) diff.removed.push_back(row);
   }
+  PairMovedFiles(diff);
+  for (const FileEntry& row : diff.added) diff.downloadBytes += row.Size;
   return diff;
 }
 

@@ -1,5 +1,7 @@
 // What changed between two update lists, matched by FileName folding A-Z only; when a
-// list names a file twice, its first row counts.
+// list names a file twice, its first row counts. A name that left and a name that came
+// with the same digest and size are one file moved: a client moves its copy instead of
+// downloading it.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +19,22 @@ struct ChangedFile {
   int64_t oldSize = 0, newSize = 0;
 };
 
+struct MovedFile {
+  std::string oldName, newName;
+  std::string MD5;  // as the new list spells it
+  int64_t size = 0;
+};
+
 struct ListDiff {
   std::vector<FileEntry> added;    // in the new list's order
   std::vector<FileEntry> removed;  // in the old list's order
+  // Each removed row, in the old list's order, is paired with the first added row (in the
+  // new list's order) of the same digest and size that is still free.
+  std::vector<MovedFile> moved;
   std::vector<ChangedFile> changed;  // digest or size differs; in the new list's order
   size_t unchanged = 0;
   int64_t downloadBytes = 0;  // what a client fetches: the new sizes of added and changed files
-  bool Equal() const { return added.empty() && removed.empty() && changed.empty(); }
+  bool Equal() const { return added.empty() && removed.empty() && moved.empty() && changed.empty(); }
 };
 
 // Digests compare as hex numbers, so their letters may be in either case.

@@ -6,7 +6,7 @@
 #include "listfile/csv_list.h"
 #include "listfile/json_list.h"
 #include "listfile/xml_list.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo {
 namespace {

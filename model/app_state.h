@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/entry_list.h"
 
@@ -15,7 +16,7 @@ struct AppState {
   bool CleanupRunning = false;
   bool ExportRunning = false;
   std::string CurrentListPath;
-  std::string PendingSources;
+  std::vector<std::string> PendingSources;  // full paths for the next processing window
   int FindStartIndex = 0;
   int FindReplaceTab = 0;  // 0 find, 1 replace
 };

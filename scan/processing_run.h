@@ -3,16 +3,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
 
 namespace tarvelo {
 
-// sourcesText holds full paths with "\r\n" between them; rootText is the root box's
-// text as typed. Asks first whether to empty a non-empty list (Enter answers No).
-// Pumps after each status text, each digest block and each row; when a pump reports
-// that the program is closing, the run stops there and touches the window no more.
-void ProcessSources(AppState& state, UiPort& port, const std::string& sourcesText, const std::string& rootText);
+// sources are full paths; rootText is the root box's text as typed. Asks first
+// whether to empty a non-empty list (Enter answers No). Pumps after each status text,
+// each digest block and each row; when a pump reports that the program is closing,
+// the run stops there and touches the window no more. A run that ends with rows of
+// unreadable files, or of files outside the root, says so in a warning box after its
+// final status text.
+void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
+                    const std::string& rootText);
 
 }  // namespace tarvelo

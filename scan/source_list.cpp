@@ -16,10 +16,10 @@ bool IsListed(const SourceList& sources, const std::string& path) {
 
 }  // namespace
 
-int AddSources(SourceList& sources, UiPort& port, const std::string& text,
+int AddSources(SourceList& sources, UiPort& port, const std::vector<std::string>& paths,
                const std::function<void(int row)>& rowAdded) {
   int added = 0;
-  for (const std::string& path : SplitPathList(text)) {
+  for (const std::string& path : paths) {
     if (IsListed(sources, path)) continue;
     // A path that does not exist is listed as a folder; the run then finds nothing in it.
     bool folder = IsDirectory(path) || !PathExists(path);
@@ -42,11 +42,10 @@ bool StartProcessing(AppState& state, UiPort& port, const SourceList& sources,
   paths.reserve(sources.rows.size());
   for (const SourceRow& row : sources.rows) paths.push_back(row.path);
   // Copies: closing the window may destroy the model they came from.
-  std::string sourcesText = JoinPathList(paths);
   std::string rootText = sources.rootText;
   closeWindow();
   if (!port.Pump()) return true;
-  ProcessSources(state, port, sourcesText, rootText);
+  ProcessSources(state, port, paths, rootText);
   return true;
 }
 

@@ -24,13 +24,12 @@ struct SourceList {
   std::string rootText;  // the root box
 };
 
-// Adds the paths of text ("\r\n" between them, one after the last allowed). A path
-// equal to a listed one after folding A-Z is skipped, also when it came earlier in the
-// same text. For each added path: the row is appended, the root box becomes the path's
+// Adds full paths. A path equal to a listed one after folding A-Z is skipped, also
+// when it came earlier among the same paths. For each added path: the row is appended, the root box becomes the path's
 // parent folder, rowAdded (when given) lets the window show both, then the port pumps.
 // Stops when a pump reports that the program is closing. Returns the number of rows
 // added; the window fits its columns afterwards in any case.
-int AddSources(SourceList& sources, UiPort& port, const std::string& text,
+int AddSources(SourceList& sources, UiPort& port, const std::vector<std::string>& paths,
                const std::function<void(int row)>& rowAdded = nullptr);
 
 // The 开始处理 button. With no sources it says so and returns false, the window stays.

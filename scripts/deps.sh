@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   hyperfine openssl coreutils rhash hashdeep libxml2-utils
   fonts-wqy-microhei fonts-wine
-  qemu-user gcc-multilib
+  qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache
 )
 

@@ -48,7 +48,7 @@ TEST_F(CliDiffTest, NamesWhatWasAddedRemovedAndChanged) {
             "added new\\added.dll\n"
             "removed old.txt\n"
             "changed bin\\app.exe\n"
-            "summary: 1 added, 1 removed, 1 changed, 2 unchanged, 1546 bytes to download (1.51 KB)\n");
+            "summary: 1 added, 1 removed, 0 moved, 1 changed, 2 unchanged, 1546 bytes to download (1.51 KB)\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -69,13 +69,13 @@ TEST_F(CliDiffTest, JsonCarriesTheSameForScripts) {
   EXPECT_NE(document["changed"][0]["old_md5"], document["changed"][0]["new_md5"]);
   EXPECT_EQ(document["summary"],
             nlohmann::json::parse(
-                R"({"added":1,"removed":1,"changed":1,"unchanged":2,"download_bytes":1546})"));
+                R"({"added":1,"removed":1,"moved":0,"changed":1,"unchanged":2,"download_bytes":1546})"));
 }
 
 TEST_F(CliDiffTest, EqualListsExitWithZero) {
   CliRun run = RunTool({"diff", oldList, oldList});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.out, "summary: 0 added, 0 removed, 0 changed, 4 unchanged, 0 bytes to download (0 B)\n");
+  EXPECT_EQ(run.out, "summary: 0 added, 0 removed, 0 moved, 0 changed, 4 unchanged, 0 bytes to download (0 B)\n");
   run = RunTool({"diff", "--json", newList, newList});
   EXPECT_EQ(run.status, cli::kExitOk);
   EXPECT_EQ(nlohmann::json::parse(run.out)["added"], nlohmann::json::array());
@@ -92,7 +92,89 @@ TEST_F(CliDiffTest, TheFirstRowOfANameCountsAndDigestsIgnoreLetterCase) {
       {"file_name":"B.TXT","md5":"22222222222222222222222222222222","size":"4"}]})");
   CliRun run = RunTool({"diff", older, newer});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, "changed b.txt\nsummary: 0 added, 0 removed, 1 changed, 1 unchanged, 5 bytes to download (5 B)\n");
+  EXPECT_EQ(run.out, "changed b.txt\nsummary: 0 added, 0 removed, 0 moved, 1 changed, 1 unchanged, 5 bytes to download (5 B)\n");
+}
+
+// A release that renamed a file, moved one to another folder, moved two identical files
+// together, and moved one file while changing it.
+class CliDiffMovedTest : public CliDiffTest {
+ protected:
+  void SetUp() override {
+    temp.Write("r1/keep.txt", "keep");
+    temp.Write("r1/old name.txt", "renamed");
+    temp.Write("r1/a/one.dat", "twin");
+    temp.Write("r1/a/two.dat", "twin");
+    temp.Write("r1/bin/tool.exe", "tool v1");
+    temp.Write("r1/docs/readme.txt", "read me");
+    temp.Write("r2/keep.txt", "keep");
+    temp.Write("r2/new name.txt", "renamed");
+    temp.Write("r2/readme.txt", "read me");
+    temp.Write("r2/b/one.dat", "twin");
+    temp.Write("r2/b/two.dat", "twin");
+    temp.Write("r2/tools/tool.exe", "tool v2");
+    oldList = Scan("r1", "r1.xml");
+    newList = Scan("r2", "r2.json");
+  }
+};
+
+TEST_F(CliDiffMovedTest, AMovedFileIsNotDownloadedAgain) {
+  CliRun run = RunTool({"diff", oldList, newList});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out,
+            "added tools\\tool.exe\n"
+            "removed bin\\tool.exe\n"
+            "moved old name.txt -> new name.txt\n"
+            "moved a\\one.dat -> b\\one.dat\n"
+            "moved a\\two.dat -> b\\two.dat\n"
+            "moved docs\\readme.txt -> readme.txt\n"
+            "summary: 1 added, 1 removed, 4 moved, 0 changed, 1 unchanged, 7 bytes to download (7 B)\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliDiffMovedTest, JsonListsTheMovedPairs) {
+  CliRun run = RunTool({"diff", "--json", oldList, newList});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  nlohmann::json document = nlohmann::json::parse(run.out);
+  ASSERT_EQ(document["moved"].size(), 4u);
+  EXPECT_EQ(document["moved"][1]["old_file_name"], "a\\one.dat");
+  EXPECT_EQ(document["moved"][1]["new_file_name"], "b\\one.dat");
+  EXPECT_EQ(document["moved"][1]["size"], 4);
+  EXPECT_EQ(document["moved"][1]["md5"], document["moved"][2]["md5"]);
+  EXPECT_EQ(document["moved"][3]["new_file_name"], "readme.txt");
+  EXPECT_EQ(document["added"].size(), 1u);
+  EXPECT_EQ(document["removed"].size(), 1u);
+  EXPECT_EQ(document["summary"]["moved"], 4);
+  EXPECT_EQ(document["summary"]["download_bytes"], 7);
+}
+
+TEST_F(CliDiffTest, MoveCandidatesPairInListOrder) {
+  // Three old rows share content that two new rows hold: the first two old rows go to
+  // the new rows in the new list's order and the third stays removed. Digests match in
+  // either letter case; a row without a digest is never a move, and the same digest
+  // with another size is another file.
+  std::string older = temp.Write("older.json", R"({"data":[
+      {"file_name":"x1","md5":"ABCDEF00000000000000000000000000","size":"3"},
+      {"file_name":"x2","md5":"ABCDEF00000000000000000000000000","size":"3"},
+      {"file_name":"x3","md5":"ABCDEF00000000000000000000000000","size":"3"},
+      {"file_name":"locked","md5":"","size":"0"},
+      {"file_name":"short","md5":"11111111111111111111111111111111","size":"1"}]})");
+  std::string newer = temp.Write("newer.json", R"({"data":[
+      {"file_name":"long","md5":"11111111111111111111111111111111","size":"2"},
+      {"file_name":"y2","md5":"abcdef00000000000000000000000000","size":"3"},
+      {"file_name":"still locked","md5":"","size":"0"},
+      {"file_name":"y1","md5":"ABCDEF00000000000000000000000000","size":"3"}]})");
+  CliRun run = RunTool({"diff", older, newer});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out,
+            "added long\n"
+            "added still locked\n"
+            "removed x3\n"
+            "removed locked\n"
+            "removed short\n"
+            "moved x1 -> y2\n"
+            "moved x2 -> y1\n"
+            "summary: 2 added, 3 removed, 2 moved, 0 changed, 0 unchanged, 2 bytes to download (2 B)\n");
+  EXPECT_EQ(RunTool({"diff", older, newer}).out, run.out);
 }
 
 TEST_F(CliDiffTest, UnreadableListsAndUsageErrorsExitWithTwo) {

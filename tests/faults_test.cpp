@@ -39,6 +39,7 @@ using testing::TempFolder;
 
 constexpr char kDigestOfAbc[] = "EC0405C5AEF93E771CD80E0DB180B88B";
 
+#ifdef __linux__
 EntryList RowsOfSize(int count) {
   EntryList entries;
   for (int i = 0; i < count; ++i) {
@@ -87,7 +88,6 @@ std::map<std::string, std::string> WriteOldLists(const TempFolder& temp, const s
   return files;
 }
 
-#ifdef __linux__
 // A small tmpfs mounted over a test folder; root with mount rights only.
 class SmallFileSystem {
  public:
@@ -161,7 +161,7 @@ class ScanFaultsTest : public ::testing::Test {
   }
 
   void Process(const std::string& folder) {
-    ProcessSources(state, port, folder, GetParentFolder(folder, kPathSeparator));
+    ProcessSources(state, port, {folder}, GetParentFolder(folder, kPathSeparator));
   }
 
   const FileEntry* RowNamed(const std::string& name) const {
@@ -218,7 +218,8 @@ TEST_F(ScanFaultsTest, AFileOrFolderThatVanishesDuringTheRunLosesNothingElse) {
   EXPECT_EQ(state.entries.Rows()[1].SizeText, "0 B");
   EXPECT_EQ(state.entries.Rows()[2].FileName, "pub\\zz\\d.txt");
   EXPECT_EQ(state.entries.Rows()[2].MD5, kDigestOfAbc);
-  EXPECT_TRUE(port.messages.empty());
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.txt");
 }
 
 #ifndef _WIN32

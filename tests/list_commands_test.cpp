@@ -35,14 +35,14 @@ class ListCommandsTest : public ::testing::Test {
 TEST_F(ListCommandsTest, NewListWithoutChangesEmptiesEverythingAndOpensProcessing) {
   FillRows(state, 3);
   state.CurrentListPath = "C:\\lists\\a.xml";
-  state.PendingSources = "C:\\old";
+  state.PendingSources = {"C:\\old"};
   port.SetStatusText("处理完成，列表共有3条数据。");
 
   NewListCommand(state, port);
   EXPECT_TRUE(port.messages.empty());
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(port.statusText, "");
-  EXPECT_EQ(state.PendingSources, "");
+  EXPECT_TRUE(state.PendingSources.empty());
   EXPECT_EQ(state.CurrentListPath, "C:\\lists\\a.xml") << "a later save still goes to the list's file";
   EXPECT_EQ(port.openedWindows, (std::vector<WindowId>{WindowId::Processing}));
 }
@@ -72,7 +72,7 @@ TEST_F(ListCommandsTest, NewListWithChangesAsksAndNoChangesNothing) {
 TEST_F(ListCommandsTest, CloseListWithoutChangesForgetsTheFileAndKeepsTheStatusText) {
   FillRows(state, 2);
   state.CurrentListPath = "C:\\lists\\a.xml";
-  state.PendingSources = "C:\\pending";
+  state.PendingSources = {"C:\\pending"};
   port.SetStatusText("共有2条记录。");
 
   CloseListCommand(state, port);
@@ -80,7 +80,7 @@ TEST_F(ListCommandsTest, CloseListWithoutChangesForgetsTheFileAndKeepsTheStatusT
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(state.CurrentListPath, "");
   EXPECT_EQ(port.statusText, "共有2条记录。");
-  EXPECT_EQ(state.PendingSources, "C:\\pending");
+  EXPECT_EQ(state.PendingSources, std::vector<std::string>{"C:\\pending"});
 }
 
 TEST_F(ListCommandsTest, CloseListWithChangesAnsweredNoClosesWithoutSaving) {
@@ -224,22 +224,22 @@ TEST(EntryListKeys, RunTheFirstMatchingRowOfTheTable) {
 
 TEST_F(ListCommandsTest, DropWhileProcessingIsRefused) {
   state.ProcessingBusy = true;
-  state.PendingSources = "before";
-  HandleMainWindowDrop(state, port, "C:\\a.txt");
+  state.PendingSources = {"before"};
+  HandleMainWindowDrop(state, port, {"C:\\a.txt"});
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
   EXPECT_EQ(port.messages[0].caption, "操作终止");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(port.messages[0].owner, WindowId::Main);
   EXPECT_FALSE(port.messages[0].question);
-  EXPECT_EQ(state.PendingSources, "before");
+  EXPECT_EQ(state.PendingSources, std::vector<std::string>{"before"});
   EXPECT_TRUE(port.openedWindows.empty());
 }
 
 TEST_F(ListCommandsTest, DropHandsThePathsToAProcessingWindow) {
   FillRows(state, 1);
-  HandleMainWindowDrop(state, port, "C:\\a.txt\r\nC:\\b.txt\r\n");
-  EXPECT_EQ(state.PendingSources, "C:\\a.txt\r\nC:\\b.txt\r\n");
+  HandleMainWindowDrop(state, port, {"C:\\a.txt", "C:\\b.txt"});
+  EXPECT_EQ(state.PendingSources, (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt"}));
   EXPECT_EQ(port.openedWindows, (std::vector<WindowId>{WindowId::Processing}));
   EXPECT_EQ(state.entries.RowCount(), 1);
   EXPECT_TRUE(port.messages.empty());

@@ -24,7 +24,7 @@ TEST_F(SourceListTest, ListsDroppedFilesAndProposesTheFolderOfTheLast) {
   std::string b = temp.Write("pub/b.txt", "b");
   std::string c = temp.Write("pub/bin/c.dll", "c");
   std::vector<int> shown;
-  int added = AddSources(sources, port, a + "\r\n" + b + "\r\n" + c + "\r\n", [&](int row) { shown.push_back(row); });
+  int added = AddSources(sources, port, {a, b, c}, [&](int row) { shown.push_back(row); });
 
   EXPECT_EQ(added, 3);
   ASSERT_EQ(sources.rows.size(), 3u);
@@ -38,7 +38,7 @@ TEST_F(SourceListTest, ListsDroppedFilesAndProposesTheFolderOfTheLast) {
 TEST_F(SourceListTest, TakesFoldersAndMissingPathsForFolders) {
   std::string folder = temp.MakeFolder("pub/bin");
   std::string missing = temp.Path("pub/gone");
-  AddSources(sources, port, folder + "\r\n" + missing);
+  AddSources(sources, port, {folder, missing});
   ASSERT_EQ(sources.rows.size(), 2u);
   EXPECT_EQ(sources.rows[0].type, "文件夹");
   EXPECT_EQ(sources.rows[1].type, "文件夹");
@@ -46,23 +46,23 @@ TEST_F(SourceListTest, TakesFoldersAndMissingPathsForFolders) {
 }
 
 TEST_F(SourceListTest, SkipsPathsAlreadyListedIgnoringAsciiCase) {
-  AddSources(sources, port, "C:\\pub\\a.txt\r\nC:\\Pub\\中\\x");
+  AddSources(sources, port, {"C:\\pub\\a.txt", "C:\\Pub\\中\\x"});
   int pumpsBefore = port.pumpCount;
 
-  int added = AddSources(sources, port, "C:\\PUB\\A.TXT\r\nc:\\pub\\中\\X\r\nD:\\New\r\nd:\\new");
+  int added = AddSources(sources, port, {"C:\\PUB\\A.TXT", "c:\\pub\\中\\X", "D:\\New", "d:\\new"});
   EXPECT_EQ(added, 1) << "a later path of the same text counts as listed";
   ASSERT_EQ(sources.rows.size(), 3u);
   EXPECT_EQ(sources.rows[2].path, "D:\\New");
   EXPECT_EQ(port.pumpCount, pumpsBefore + 1);
 
   sources.rootText = "typed";
-  EXPECT_EQ(AddSources(sources, port, "C:\\PUB\\A.TXT"), 0);
+  EXPECT_EQ(AddSources(sources, port, {"C:\\PUB\\A.TXT"}), 0);
   EXPECT_EQ(sources.rootText, "typed") << "a skipped path leaves the root box alone";
 }
 
 TEST_F(SourceListTest, StopsAddingWhenTheProgramCloses) {
   port.closing = true;
-  EXPECT_EQ(AddSources(sources, port, "a\r\nb\r\nc"), 1);
+  EXPECT_EQ(AddSources(sources, port, {"a", "b", "c"}), 1);
 }
 
 TEST_F(SourceListTest, StartRefusesAnEmptyListAndKeepsTheWindow) {
@@ -81,7 +81,7 @@ TEST_F(SourceListTest, StartRefusesAnEmptyListAndKeepsTheWindow) {
 TEST_F(SourceListTest, StartClosesTheWindowThenRunsOverEverySourceWithTheRootAsTyped) {
   temp.Write("pub/a.txt", "a");
   temp.Write("pub/sub/b.txt", "b");
-  AddSources(sources, port, temp.Path("pub/a.txt") + "\r\n" + temp.Path("pub/sub"));
+  AddSources(sources, port, {temp.Path("pub/a.txt"), temp.Path("pub/sub")});
   sources.rootText = temp.Path("pub");  // typed without its separator
 
   AppState state;

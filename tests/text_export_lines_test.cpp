@@ -1,4 +1,4 @@
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 #include <gtest/gtest.h>
 

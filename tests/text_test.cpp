@@ -125,16 +125,5 @@ TEST(GetParentFolder, FolderPartEndingInASeparator) {
   EXPECT_EQ(GetParentFolder("/srv/pub/bin", '/'), "/srv/pub/");
 }
 
-TEST(PathLists, SplitDropsOnlyATrailingEmptyPiece) {
-  using List = std::vector<std::string>;
-  EXPECT_EQ(SplitPathList(""), List{});
-  EXPECT_EQ(SplitPathList("C:\\a"), List{"C:\\a"});
-  EXPECT_EQ(SplitPathList("C:\\a\r\nC:\\b\r\n"), (List{"C:\\a", "C:\\b"}));
-  EXPECT_EQ(SplitPathList("C:\\a\r\n\r\nC:\\b"), (List{"C:\\a", "", "C:\\b"}));
-  EXPECT_EQ(SplitPathList("a\nb"), List{"a\nb"});
-  EXPECT_EQ(JoinPathList({"C:\\a", "C:\\b"}), "C:\\a\r\nC:\\b");
-  EXPECT_EQ(JoinPathList({}), "");
-}
-
 }  // namespace
 }  // namespace tarvelo

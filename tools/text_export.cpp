@@ -7,7 +7,7 @@
 #include "common/file_system.h"
 #include "common/gbk.h"
 #include "common/text.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo {
 

@@ -57,22 +57,12 @@ std::string WindowTextUtf8(HWND hwnd) {
 
 void SetWindowTextUtf8(HWND hwnd, std::string_view text) { SetWindowTextW(hwnd, Utf8ToWide(text).c_str()); }
 
-void TrackDefaultButton(HWND control, WORD notifyCode) {
-  if (notifyCode != BN_SETFOCUS && notifyCode != BN_KILLFOCUS) return;
-  DWORD kind = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE)) & BS_TYPEMASK;
-  if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return;
-  SendMessageW(control, BM_SETSTYLE, notifyCode == BN_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-}
-
-bool RegisterWindowClass(const wchar_t* className, WNDPROC proc, HBRUSH background) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = proc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = background;
-  windowClass.lpszClassName = className;
-  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+HWND CreateStatusBar(HWND parent, int id) {
+  HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                nullptr);
+  SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+  return status;
 }
 
 }  // namespace tarvelo

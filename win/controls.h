@@ -1,5 +1,5 @@
 // Small helpers shared by the windows: the UI font, DPI scaling of design pixels,
-// child controls, UTF-8 window texts, and the focused button as default button.
+// child controls, the status bar and UTF-8 window texts.
 #pragma once
 
 #include <windows.h>
@@ -31,23 +31,11 @@ HWND CreateControl(HWND parent, const ControlLayout& layout);
 std::string WindowTextUtf8(HWND hwnd);
 void SetWindowTextUtf8(HWND hwnd, std::string_view text);
 
-// Every push button is the window's default button while it holds the focus, so Enter
-// presses the focused button. Call from WM_COMMAND with the button's notification.
-void TrackDefaultButton(HWND control, WORD notifyCode);
+// A push button that tells its parent when it gains and loses the focus, which the
+// window base needs to make the focused button the default button.
+inline constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
 
-// Registers a window class whose window procedure is the WindowFor<T> trampoline.
-bool RegisterWindowClass(const wchar_t* className, WNDPROC proc, HBRUSH background);
-
-// Stores the object passed to CreateWindowExW at WM_NCCREATE and finds it afterwards.
-template <typename T>
-T* WindowObject(HWND hwnd, UINT message, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* object = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-    object->hwnd_ = hwnd;
-    return object;
-  }
-  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
+// A status bar along the bottom of parent, in the UI font; it places itself on WM_SIZE.
+HWND CreateStatusBar(HWND parent, int id);
 
 }  // namespace tarvelo

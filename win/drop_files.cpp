@@ -4,18 +4,17 @@
 
 namespace tarvelo {
 
-std::string DroppedText(HDROP drop) {
+std::vector<std::string> DroppedPaths(HDROP drop) {
   UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  std::string text;
+  std::vector<std::string> paths;
   for (UINT i = 0; i < count; ++i) {
     UINT length = DragQueryFileW(drop, i, nullptr, 0);
     std::wstring path(length + 1, L'\0');
     UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
     path.resize(copied);
-    text += WideToUtf8(path);
-    if (count > 1) text += "\r\n";
+    paths.push_back(WideToUtf8(path));
   }
-  return text;
+  return paths;
 }
 
 }  // namespace tarvelo

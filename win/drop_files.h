@@ -5,11 +5,11 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 namespace tarvelo {
 
-// The dropped paths as one text: one item gives its full path; several give every
-// path followed by "\r\n". Does not release the drop.
-std::string DroppedText(HDROP drop);
+// The full paths of the dropped items. Does not release the drop.
+std::vector<std::string> DroppedPaths(HDROP drop);
 
 }  // namespace tarvelo

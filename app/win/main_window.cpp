@@ -1,14 +1,19 @@
 #include "app/win/main_window.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "app/entry_list_keys.h"
 #include "app/list_commands.h"
 #include "app/main_window_events.h"
 #include "win/controls.h"
 #include "win/drop_files.h"
+#include "win/window_base.h"
 #include "app/win/main_menu.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
@@ -19,6 +24,12 @@
 namespace tarvelo {
 namespace {
 
+constexpr WindowFrame kWindowFrame{.className = kMainWindowClass,
+                                   .title = L"Tarvelo",
+                                   .style = WS_OVERLAPPEDWINDOW,
+                                   .width = 768,
+                                   .height = 497,
+                                   .origin = POINT{50, 50}};
 constexpr UINT kStartUpMessage = WM_APP + 1;
 constexpr UINT_PTR kCatchUpTimer = 1;
 constexpr UINT kCatchUpDelayMs = 500;
@@ -52,36 +63,78 @@ int ModifierState() {
   return modifiers;
 }
 
+class MainWindow : public WindowBase, private EntryListObserver {
+ public:
+  MainWindow(AppState& state, Win32Port& port, std::optional<std::string> listArgument)
+      : state_(state), port_(port), listArgument_(std::move(listArgument)) {}
+
+  // Here rather than on WM_DESTROY: a creation that fails half-way may bring none
+  // (Wine sends none), and the rows must not keep watching a deleted window.
+  ~MainWindow() override {
+    state_.entries.SetObserver(nullptr);
+    if (listMenu_) DestroyMenu(listMenu_);
+  }
+
+ private:
+  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR self);
+  static LRESULT CALLBACK StatusProc(HWND status, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void OnCreate();
+  void OnSize(int width, int height);
+  void OnCommand(UINT id);
+  LRESULT OnNotify(const NMHDR& header);
+  void OnDropFiles(HDROP drop);
+  void OnActivate(WORD activation);
+  void OnStartUp();
+  void OnClose();
+  void OnDestroy();
+  void OnListKey(WPARAM keyCode);
+  void OnListRightButton();
+
+  void OnGetDispInfo(NMLVDISPINFOW& info);
+  void OnItemChanged(const NMLISTVIEW& change);
+  void OnSelectionRangeChanged(int from, int to, bool selected);
+
+  void OnRowCountChanged() override;
+  void OnRowChanged(int row) override;
+  void OnScrollIntoView(int row) override;
+
+  void LetListFallBehind();
+  void CatchUpList();
+  void TakeSelectionFromList(int row, bool selected);
+  void ShowSelectionInList(int row, bool selected);
+
+  AppState& state_;
+  Win32Port& port_;
+  std::optional<std::string> listArgument_;
+  HWND list_ = nullptr;
+  HWND status_ = nullptr;
+  HMENU listMenu_ = nullptr;
+  bool activated_ = false;
+  // The selection the list control holds, row by row, so a change of the rows only
+  // sends the control the rows whose selection differs.
+  std::vector<uint8_t> listSelection_;
+  bool takingSelection_ = false;
+  bool showingSelection_ = false;
+  // The list control catches up with the rows (their count, texts, selection and the row
+  // to scroll to) at most twice a second, and before anything reads or paints it: each
+  // update costs the control far more than a row, and loads, deletions and replacements
+  // change the rows once per row.
+  bool listBehind_ = false;
+  int scrollTarget_ = -1;
+};
+
 }  // namespace
 
-HWND MainWindow::Create(AppState& state, Win32Port& port, std::optional<std::string> listArgument,
-                        int showCommand) {
-  InitializeControls();
-  if (!RegisterWindowClass(kMainWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
-    return nullptr;
-  }
-  auto* window = new MainWindow(state, port, std::move(listArgument));
-  HWND hwnd = CreateWindowExW(0, kMainWindowClass, L"Tarvelo", WS_OVERLAPPEDWINDOW, Scaled(50), Scaled(50),
-                              Scaled(768), Scaled(497), nullptr, CreateMainMenuBar(), GetModuleHandleW(nullptr),
-                              window);
-  if (!hwnd) {
-    delete window;
-    return nullptr;
-  }
-  ShowWindow(hwnd, showCommand);
-  UpdateWindow(hwnd);
+HWND OpenMainWindow(AppState& state, Win32Port& port, std::optional<std::string> listArgument,
+                    int showCommand) {
+  HWND hwnd = OpenProgramWindow(std::make_unique<MainWindow>(state, port, std::move(listArgument)), kWindowFrame,
+                                nullptr, CreateMainMenuBar(), showCommand);
+  if (hwnd) UpdateWindow(hwnd);
   return hwnd;
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  MainWindow* window = WindowObject<MainWindow>(hwnd, message, lParam);
-  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    delete window;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return window->HandleMessage(message, wParam, lParam);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -121,10 +174,7 @@ void MainWindow::OnCreate() {
   }
   SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)),
-                            GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+  status_ = CreateStatusBar(hwnd_, kStatusBarId);
   SetWindowSubclass(status_, StatusProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
   listMenu_ = CreateEntryListMenu();
@@ -180,9 +230,9 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 }
 
 void MainWindow::OnDropFiles(HDROP drop) {
-  std::string text = DroppedText(drop);
+  std::vector<std::string> paths = DroppedPaths(drop);
   DragFinish(drop);
-  HandleMainWindowDrop(state_, port_, text);
+  HandleMainWindowDrop(state_, port_, paths);
 }
 
 void MainWindow::OnActivate(WORD activation) {
@@ -215,10 +265,8 @@ void MainWindow::OnClose() {
 void MainWindow::OnDestroy() {
   port_.BeginClosing();
   KillTimer(hwnd_, kCatchUpTimer);
-  state_.entries.SetObserver(nullptr);
   RemoveWindowSubclass(list_, ListProc, 0);
   RemoveWindowSubclass(status_, StatusProc, 0);
-  DestroyMenu(listMenu_);
 }
 
 LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -32,7 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   OleInitialize(nullptr);  // the folder chooser and the shell's drag and drop need it
   tarvelo::AppState state;
   tarvelo::Win32Port port(state, tarvelo::ProgramWindowOpeners());
-  HWND main = tarvelo::MainWindow::Create(state, port, ListFileArgument(), showCommand);
+  HWND main = tarvelo::OpenMainWindow(state, port, ListFileArgument(), showCommand);
   if (!main) return 1;
   MSG msg;
   while (IsWindow(main) && GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -19,7 +19,7 @@ Win32Port::WindowOpeners ProgramWindowOpeners() {
   };
   slot(WindowId::LibraryHelp) = [](HWND main, AppState&, Win32Port&) { OpenLibraryHelpWindow(main); };
   slot(WindowId::TextExport) = [](HWND main, AppState& state, Win32Port& port) {
-    ShowTextExportWindow(main, state, port);
+    OpenTextExportWindow(main, state, port);
   };
   slot(WindowId::Cleanup) = [](HWND main, AppState& state, Win32Port& port) {
     OpenCleanupWindow(main, state, port);

@@ -13,14 +13,17 @@ constexpr LONGLONG kMebibyte = 1048576;
 constexpr DWORD kReadChunk = 64 * 1024;
 constexpr SIZE_T kDigestLength = 32;
 
-// The text handed out by the latest call, released by the next one. Swapped atomically,
-// so two threads calling at once can never release the same text twice.
+// The text handed out by the latest call of either export, released by the next one.
 void* volatile g_lastResult = nullptr;
 
-char* CopyText(HANDLE heap, const char* text) {
+// The library's own copy of the caller's path (the empty text for a null pointer).
+template <typename Char>
+Char* CopyText(HANDLE heap, const Char* text) {
+  static const Char kEmpty[1] = {0};
+  if (text == nullptr) text = kEmpty;
   SIZE_T length = 0;
-  while (text[length] != '\0') ++length;
-  char* copy = static_cast<char*>(HeapAlloc(heap, 0, length + 1));
+  while (text[length] != 0) ++length;
+  Char* copy = static_cast<Char*>(HeapAlloc(heap, 0, (length + 1) * sizeof(Char)));
   if (copy == nullptr) return nullptr;
   for (SIZE_T i = 0; i <= length; ++i) copy[i] = text[i];
   return copy;
@@ -91,47 +94,68 @@ LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, LONGLONG blockBytes, char* dig
   return length < 0 ? position : length;
 }
 
-// Fills digestText (33 bytes) and fileSize; false when the file cannot be opened.
-bool DigestFile(HANDLE heap, const char* path, int blockSizeMiB, char* digestText,
-                LONGLONG* fileSize) {
-  if (path[0] == '\0') return false;
-  HANDLE file = CreateFileA(path, GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  *fileSize = DigestOpenFile(heap, file, blockSizeMiB * kMebibyte, digestText);
-  CloseHandle(file);
-  return true;
+// Read only, sharing reading and writing with others; the file must already exist.
+HANDLE OpenForReading(const char* path) {
+  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
+HANDLE OpenForReading(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
-// Block sizes of 0 and below mean 1 MiB; above 2047 MiB they are taken as 2047 MiB, the
-// largest block whose length still fits the signed 32-bit range. A file of 2 GiB or more
-// is digested whole and reports 2147483647 bytes, which no smaller file can be mistaken
-// for.
-extern "C" const char* WINAPI VF_GetFileMD5(const char* lpFilePath, int dwBlockSize,
-                                            int* out_dwFileSize) {
+// One call of either export. The digest goes to the single result slot, whose previous
+// text is released; fileSize is written only when the file opened. Block sizes of 0 and
+// below mean 1 MiB; above 2047 MiB they are taken as 2047 MiB, the largest block whose
+// length still fits the signed 32-bit range.
+template <typename Char>
+const char* DigestIntoSlot(const Char* callerPath, int dwBlockSize, LONGLONG* fileSize) {
   static char emptyFallback[1] = {'\0'};
   HANDLE heap = GetProcessHeap();
   int blockSizeMiB = dwBlockSize <= 0 ? 1 : dwBlockSize;
   if (blockSizeMiB > kMaxBlockSizeMiB) blockSizeMiB = kMaxBlockSizeMiB;
 
-  char* path = CopyText(heap, lpFilePath != nullptr ? lpFilePath : "");
+  Char* path = CopyText(heap, callerPath);
   char* result = static_cast<char*>(HeapAlloc(heap, 0, kDigestLength + 1));
   if (result != nullptr) {
     result[0] = '\0';
-    LONGLONG fileSize = 0;
-    if (path != nullptr && DigestFile(heap, path, blockSizeMiB, result, &fileSize) &&
-        out_dwFileSize != nullptr) {
-      *out_dwFileSize = fileSize > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(fileSize);
+    HANDLE file = path != nullptr && path[0] != 0 ? OpenForReading(path) : INVALID_HANDLE_VALUE;
+    if (file != INVALID_HANDLE_VALUE) {
+      *fileSize = DigestOpenFile(heap, file, blockSizeMiB * kMebibyte, result);
+      CloseHandle(file);
     }
   }
   if (path != nullptr) HeapFree(heap, 0, path);
 
+  // Swapped atomically, so two threads calling at once never release the same text twice.
   void* previous = InterlockedExchangePointer(const_cast<void**>(&g_lastResult), result);
   if (previous != nullptr) HeapFree(heap, 0, previous);
   return result != nullptr ? result : emptyFallback;
+}
+
+}  // namespace
+
+// The size is a DWORD to the caller: exact below 4 GiB, 0xFFFFFFFF from 4 GiB on, which
+// no smaller file can be mistaken for. VF_GetFileMD5Ex reports every size exactly.
+extern "C" const char* WINAPI VF_GetFileMD5(const char* lpFilePath, int dwBlockSize,
+                                            int* out_dwFileSize) {
+  LONGLONG fileSize = -1;
+  const char* result = DigestIntoSlot(lpFilePath, dwBlockSize, &fileSize);
+  if (fileSize >= 0 && out_dwFileSize != nullptr) {
+    DWORD size = fileSize > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<DWORD>(fileSize);
+    *out_dwFileSize = static_cast<int>(size);
+  }
+  return result;
+}
+
+// Any name (UTF-16) and any size; the same digest, result slot and message draining.
+extern "C" const char* WINAPI VF_GetFileMD5Ex(const wchar_t* path, int blockSizeMiB,
+                                              unsigned long long* size) {
+  LONGLONG fileSize = -1;
+  const char* result = DigestIntoSlot(path, blockSizeMiB, &fileSize);
+  if (fileSize >= 0 && size != nullptr) *size = static_cast<unsigned long long>(fileSize);
+  return result;
 }
 
 // The library has no start-up work: loading and unloading it do nothing.

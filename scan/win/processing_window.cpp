@@ -3,9 +3,12 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <memory>
+
 #include "win/auto_fit_columns.h"
 #include "win/controls.h"
 #include "win/drop_files.h"
+#include "win/window_base.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
 #include "scan/source_list.h"
@@ -14,49 +17,24 @@
 namespace tarvelo {
 namespace {
 
-constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+constexpr WindowFrame kWindowFrame = DialogFrame(kProcessingWindowClass, L"文件处理", 500, 365);
 
-class ProcessingWindow {
+class ProcessingWindow : public WindowBase {
  public:
-  ProcessingWindow(HWND owner, AppState& state, UiPort& port) : owner_(owner), state_(state), port_(port) {}
+  ProcessingWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ProcessingWindow* window = WindowObject<ProcessingWindow>(hwnd, message, lParam);
-    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      window->destroyed_ = true;
-      if (window->busy_ == 0) delete window;
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    window->Guarded([&] { result = window->HandleMessage(message, wParam, lParam); });
-    return result;
-  }
-
-  // Handlers pump, and the user may close the window meanwhile: the object then stays
-  // until the outermost handler has returned, and touches no control after the close.
-  template <typename Action>
-  void Guarded(Action&& action) {
-    ++busy_;
-    action();
-    if (--busy_ == 0 && destroyed_) delete this;
-  }
-
-  void AddSourcesAndFit(const std::string& text) {
-    AddSources(sources_, port_, text, [this](int row) {
+  void AddSourcesAndFit(const std::vector<std::string>& paths) {
+    AddSources(sources_, port_, paths, [this](int row) {
       if (!destroyed_) ShowAddedRow(row);
     });
     if (!destroyed_) AutoFitColumns(list_);
   }
 
-  HWND hwnd_ = nullptr;
-
  private:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_CREATE: OnCreate(); return 0;
-      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
       case WM_CLOSE: Close(); return 0;
       default: break;
@@ -65,7 +43,6 @@ class ProcessingWindow {
   }
 
   void OnCreate() {
-    EnableWindow(owner_, FALSE);
     CreateControl(hwnd_, {L"BUTTON", "设置根目录", BS_GROUPBOX, 15, 15, 465, 50, -1});
     root_ = CreateControl(hwnd_, {L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, 25, 35, 445, 20, IDC_ROOT_FOLDER,
                                   WS_EX_CLIENTEDGE});
@@ -93,8 +70,7 @@ class ProcessingWindow {
     DragAcceptFiles(hwnd_, TRUE);
   }
 
-  void OnCommand(UINT id, WORD notifyCode, HWND control) {
-    TrackDefaultButton(control, notifyCode);
+  void OnCommand(UINT id, WORD notifyCode) {
     if (notifyCode != BN_CLICKED) return;
     switch (id) {
       case IDC_ADD_FILES: OnAddFiles(); break;
@@ -108,19 +84,19 @@ class ProcessingWindow {
   }
 
   void OnDropFiles(HDROP drop) {
-    std::string text = DroppedText(drop);
+    std::vector<std::string> paths = DroppedPaths(drop);
     DragFinish(drop);
-    AddSourcesAndFit(text);
+    AddSourcesAndFit(paths);
   }
 
   void OnAddFiles() {
-    std::string paths = ChooseSourceFiles(hwnd_);
+    std::vector<std::string> paths = ChooseSourceFiles(hwnd_);
     if (!paths.empty()) AddSourcesAndFit(paths);
   }
 
   void OnAddFolder() {
     std::string folder = ChooseSourceFolder(GetActiveWindow());
-    if (!folder.empty()) AddSourcesAndFit(folder);
+    if (!folder.empty()) AddSourcesAndFit({folder});
   }
 
   void OnDeleteSources() {
@@ -146,12 +122,6 @@ class ProcessingWindow {
     StartProcessing(state_, port_, sources_, [this] { Close(); });
   }
 
-  void Close() {
-    // The owner first, so the activation goes back to it.
-    EnableWindow(owner_, TRUE);
-    DestroyWindow(hwnd_);
-  }
-
   void ShowAddedRow(int row) {
     const SourceRow& source = sources_.rows[static_cast<size_t>(row)];
     std::wstring type = Utf8ToWide(source.type);
@@ -170,39 +140,20 @@ class ProcessingWindow {
     SetWindowTextUtf8(root_, sources_.rootText);
   }
 
-  HWND owner_;
   AppState& state_;
   UiPort& port_;
   SourceList sources_;
   HWND root_ = nullptr;
   HWND list_ = nullptr;
-  int busy_ = 0;
-  bool destroyed_ = false;
 };
 
 }  // namespace
 
 HWND OpenProcessingWindow(HWND mainWindow, AppState& state, UiPort& port) {
-  InitializeControls();
-  if (!RegisterWindowClass(kProcessingWindowClass, ProcessingWindow::WindowProc,
-                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
-    return nullptr;
-  }
-  RECT ownerRect{};
-  GetWindowRect(mainWindow, &ownerRect);
-  int width = Scaled(500);
-  int height = Scaled(365);
-  int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-  int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-  auto* window = new ProcessingWindow(mainWindow, state, port);
-  HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kProcessingWindowClass, L"文件处理",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, mainWindow, nullptr,
-                              GetModuleHandleW(nullptr), window);
-  if (!hwnd) {
-    delete window;
-    return nullptr;
-  }
-  ShowWindow(hwnd, SW_SHOW);
+  auto object = std::make_unique<ProcessingWindow>(state, port);
+  ProcessingWindow* window = object.get();
+  HWND hwnd = OpenProgramWindow(std::move(object), kWindowFrame, mainWindow);
+  if (!hwnd) return nullptr;
   window->Guarded([&] { window->AddSourcesAndFit(state.PendingSources); });
   return IsWindow(hwnd) ? hwnd : nullptr;
 }

@@ -6,12 +6,11 @@
 
 #include <vector>
 
-#include "common/text.h"
 #include "common/utf8.h"
 
 namespace tarvelo {
 
-std::string JoinSelectedFiles(std::wstring_view result) {
+std::vector<std::string> SelectedFilePaths(std::wstring_view result) {
   std::vector<std::wstring> pieces;
   size_t start = 0;
   while (start < result.size() && result[start] != L'\0') {
@@ -29,10 +28,10 @@ std::string JoinSelectedFiles(std::wstring_view result) {
     if (folder.back() != L'\\') folder += L'\\';  // a drive root already ends in one
     for (size_t i = 1; i < pieces.size(); ++i) paths.push_back(WideToUtf8(folder + pieces[i]));
   }
-  return JoinPathList(paths);
+  return paths;
 }
 
-std::string ChooseSourceFiles(HWND owner) {
+std::vector<std::string> ChooseSourceFiles(HWND owner) {
   std::vector<wchar_t> names(kFileNameBufferBytes / sizeof(wchar_t), L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -44,7 +43,7 @@ std::string ChooseSourceFiles(HWND owner) {
   dialog.lpstrTitle = L"请选择文件";
   dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameW(&dialog)) return {};
-  return JoinSelectedFiles(std::wstring_view(names.data(), names.size()));
+  return SelectedFilePaths(std::wstring_view(names.data(), names.size()));
 }
 
 std::string ChooseSourceFolder(HWND owner) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelo {
 
@@ -12,15 +13,15 @@ namespace tarvelo {
 inline constexpr DWORD kFileNameBufferBytes = 61440;
 
 // Title "请选择文件", one filter "所有文件" for "*.*", several files, each must exist.
-// Returns the full paths joined with "\r\n" between them, or the empty text on cancel
-// (and when the selection does not fit the name buffer).
-std::string ChooseSourceFiles(HWND owner);
+// Returns the full paths, or none on cancel (and when the selection does not fit the
+// name buffer).
+std::vector<std::string> ChooseSourceFiles(HWND owner);
 
 // The folder chooser with an edit field, title "请选择文件夹"; empty text on cancel.
 std::string ChooseSourceFolder(HWND owner);
 
 // The dialog's multi-selection result: either one full path, or a folder followed by
-// names, each ended by a NUL and the whole by a second NUL. Full paths joined by "\r\n".
-std::string JoinSelectedFiles(std::wstring_view result);
+// names, each ended by a NUL and the whole by a second NUL. Returns the full paths.
+std::vector<std::string> SelectedFilePaths(std::wstring_view result);
 
 }  // namespace tarvelo

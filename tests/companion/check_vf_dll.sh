@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Static checks of the i686 VF.dll that no test can make by running it here (the kernel
-# runs no 32-bit code): its format, exports, imports, calling convention and version.
+# Static checks of the i686 VF.dll: its format, exports, imports, calling convention and
+# version resource (the code itself runs in the pe32 suite, under qemu-i386).
 # Usage: check_vf_dll.sh TOOL_PREFIX VF.dll   (TOOL_PREFIX e.g. i686-w64-mingw32-)
 set -uo pipefail
 
@@ -27,12 +27,20 @@ grep -qE '^Name[[:space:]]+[0-9a-f]+ VF\.dll$' <<<"$exports" || fail "export dir
 grep -qE '^Ordinal Base[[:space:]]+1$' <<<"$exports" || fail "ordinal base is not 1"
 address_entries=$(grep -cE '^[[:space:]]+\[ *[0-9]+\] \+base\[' <<<"$exports")
 name_entries=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,$p' <<<"$exports" | grep -cE '^[[:space:]]+\[')
-[[ $address_entries == 1 && $name_entries == 1 ]] ||
-  fail "expected exactly one export, found $address_entries addresses and $name_entries names"
-grep -qE '^[[:space:]]+\[ *0\] VF_GetFileMD5$' <<<"$exports" || fail "the export is not named VF_GetFileMD5"
-export_rva=$(grep -E '^[[:space:]]+\[ *0\] \+base\[ *1\] [0-9a-f]+ Export RVA' <<<"$exports" |
-  sed -E 's/.*\+base\[ *1\] ([0-9a-f]+) Export RVA.*/\1/')
-[[ -n $export_rva ]] || fail "VF_GetFileMD5 is not ordinal 1"
+[[ $address_entries == 2 && $name_entries == 2 ]] ||
+  fail "expected exactly two exports, found $address_entries addresses and $name_entries names"
+
+# The RVA of the export that has ordinal $1 and the name $2.
+export_rva() {
+  local ordinal=$1 name=$2 rva
+  rva=$(grep -E "^[[:space:]]+\[ *[0-9]+\] \+base\[ *$ordinal\] [0-9a-f]+ Export RVA" <<<"$exports" |
+    sed -E 's/.*\+base\[ *[0-9]+\] ([0-9a-f]+) Export RVA.*/\1/')
+  # Names are listed in order; a name's index in that table is its ordinal minus the base.
+  grep -qE "^[[:space:]]+\[ *$((ordinal - 1))\] $name\$" <<<"$exports" || return 1
+  echo "$rva"
+}
+rva_plain=$(export_rva 1 VF_GetFileMD5) || fail "VF_GetFileMD5 is not ordinal 1"
+rva_wide=$(export_rva 2 VF_GetFileMD5Ex) || fail "VF_GetFileMD5Ex is not ordinal 2"
 
 imports=$(grep -E '^[[:space:]]+DLL Name:' <<<"$private" | awk '{print toupper($3)}' | sort -u)
 [[ -n $imports ]] || fail "no import table"
@@ -43,13 +51,13 @@ while read -r name; do
   esac
 done <<<"$imports"
 
-# stdcall: the function removes its three 4-byte arguments, so every return pops 12 bytes.
-if [[ -n $export_rva ]]; then
-  image_base=$(grep -E '^ImageBase' <<<"$private" | awk '{print $2}')
-  start=$(printf '0x%x' $((16#$image_base + 16#$export_rva)))
+# stdcall: each function removes its three 4-byte arguments, so its first return pops 12 bytes.
+image_base=$(grep -E '^ImageBase' <<<"$private" | awk '{print $2}')
+for rva in $rva_plain $rva_wide; do
+  start=$(printf '0x%x' $((16#$image_base + 16#$rva)))
   first_ret=$("$objdump" -d --start-address="$start" "$dll" | grep -m1 -E '[[:space:]]ret[[:space:]]*')
-  grep -qE 'ret[[:space:]]+\$0xc$' <<<"$first_ret" || fail "VF_GetFileMD5 does not end in ret \$0xc: $first_ret"
-fi
+  grep -qE 'ret[[:space:]]+\$0xc$' <<<"$first_ret" || fail "the export at RVA $rva does not end in ret \$0xc: $first_ret"
+done
 
 version=$("$windres" -i "$dll" -O rc 2>/dev/null)
 grep -qE '^[[:space:]]*FILEVERSION 1, 0, 1, 0$' <<<"$version" || fail "file version is not 1.0.1.0"
@@ -63,4 +71,4 @@ done
 if ((failures)); then
   exit 1
 fi
-echo "VF.dll: pei-i386, one export VF_GetFileMD5 @1 in VF.dll, imports $(echo $imports), ret \$0xc, version 1.0.1.0 (080404B0)"
+echo "VF.dll: pei-i386, exports VF_GetFileMD5 @1 and VF_GetFileMD5Ex @2 in VF.dll, imports $(echo $imports), ret \$0xc, version 1.0.1.0 (080404B0)"

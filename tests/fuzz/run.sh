@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds="${FUZZ_SECONDS:-20}"
-targets="${FUZZ_TARGETS:-xml_list json_document text_export_lines find_replace cleanup_split}"
+targets="${FUZZ_TARGETS:-xml_list json_document text_export_lines find_replace cleanup_split md5_lanes}"
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="${FUZZ_JOBS:-1}"
 

@@ -8,7 +8,7 @@
 #include "common/text.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_text.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 using namespace tarvelo;
 using namespace tarvelo::fuzzing;

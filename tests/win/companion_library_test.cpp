@@ -1,5 +1,7 @@
-// Calls the x86_64 twin of VF.dll for real; the i686 file itself cannot run here.
+// Calls the x86_64 twin of VF.dll for real (the i686 file runs under qemu-i386 in the
+// pe32 suite).
 #include <windows.h>
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,14 @@ namespace {
 
 using VfGetFileMd5 = const char*(WINAPI*)(const char* lpFilePath, int dwBlockSize,
                                           int* out_dwFileSize);
+using VfGetFileMd5Ex = const char*(WINAPI*)(const wchar_t* path, int blockSizeMiB,
+                                            unsigned long long* size);
 
 constexpr int kUntouched = 12345;
 constexpr char kAbcDigest[] = "EC0405C5AEF93E771CD80E0DB180B88B";
 constexpr char kTwoMiBOfADigest[] = "0CA708F81B0461462011B9D39E1D4837";
+// The same file as one 2 MiB block (computed with Python's hashlib).
+constexpr char kTwoMiBOfAOneBlockDigest[] = "E203A0B2EC60ABFA3EE06171FC18E64E";
 constexpr uint64_t kMiB = 1048576;
 
 // Sum of the process heap's busy blocks.
@@ -42,10 +48,15 @@ class CompanionLibraryTest : public ::testing::Test {
     if (module_ != nullptr) {
       getFileMd5_ = reinterpret_cast<VfGetFileMd5>(
           reinterpret_cast<void*>(GetProcAddress(module_, "VF_GetFileMD5")));
+      getFileMd5Ex_ = reinterpret_cast<VfGetFileMd5Ex>(
+          reinterpret_cast<void*>(GetProcAddress(module_, "VF_GetFileMD5Ex")));
     }
   }
 
-  void SetUp() override { ASSERT_NE(getFileMd5_, nullptr) << "VF.dll twin not loaded"; }
+  void SetUp() override {
+    ASSERT_NE(getFileMd5_, nullptr) << "VF.dll twin not loaded";
+    ASSERT_NE(getFileMd5Ex_, nullptr) << "VF.dll twin has no VF_GetFileMD5Ex";
+  }
 
   // A copy of the result, which belongs to the library until the next call.
   static std::string Digest(const char* path, int blockSize, int* size) {
@@ -53,9 +64,15 @@ class CompanionLibraryTest : public ::testing::Test {
     EXPECT_NE(result, nullptr);
     return result != nullptr ? std::string(result) : std::string("<null>");
   }
+  static std::string DigestEx(const std::wstring& path, int blockSize, unsigned long long* size) {
+    const char* result = getFileMd5Ex_(path.c_str(), blockSize, size);
+    EXPECT_NE(result, nullptr);
+    return result != nullptr ? std::string(result) : std::string("<null>");
+  }
 
   static inline HMODULE module_ = nullptr;
   static inline VfGetFileMd5 getFileMd5_ = nullptr;
+  static inline VfGetFileMd5Ex getFileMd5Ex_ = nullptr;
   testing::TempFolder temp_;
 };
 
@@ -91,17 +108,61 @@ TEST_F(CompanionLibraryTest, BlockSizes) {
   for (int block : {0, 1, -5}) {
     EXPECT_EQ(Digest(twoMiB.c_str(), block, &size), kTwoMiBOfADigest) << block;
   }
-  // One 2 MiB block: the MD5 text of the whole file, digested once more.
-  std::string oneBlock = Digest(twoMiB.c_str(), 2, &size);
-  EXPECT_NE(oneBlock, kTwoMiBOfADigest);
-  EXPECT_EQ(oneBlock.size(), 32u);
-  // Sizes past 2047 MiB are taken as 2047 MiB.
-  EXPECT_EQ(Digest(twoMiB.c_str(), 2047, &size), oneBlock);
-  EXPECT_EQ(Digest(twoMiB.c_str(), 5000, &size), oneBlock);
+  // One 2 MiB block, also for sizes past 2047 MiB (taken as 2047 MiB).
+  for (int block : {2, 2047, 5000}) {
+    EXPECT_EQ(Digest(twoMiB.c_str(), block, &size), kTwoMiBOfAOneBlockDigest) << block;
+  }
   EXPECT_EQ(size, static_cast<int>(2 * kMiB));
 
   for (int block : {1, 2, 2047}) {
     EXPECT_EQ(Digest(abc.c_str(), block, &size), kAbcDigest) << block;
+  }
+}
+
+TEST_F(CompanionLibraryTest, TheWideExportOpensNamesOutsideGbk) {
+  for (const char* name : {"게임데이터.pak", "🎮 세이브.dat", "资源 界面.pak"}) {
+    std::string path = temp_.Write(name, "abc");
+    unsigned long long size = 99;
+    EXPECT_EQ(DigestEx(Utf8ToWide(path), 1, &size), kAbcDigest) << name;
+    EXPECT_EQ(size, 3u) << name;
+  }
+  unsigned long long size = 99;
+  EXPECT_EQ(DigestEx(Utf8ToWide(temp_.Path("missing.bin")), 1, &size), "");
+  EXPECT_EQ(getFileMd5Ex_(nullptr, 1, &size), std::string());
+  EXPECT_EQ(size, 99u);
+}
+
+// Sparse files read as zeros. VF_GetFileMD5's size is a DWORD: exact below 4 GiB,
+// 0xFFFFFFFF from 4 GiB on; VF_GetFileMD5Ex reports every size exactly.
+TEST_F(CompanionLibraryTest, LargeSparseFilesReportTheirSizes) {
+  struct Case {
+    const char* name;
+    uint64_t length;
+    const char* digest;  // computed with Python's hashlib
+    DWORD dwordSize;
+  };
+  const Case cases[] = {
+      {"three_gib", 3 * 1024 * kMiB, "816FFA188D2C605F36D27C15671A4AF3", 0xC0000000u},
+      {"five_gib", 5 * 1024 * kMiB, "AEFF93F50C13F4EDBBBE1FB56C03741B", 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    std::wstring path = Utf8ToWide(temp_.Path(c.name));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(c.length);
+    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << c.name;
+    CloseHandle(file);
+
+    int size = kUntouched;
+    EXPECT_EQ(Digest(WideToUtf8(path).c_str(), 1, &size), c.digest) << c.name;
+    EXPECT_EQ(static_cast<DWORD>(size), c.dwordSize) << c.name;
+    unsigned long long size64 = 0;
+    EXPECT_EQ(DigestEx(path, 1, &size64), c.digest) << c.name;
+    EXPECT_EQ(size64, c.length) << c.name;
+    DeleteFileW(path.c_str());
   }
 }
 

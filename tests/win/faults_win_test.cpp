@@ -51,7 +51,7 @@ TEST(WindowsFaults, ALockedFileGetsItsRowWithAnEmptyDigestAndSizeZero) {
   AppState state;
   FakeUiPort port;
   const std::string pub = temp.Path("pub");
-  ProcessSources(state, port, pub, GetParentFolder(pub, '\\'));
+  ProcessSources(state, port, {pub}, GetParentFolder(pub, '\\'));
   ASSERT_EQ(state.entries.RowCount(), 3);
   const FileEntry& row = state.entries.Rows()[1];
   EXPECT_EQ(row.FileName, "pub\\b.bin");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/win/main_window.h"
+#include "win/window_base.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
 
@@ -69,6 +70,10 @@ BOOL CALLBACK DestroyOne(HWND hwnd, LPARAM) {
 
 }  // namespace
 
+ScopedCreationFailure::ScopedCreationFailure(const wchar_t* className) { FailWindowCreationForTesting(className); }
+
+ScopedCreationFailure::~ScopedCreationFailure() { FailWindowCreationForTesting(nullptr); }
+
 void GuiTest::TearDown() {
   // Owned windows go with the main window; anything left over goes here.
   if (main && IsWindow(main)) DestroyWindow(main);
@@ -77,7 +82,7 @@ void GuiTest::TearDown() {
 }
 
 void GuiTest::OpenMain(std::optional<std::string> listArgument) {
-  main = MainWindow::Create(state, port, std::move(listArgument), SW_SHOW);
+  main = OpenMainWindow(state, port, std::move(listArgument), SW_SHOW);
   ASSERT_NE(main, nullptr);
   SetForegroundWindow(main);
   PumpPending();

@@ -68,6 +68,15 @@ class GuiTest : public ::testing::Test {
   HWND main = nullptr;
 };
 
+// While it lives, windows of that class fail at WM_CREATE, after their own handler.
+class ScopedCreationFailure {
+ public:
+  explicit ScopedCreationFailure(const wchar_t* className);
+  ~ScopedCreationFailure();
+  ScopedCreationFailure(const ScopedCreationFailure&) = delete;
+  ScopedCreationFailure& operator=(const ScopedCreationFailure&) = delete;
+};
+
 // Lets every pending message run.
 void PumpPending();
 // Pumps until done() holds or about two seconds have passed; returns done().

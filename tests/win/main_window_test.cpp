@@ -51,6 +51,18 @@ TEST_F(MainWindowTest, StartsEmptyWithoutAnArgument) {
   EXPECT_TRUE(port.messages.empty());
 }
 
+TEST_F(MainWindowTest, CreationFailingHalfWayGivesNoWindowAndLeavesTheRowsUnwatched) {
+  {
+    ScopedCreationFailure failure(kMainWindowClass);
+    EXPECT_EQ(OpenMainWindow(state, port, std::nullopt, SW_SHOW), nullptr);
+  }
+  PumpPending();
+  EXPECT_EQ(FindProgramWindow(WindowId::Main), nullptr);
+  // The half-made window had begun to watch the rows; a change must not reach it.
+  AddRows(3);
+  EXPECT_EQ(state.entries.RowCount(), 3);
+}
+
 TEST_F(MainWindowTest, CloseQuestionPaths) {
   struct Case {
     bool modified;
@@ -69,7 +81,7 @@ TEST_F(MainWindowTest, CloseQuestionPaths) {
     ScriptedPort casePort(caseState);
     caseState.ListModified = c.modified;
     casePort.answers = c.answers;
-    HWND window = MainWindow::Create(caseState, casePort, std::nullopt, SW_SHOW);
+    HWND window = OpenMainWindow(caseState, casePort, std::nullopt, SW_SHOW);
     SendMessageW(window, WM_CLOSE, 0, 0);
     PumpPending();
     EXPECT_EQ(IsWindow(window) == FALSE, c.closes);
@@ -116,7 +128,7 @@ TEST_F(MainWindowTest, DropOpensProcessingWindowWithTheDroppedFiles) {
                                     folder.Write("c.txt", "c")};
   OpenMain();
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
-  EXPECT_EQ(state.PendingSources, files[0] + "\r\n" + files[1] + "\r\n" + files[2] + "\r\n");
+  EXPECT_EQ(state.PendingSources, files);
   HWND processing = FindProgramWindow(WindowId::Processing);
   ASSERT_NE(processing, nullptr);
   EXPECT_FALSE(IsWindowEnabled(main));
@@ -131,7 +143,7 @@ TEST_F(MainWindowTest, OneDroppedItemIsItsPathAlone) {
   std::string file = folder.Write("only.txt", "x");
   OpenMain();
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({file})), 0);
-  EXPECT_EQ(state.PendingSources, file);
+  EXPECT_EQ(state.PendingSources, std::vector<std::string>{file});
 }
 
 TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
@@ -144,7 +156,7 @@ TEST_F(MainWindowTest, DropDuringAProcessingRunIsRefused) {
   EXPECT_EQ(port.messages[0].caption, "操作终止");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(FindProgramWindow(WindowId::Processing), nullptr);
-  EXPECT_EQ(state.PendingSources, "");
+  EXPECT_TRUE(state.PendingSources.empty());
 }
 
 TEST_F(MainWindowTest, RealMessageBoxIsOwnedCaptionedAndAnswered) {

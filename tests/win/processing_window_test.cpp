@@ -15,7 +15,7 @@ namespace {
 
 class ProcessingWindowTest : public GuiTest {
  protected:
-  HWND Open(const std::string& pending = "") {
+  HWND Open(const std::vector<std::string>& pending = {}) {
     OpenMain();
     state.PendingSources = pending;
     port.OpenWindow(WindowId::Processing);
@@ -37,7 +37,7 @@ TEST_F(ProcessingWindowTest, OpensWithThePendingSourcesAndDisablesTheMainWindow)
   TempFolder folder;
   std::string a = folder.Write("pub/a.txt", "a");
   std::string b = folder.Write("pub/b.txt", "b");
-  ASSERT_NE(Open(a + "\r\n" + b + "\r\n"), nullptr);
+  ASSERT_NE(Open({a, b}), nullptr);
   EXPECT_FALSE(IsWindowEnabled(main));
   ASSERT_EQ(SourceCount(), 2);
   EXPECT_EQ(ListCell(Sources(), 0, 1), "文件");
@@ -71,9 +71,9 @@ TEST_F(ProcessingWindowTest, DropAddsFoldersAndSkipsCaseInsensitiveDuplicates) {
 
 TEST_F(ProcessingWindowTest, DeleteRemovesSelectedSourcesAndClearEmptiesTheList) {
   TempFolder folder;
-  std::string text;
-  for (int i = 0; i < 5; ++i) text += folder.Write("f" + std::to_string(i) + ".txt", "x") + "\r\n";
-  Open(text);
+  std::vector<std::string> files;
+  for (int i = 0; i < 5; ++i) files.push_back(folder.Write("f" + std::to_string(i) + ".txt", "x"));
+  Open(files);
   ASSERT_EQ(SourceCount(), 5);
   for (int row : {0, 2, 3}) SelectInList(Sources(), row);
   Click(IDC_DELETE_SOURCES);
@@ -104,7 +104,7 @@ TEST_F(ProcessingWindowTest, StartRunsTheProcessingRunIntoTheMainList) {
   folder.Write("pub/a.txt", "");
   folder.Write("pub/sub/c.txt", "abc");
   std::string pub = folder.Path("pub");
-  Open(pub);
+  Open({pub});
   Click(IDC_START_PROCESSING);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(IsWindowEnabled(main));
@@ -118,7 +118,7 @@ TEST_F(ProcessingWindowTest, StartRunsTheProcessingRunIntoTheMainList) {
 
 TEST_F(ProcessingWindowTest, StartIntoAListWithRowsAsksWithNoFocused) {
   TempFolder folder;
-  Open(folder.Write("one.txt", "1"));
+  Open({folder.Write("one.txt", "1")});
   AddRows(1);
   Click(IDC_START_PROCESSING);
   ASSERT_EQ(port.messages.size(), 1u);
@@ -140,11 +140,12 @@ TEST_F(ProcessingWindowTest, FocusedButtonBecomesTheDefaultButton) {
   EXPECT_FALSE(SendMessageW(cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
 }
 
-TEST(SourcePickersTest, JoinsTheMultiSelectionResult) {
-  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"C:\\pub\\a.txt\0\0", 15)), "C:\\pub\\a.txt");
-  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"C:\\pub\0a.txt\0b.txt\0\0", 21)), "C:\\pub\\a.txt\r\nC:\\pub\\b.txt");
-  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"D:\\\0x.dll\0y.dll\0\0", 17)), "D:\\x.dll\r\nD:\\y.dll");
-  EXPECT_EQ(JoinSelectedFiles(std::wstring(L"\0\0", 2)), "");
+TEST(SourcePickersTest, ReadsTheMultiSelectionResult) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(SelectedFilePaths(std::wstring(L"C:\\pub\\a.txt\0\0", 15)), List{"C:\\pub\\a.txt"});
+  EXPECT_EQ(SelectedFilePaths(std::wstring(L"C:\\pub\0a.txt\0b.txt\0\0", 21)), (List{"C:\\pub\\a.txt", "C:\\pub\\b.txt"}));
+  EXPECT_EQ(SelectedFilePaths(std::wstring(L"D:\\\0x.dll\0y.dll\0\0", 17)), (List{"D:\\x.dll", "D:\\y.dll"}));
+  EXPECT_EQ(SelectedFilePaths(std::wstring(L"\0\0", 2)), List{});
 }
 
 }  // namespace

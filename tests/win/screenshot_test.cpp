@@ -70,7 +70,11 @@ TEST_F(Screenshot, DISABLED_MainAndProcessingWindows) {
   OpenMain(WideToUtf8(list));
   ShowFor(1500);
   ASSERT_TRUE(CaptureWindow(main, WideToUtf8(folder) + "\\screenshot-main.bmp"));
-  state.PendingSources = WideToUtf8(sources);
+  // The script hands the sources over as one text, every path ended by CR LF.
+  std::string rest = WideToUtf8(sources);
+  for (size_t end; (end = rest.find("\r\n")) != std::string::npos; rest.erase(0, end + 2)) {
+    state.PendingSources.push_back(rest.substr(0, end));
+  }
   port.OpenWindow(WindowId::Processing);
   ShowFor(1500);
   ASSERT_TRUE(CaptureWindow(FindProgramWindow(WindowId::Processing), WideToUtf8(folder) + "\\screenshot-processing.bmp"));

@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "win/controls.h"
+#include "win/window_base.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
 #include "tools/cleanup.h"
@@ -13,7 +15,7 @@
 namespace tarvelo {
 namespace {
 
-constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+constexpr WindowFrame kWindowFrame = DialogFrame(kCleanupWindowClass, L"高级清理", 380, 206);
 constexpr DWORD kEditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kDropDownStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 // The height given to a drop-down list is that of its open list; the closed field
@@ -23,40 +25,15 @@ constexpr int kDropDownHeight = 120;
 constexpr int kFrameLeft = 15;
 constexpr int kFrameTop = 10;
 
-class CleanupWindow {
+class CleanupWindow : public WindowBase {
  public:
-  CleanupWindow(HWND owner, AppState& state, UiPort& port) : owner_(owner), state_(state), port_(port) {}
-
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    CleanupWindow* window = WindowObject<CleanupWindow>(hwnd, message, lParam);
-    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      window->destroyed_ = true;
-      if (window->busy_ == 0) delete window;
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    window->Guarded([&] { result = window->HandleMessage(message, wParam, lParam); });
-    return result;
-  }
-
-  HWND hwnd_ = nullptr;
+  CleanupWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
  private:
-  // A run pumps, and the main window may be destroyed meanwhile (taking this window
-  // with it): the object then stays until the outermost handler has returned.
-  template <typename Action>
-  void Guarded(Action&& action) {
-    ++busy_;
-    action();
-    if (--busy_ == 0 && destroyed_) delete this;
-  }
-
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_CREATE: OnCreate(); return 0;
-      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_CLOSE: OnClose(); return 0;
       default: break;
     }
@@ -71,7 +48,6 @@ class CleanupWindow {
   }
 
   void OnCreate() {
-    EnableWindow(owner_, FALSE);
     CreateControl(hwnd_, {L"BUTTON", "", BS_GROUPBOX, kFrameLeft, kFrameTop, 345, 115, -1});
     // The two radio buttons form one group, up to the size box.
     InFrame({L"BUTTON", "删除指定扩展名", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 15, 20, 115, 20,
@@ -110,8 +86,7 @@ class CleanupWindow {
     SendMessageW(list, CB_SETCURSEL, selected, 0);
   }
 
-  void OnCommand(UINT id, WORD notifyCode, HWND control) {
-    TrackDefaultButton(control, notifyCode);
+  void OnCommand(UINT id, WORD notifyCode) {
     // A run reads the size filter for every row as the controls stand then.
     if ((id == IDC_CLEANUP_AMOUNT && notifyCode == EN_CHANGE) ||
         ((id == IDC_CLEANUP_COMPARISON || id == IDC_CLEANUP_UNIT) && notifyCode == CBN_SELCHANGE)) {
@@ -188,15 +163,11 @@ class CleanupWindow {
   }
 
   void OnClose() {
-    if (!CanCloseCleanupWindow(state_)) return;
-    // The owner first, so the activation goes back to it.
-    EnableWindow(owner_, TRUE);
-    DestroyWindow(hwnd_);
+    if (CanCloseCleanupWindow(state_)) Close();
   }
 
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 
-  HWND owner_;
   AppState& state_;
   UiPort& port_;
   // Kept here because a run reads the size filter from it for every row.
@@ -205,35 +176,13 @@ class CleanupWindow {
   HWND percent_ = nullptr;
   std::string percentText_;
   HWND start_ = nullptr;
-  int busy_ = 0;
-  bool destroyed_ = false;
 };
 
 }  // namespace
 
 HWND OpenCleanupWindow(HWND mainWindow, AppState& state, UiPort& port) {
   if (HWND open = FindProgramWindow(WindowId::Cleanup)) return open;
-  InitializeControls();
-  if (!RegisterWindowClass(kCleanupWindowClass, CleanupWindow::WindowProc,
-                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
-    return nullptr;
-  }
-  RECT ownerRect{};
-  GetWindowRect(mainWindow, &ownerRect);
-  int width = Scaled(380);
-  int height = Scaled(206);
-  int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-  int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-  auto* window = new CleanupWindow(mainWindow, state, port);
-  HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kCleanupWindowClass, L"高级清理",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, mainWindow, nullptr,
-                              GetModuleHandleW(nullptr), window);
-  if (!hwnd) {
-    delete window;
-    return nullptr;
-  }
-  ShowWindow(hwnd, SW_SHOW);
-  return hwnd;
+  return OpenProgramWindow(std::make_unique<CleanupWindow>(state, port), kWindowFrame, mainWindow);
 }
 
 }  // namespace tarvelo

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 #include "win/controls.h"
+#include "win/window_base.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
 #include "tools/find_replace.h"
@@ -13,7 +15,12 @@
 namespace tarvelo {
 namespace {
 
-constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+// Modeless: the main window stays usable while it is open.
+constexpr WindowFrame kWindowFrame{.className = kFindReplaceWindowClass,
+                                   .title = L"查找和替换",
+                                   .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                                   .width = 468,
+                                   .height = 214};
 constexpr DWORD kCheckStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kSearchBoxStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
 constexpr UINT kSelectTabMessage = WM_APP + 1;
@@ -24,41 +31,16 @@ constexpr int kReplaceTabControls[] = {IDC_REPLACE_LABEL,      IDC_REPLACE_TEXT,
                                        IDC_REPLACE_WITH_LABEL, IDC_REPLACE_WITH, IDC_REPLACE_ONE,
                                        IDC_REPLACE_ALL,        IDC_REPLACE_CASE, IDC_REPLACE_WRAP};
 
-class FindReplaceWindow {
+class FindReplaceWindow : public WindowBase {
  public:
   FindReplaceWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    FindReplaceWindow* window = WindowObject<FindReplaceWindow>(hwnd, message, lParam);
-    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      window->destroyed_ = true;
-      if (window->busy_ == 0) delete window;
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    window->Guarded([&] { result = window->HandleMessage(message, wParam, lParam); });
-    return result;
-  }
-
-  HWND hwnd_ = nullptr;
-
  private:
-  // 全部替换 pumps and the window stays closable meanwhile: the object then stays until
-  // the outermost handler has returned, and touches no control after the close.
-  template <typename Action>
-  void Guarded(Action&& action) {
-    ++busy_;
-    action();
-    if (--busy_ == 0 && destroyed_) delete this;
-  }
-
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_CREATE: OnCreate(); return 0;
       case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
-      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
       case kSelectTabMessage: OnSelectTab(static_cast<int>(wParam)); return 0;
       default: break;
@@ -96,10 +78,7 @@ class FindReplaceWindow {
                    reinterpret_cast<LPARAM>(&item));
     }
 
-    status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIND_STATUS)),
-                              GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+    status_ = CreateStatusBar(hwnd_, IDC_FIND_STATUS);
 
     OnSelectTab(state_.FindReplaceTab);
   }
@@ -125,8 +104,7 @@ class FindReplaceWindow {
     }
   }
 
-  void OnCommand(UINT id, WORD notifyCode, HWND control) {
-    TrackDefaultButton(control, notifyCode);
+  void OnCommand(UINT id, WORD notifyCode) {
     if (notifyCode != BN_CLICKED) return;
     switch (id) {
       case IDC_FIND_FROM_TOP: FindFromTop(state_, ReadSettings(), StatusSink()); break;
@@ -198,35 +176,13 @@ class FindReplaceWindow {
   UiPort& port_;
   HWND tabs_ = nullptr;
   HWND status_ = nullptr;
-  int busy_ = 0;
-  bool destroyed_ = false;
 };
 
 }  // namespace
 
 HWND OpenFindReplaceWindow(HWND mainWindow, AppState& state, UiPort& port) {
   if (HWND open = FindProgramWindow(WindowId::FindReplace)) return open;
-  InitializeControls();
-  if (!RegisterWindowClass(kFindReplaceWindowClass, FindReplaceWindow::WindowProc,
-                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
-    return nullptr;
-  }
-  RECT ownerRect{};
-  GetWindowRect(mainWindow, &ownerRect);
-  int width = Scaled(468);
-  int height = Scaled(214);
-  int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-  int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-  auto* window = new FindReplaceWindow(state, port);
-  HWND hwnd = CreateWindowExW(0, kFindReplaceWindowClass, L"查找和替换",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, x, y, width, height, mainWindow,
-                              nullptr, GetModuleHandleW(nullptr), window);
-  if (!hwnd) {
-    delete window;
-    return nullptr;
-  }
-  ShowWindow(hwnd, SW_SHOW);
-  return hwnd;
+  return OpenProgramWindow(std::make_unique<FindReplaceWindow>(state, port), kWindowFrame, mainWindow);
 }
 
 void SelectFindReplaceTab(HWND window, int tab) { SendMessageW(window, kSelectTabMessage, tab, 0); }

@@ -2,59 +2,36 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 
 #include "win/controls.h"
+#include "win/window_base.h"
 #include "win/window_classes.h"
 #include "tools/text_export.h"
-#include "tools/text_export_lines.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo {
 namespace {
 
-constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+constexpr WindowFrame kWindowFrame = DialogFrame(kTextExportWindowClass, L"导出文本文档", 430, 337);
 constexpr int kTitlePointSize = 12;
 constexpr UINT_PTR kHintTimer = 1;
 constexpr DWORD kHintIntervalMs = 50;
 
-class TextExportWindow {
+class TextExportWindow : public WindowBase {
  public:
-  TextExportWindow(HWND owner, AppState& state, UiPort& port) : owner_(owner), state_(state), port_(port) {}
+  TextExportWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    TextExportWindow* window = WindowObject<TextExportWindow>(hwnd, message, lParam);
-    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      window->destroyed_ = true;
-      if (window->busy_ == 0) delete window;
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    window->Guarded([&] { result = window->HandleMessage(message, wParam, lParam); });
-    return result;
-  }
-
-  ~TextExportWindow() {
+  ~TextExportWindow() override {
     if (titleFont_) DeleteObject(titleFont_);
   }
 
-  HWND hwnd_ = nullptr;
-
  private:
-  // A run pumps, and the main window may be destroyed meanwhile (taking this window
-  // with it): the object then stays until the outermost handler has returned.
-  template <typename Action>
-  void Guarded(Action&& action) {
-    ++busy_;
-    action();
-    if (--busy_ == 0 && destroyed_) delete this;
-  }
-
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_CREATE: OnCreate(); return 0;
-      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+      case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_TIMER:
         if (wParam == kHintTimer) ShowPendingHint();
         return 0;
@@ -65,7 +42,6 @@ class TextExportWindow {
   }
 
   void OnCreate() {
-    EnableWindow(owner_, FALSE);
     HWND header = CreateControl(hwnd_, {L"STATIC", "", 0, 0, 0, 425, 70, IDC_EXPORT_HEADER});
     HWND title = CreateControl(header, {L"STATIC", "导出为文本文档", 0, 10, 20, 405, 25, IDC_EXPORT_TITLE});
     titleFont_ = CreateTitleFont();
@@ -93,8 +69,7 @@ class TextExportWindow {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei");
   }
 
-  void OnCommand(UINT id, WORD notifyCode, HWND control) {
-    TrackDefaultButton(control, notifyCode);
+  void OnCommand(UINT id, WORD notifyCode) {
     if (notifyCode != BN_CLICKED) return;
     switch (id) {
       case IDC_EXPORT_START: OnStart(); break;
@@ -144,13 +119,9 @@ class TextExportWindow {
   }
 
   void OnClose() {
-    if (!CanCloseTextExportWindow(state_)) return;
-    // The owner first, so the activation goes back to it.
-    EnableWindow(owner_, TRUE);
-    DestroyWindow(hwnd_);
+    if (CanCloseTextExportWindow(state_)) Close();
   }
 
-  HWND owner_;
   AppState& state_;
   UiPort& port_;
   HFONT titleFont_ = nullptr;
@@ -162,35 +133,13 @@ class TextExportWindow {
   bool hintPending_ = false;
   bool hintTimerSet_ = false;
   DWORD lastHintTick_ = 0;
-  int busy_ = 0;
-  bool destroyed_ = false;
 };
 
 }  // namespace
 
-HWND ShowTextExportWindow(HWND mainWindow, AppState& state, UiPort& port) {
+HWND OpenTextExportWindow(HWND mainWindow, AppState& state, UiPort& port) {
   if (HWND open = FindProgramWindow(WindowId::TextExport)) return open;
-  InitializeControls();
-  if (!RegisterWindowClass(kTextExportWindowClass, TextExportWindow::WindowProc,
-                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
-    return nullptr;
-  }
-  RECT ownerRect{};
-  GetWindowRect(mainWindow, &ownerRect);
-  int width = Scaled(430);
-  int height = Scaled(337);
-  int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-  int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-  auto* window = new TextExportWindow(mainWindow, state, port);
-  HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kTextExportWindowClass, L"导出文本文档",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, mainWindow, nullptr,
-                              GetModuleHandleW(nullptr), window);
-  if (!hwnd) {
-    delete window;
-    return nullptr;
-  }
-  ShowWindow(hwnd, SW_SHOW);
-  return hwnd;
+  return OpenProgramWindow(std::make_unique<TextExportWindow>(state, port), kWindowFrame, mainWindow);
 }
 
 }  // namespace tarvelo

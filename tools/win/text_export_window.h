@@ -20,6 +20,6 @@ enum TextExportControlId : int {
 };
 
 // Creates and shows the window without waiting for it; the open one when it exists.
-HWND ShowTextExportWindow(HWND mainWindow, AppState& state, UiPort& port);
+HWND OpenTextExportWindow(HWND mainWindow, AppState& state, UiPort& port);
 
 }  // namespace tarvelo

@@ -1,0 +1,96 @@
+#include <optional>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/command_line.h"
+#include "cli/password_input.h"
+#include "common/file_system.h"
+#include "signing/minisign_key.h"
+
+namespace tarvelo::cli {
+namespace {
+
+constexpr char kKeygenUsage[] = "Usage: tarvelo-cli keygen KEYFILE [--no-password] [--force]\n";
+
+struct KeygenOptions {
+  std::vector<std::string> files;
+  bool noPassword = false;
+  bool force = false;
+};
+
+bool ParseKeygenArguments(const std::vector<std::string>& args, KeygenOptions& options, std::ostream& err) {
+  const CommandSyntax syntax{"keygen", kKeygenUsage,
+                             {FlagOption("--no-password", options.noPassword), FlagOption("--force", options.force)}};
+  if (!ParseCommandLine(args, syntax, options.files, err)) return false;
+  if (options.files.size() != 1) {
+    err << kKeygenUsage;
+    return false;
+  }
+  return true;
+}
+
+// A new key's password, or nullopt after saying why there is none.
+std::optional<std::string> NewPassword(std::ostream& err) {
+  std::string password;
+  switch (ReadPassword(true, password)) {
+    case PasswordRead::Ok: break;
+    case PasswordRead::NoTerminal:
+      err << "tarvelo-cli keygen: no terminal to ask for a password: set TARVELO_PASSWORD, or pass "
+             "--no-password for a key without one\n";
+      return std::nullopt;
+    case PasswordRead::Mismatch:
+      err << "tarvelo-cli keygen: the passwords differ\n";
+      return std::nullopt;
+  }
+  if (password.empty()) {
+    err << "tarvelo-cli keygen: an empty password protects nothing; pass --no-password for a key "
+           "without one\n";
+    return std::nullopt;
+  }
+  return password;
+}
+
+}  // namespace
+
+int RunKeygenCommand(const std::vector<std::string>& args, CliContext& context) {
+  KeygenOptions options;
+  if (!ParseKeygenArguments(args, options, context.err)) return kExitUsage;
+  const std::string& secretPath = options.files[0];
+  std::string publicPath = secretPath + ".pub";
+  for (const std::string& path : {secretPath, publicPath}) {
+    if (!options.force && PathExists(path)) {
+      context.err << "tarvelo-cli keygen: " << path << " exists; --force replaces it\n";
+      return kExitFailure;
+    }
+  }
+  std::optional<std::string> password;
+  if (!options.noPassword && !(password = NewPassword(context.err))) return kExitUsage;
+
+  if (!signing::StartSigning()) {
+    context.err << "tarvelo-cli keygen: libsodium cannot start (no source of randomness)\n";
+    return kExitFailure;
+  }
+  signing::KeyPair pair = signing::GenerateKeyPair();
+  std::optional<std::string> secretFile = signing::FormatSecretKeyFile(
+      pair.secretKey, password ? &*password : nullptr, signing::SensitiveKdfLimits());
+  if (!secretFile) {
+    context.err << "tarvelo-cli keygen: not enough memory to protect the key with a password\n";
+    return kExitFailure;
+  }
+  if (!WriteFileReplacing(secretPath, *secretFile, FileReaders::OwnerOnly)) {
+    context.err << "tarvelo-cli keygen: cannot write " << secretPath << '\n';
+    return kExitFailure;
+  }
+  if (!WriteFileReplacing(publicPath, signing::FormatPublicKeyFile(pair.publicKey))) {
+    context.err << "tarvelo-cli keygen: cannot write " << publicPath << '\n';
+    return kExitFailure;
+  }
+  context.out << "secret key: " << secretPath << (password ? "" : " (no password)") << " - keep it private\n"
+              << "public key: " << publicPath << '\n'
+              << "key id: " << signing::KeyIdText(pair.publicKey.id) << '\n'
+              << "a client checks a list with: minisign -Vm LIST -P " << signing::PublicKeyBase64(pair.publicKey)
+              << '\n';
+  return kExitOk;
+}
+
+}  // namespace tarvelo::cli

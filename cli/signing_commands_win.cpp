@@ -1,0 +1,29 @@
+#include <ostream>
+
+#include "cli/cli.h"
+
+namespace tarvelo::cli {
+namespace {
+
+// libsodium is not available to the mingw builds here.
+int SigningUnavailable(const char* command, CliContext& context) {
+  context.err << "tarvelo-cli " << command
+              << ": signing is available in the Linux CLI; this Windows build cannot make or check signatures\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunKeygenCommand(const std::vector<std::string>&, CliContext& context) {
+  return SigningUnavailable("keygen", context);
+}
+
+int RunSignCommand(const std::vector<std::string>&, CliContext& context) {
+  return SigningUnavailable("sign", context);
+}
+
+int RunVerifySignatureCommand(const std::vector<std::string>&, CliContext& context) {
+  return SigningUnavailable("verify-signature", context);
+}
+
+}  // namespace tarvelo::cli

@@ -1,0 +1,45 @@
+#include "signing/minisign_text.h"
+
+#include <sodium.h>
+
+namespace tarvelo::signing {
+
+std::string EncodeBase64(const unsigned char* bytes, size_t length) {
+  std::string text(sodium_base64_ENCODED_LEN(length, sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), bytes, length, sodium_base64_VARIANT_ORIGINAL);
+  text.pop_back();  // the terminating NUL
+  return text;
+}
+
+std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text, size_t length) {
+  std::vector<unsigned char> bytes(length + 1);
+  size_t decoded = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &decoded, &end,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size() || decoded != length) {
+    return std::nullopt;
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+std::optional<std::vector<unsigned char>> ReadKeyFilePayload(std::string_view text, size_t length) {
+  std::vector<std::string_view> lines = SplitLines(text);
+  if (lines.size() < 2 || !lines[0].starts_with(kUntrustedCommentPrefix)) return std::nullopt;
+  return DecodeBase64(lines[1], length);
+}
+
+}  // namespace tarvelo::signing

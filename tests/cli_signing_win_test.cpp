@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli.h"
+#include "tests/cli_run.h"
+
+namespace tarvelo {
+namespace {
+
+TEST(CliSigningWinTest, TheSigningCommandsPointToTheLinuxCli) {
+  for (const char* command : {"keygen", "sign", "verify-signature"}) {
+    testing::CliRun run = testing::RunTool({command, "list.xml", "--key", "release.key"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("tarvelo-cli ") + command +
+                           ": signing is available in the Linux CLI; this Windows build cannot make or check "
+                           "signatures\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace tarvelo

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scan/md5.h"
+#include "tests/cli_run.h"
+#include "scan/md5_lanes.h"
+#include "tests/md5_lane_cases.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::kMd5LaneCases;
+using testing::Md5LaneMessage;
+
+std::vector<Md5Path> PathsHere() {
+  std::vector<Md5Path> paths;
+  for (Md5Path path : kMd5Paths) {
+    if (Md5PathRunsHere(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+std::string Hex(const Md5Digest& digest) {
+  char hex[32];
+  Md5ToHex(digest.data(), hex, false);
+  return std::string(hex, 32);
+}
+
+std::string ScalarHex(std::span<const unsigned char> message) {
+  char hex[32];
+  Md5HexOf(message.data(), message.size(), hex);
+  return std::string(hex, 32);
+}
+
+std::vector<std::string> LaneHexes(const std::vector<std::vector<unsigned char>>& messages, Md5Path path) {
+  std::vector<std::span<const unsigned char>> spans(messages.begin(), messages.end());
+  std::vector<Md5Digest> digests(messages.size());
+  Md5DigestMany(spans, digests, path);
+  std::vector<std::string> hexes;
+  for (const Md5Digest& digest : digests) hexes.push_back(Hex(digest));
+  return hexes;
+}
+
+// Every message of the table alone, and all of them at once sharing the lanes.
+TEST(Md5Lanes, EveryPathMatchesDigestsComputedElsewhere) {
+  std::vector<std::vector<unsigned char>> messages;
+  for (const auto& c : kMd5LaneCases) messages.push_back(Md5LaneMessage(c.length, c.seed));
+  for (Md5Path path : PathsHere()) {
+    SCOPED_TRACE(std::string(Md5PathName(path)));
+    const std::vector<std::string> together = LaneHexes(messages, path);
+    for (size_t i = 0; i < messages.size(); ++i) {
+      EXPECT_EQ(together[i], kMd5LaneCases[i].digest) << "length " << kMd5LaneCases[i].length;
+      EXPECT_EQ(LaneHexes({messages[i]}, path)[0], kMd5LaneCases[i].digest) << "alone, length " << kMd5LaneCases[i].length;
+    }
+  }
+}
+
+// Counts below, at and past a multiple of every lane width leave lanes idle at the end;
+// random lengths make lanes finish at different times and take the next message, and
+// one long message outlasts all others, so the last blocks run on narrower kernels.
+TEST(Md5Lanes, SetsOfAnySizeMatchTheScalarCode) {
+  std::mt19937 random(20240611);
+  std::vector<unsigned char> pool(300000);
+  for (unsigned char& byte : pool) byte = static_cast<unsigned char>(random());
+  for (size_t count : {1u, 2u, 3u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 100u}) {
+    for (bool oneLong : {false, true}) {
+      std::vector<std::vector<unsigned char>> messages;
+      for (size_t i = 0; i < count; ++i) {
+        const size_t length = oneLong && i == count / 2 ? 250000 + random() % 1000 : random() % 5000;
+        const size_t start = random() % (pool.size() - length);
+        messages.emplace_back(pool.begin() + static_cast<std::ptrdiff_t>(start),
+                              pool.begin() + static_cast<std::ptrdiff_t>(start + length));
+      }
+      for (Md5Path path : PathsHere()) {
+        const std::vector<std::string> hexes = LaneHexes(messages, path);
+        for (size_t i = 0; i < count; ++i) {
+          ASSERT_EQ(hexes[i], ScalarHex(messages[i]))
+              << Md5PathName(path) << ": message " << i << " of " << count << ", length " << messages[i].size();
+        }
+      }
+    }
+  }
+}
+
+// Spans into one buffer at every alignment, overlapping each other.
+TEST(Md5Lanes, UnalignedAndOverlappingSpans) {
+  const std::vector<unsigned char> buffer = Md5LaneMessage(4096, 42);
+  std::vector<std::span<const unsigned char>> spans;
+  for (size_t offset = 0; offset < 40; ++offset) spans.emplace_back(buffer.data() + offset, 1000 + 37 * offset);
+  for (Md5Path path : PathsHere()) {
+    std::vector<Md5Digest> digests(spans.size());
+    Md5DigestMany(spans, digests, path);
+    for (size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(Hex(digests[i]), ScalarHex(spans[i])) << Md5PathName(path) << ": offset " << i;
+    }
+  }
+}
+
+TEST(Md5Lanes, NoMessagesIsNoWork) {
+  for (Md5Path path : PathsHere()) Md5DigestMany({}, {}, path);
+}
+
+TEST(Md5Lanes, ThisMachineRunsAtLeastTheBaseline) {
+  // Every x86-64 processor has SSE2; the suite's builds are all x86-64.
+  EXPECT_TRUE(Md5PathRunsHere(Md5Path::kScalar));
+  EXPECT_TRUE(Md5PathRunsHere(Md5Path::kSse2));
+}
+
+TEST(Md5PathChoice, ForcedPathsAreTakenOrRefused) {
+  const struct {
+    const char* forced;
+    Md5Path widest;
+    Md5Path path;
+    const char* refusal;
+  } cases[] = {
+      {nullptr, Md5Path::kAvx512, Md5Path::kAvx512, ""},
+      {"", Md5Path::kAvx2, Md5Path::kAvx2, ""},
+      {"scalar", Md5Path::kAvx512, Md5Path::kScalar, ""},
+      {"sse2", Md5Path::kAvx2, Md5Path::kSse2, ""},
+      {"avx2", Md5Path::kAvx2, Md5Path::kAvx2, ""},
+      {"avx512", Md5Path::kAvx512, Md5Path::kAvx512, ""},
+      {"avx512", Md5Path::kAvx2, Md5Path::kScalar,
+       "TARVELO_MD5=avx512: this processor or system lacks AVX-512; the widest MD5 path here is avx2"},
+      {"avx2", Md5Path::kSse2, Md5Path::kScalar,
+       "TARVELO_MD5=avx2: this processor or system lacks AVX2; the widest MD5 path here is sse2"},
+      {"sse2", Md5Path::kScalar, Md5Path::kScalar,
+       "TARVELO_MD5=sse2: this processor or system lacks SSE2; the widest MD5 path here is scalar"},
+      {"AVX2", Md5Path::kAvx512, Md5Path::kScalar,
+       "TARVELO_MD5=AVX2: unknown MD5 path; use scalar, sse2, avx2 or avx512"},
+      {"neon", Md5Path::kAvx512, Md5Path::kScalar,
+       "TARVELO_MD5=neon: unknown MD5 path; use scalar, sse2, avx2 or avx512"},
+  };
+  for (const auto& c : cases) {
+    const Md5PathChoice choice = ChooseMd5Path(c.forced, c.widest);
+    EXPECT_EQ(choice.path, c.path) << (c.forced ? c.forced : "(unset)");
+    EXPECT_EQ(choice.refusal, c.refusal) << (c.forced ? c.forced : "(unset)");
+  }
+}
+
+// CI runs the suite once more with TARVELO_MD5=scalar; the version text shows which ran.
+TEST(Md5PathChoice, VersionNamesThePathInUse) {
+  const testing::CliRun run = testing::RunTool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\nMD5: " + std::string(Md5PathName(Md5PathInUse().path)) + "\n"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace tarvelo
