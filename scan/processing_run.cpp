@@ -4,14 +4,17 @@
 #include "scan/feature_digest.h"
 #include "model/job.h"
 #include "model/size_text.h"
+#include "scan/run_warning.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {
 namespace {
 
-// Digests one file and appends its row. A file that cannot be opened still gets a
-// row with an empty digest and size 0. False when the program is closing.
-bool AppendFileRow(AppState& state, UiPort& port, const SourceFile& file) {
+// Digests one file and appends its row. A file that cannot be read still gets a row
+// with an empty digest and size 0; it is noted in troubles, as is a file outside the
+// root, whose row keeps its full path. False when the program is closing.
+bool AppendFileRow(AppState& state, UiPort& port, const SourceFile& file, const std::string& rootText,
+                   RunTroubles& troubles) {
   port.SetStatusText("正在处理:" + file.relativeName);
   if (!port.Pump()) return false;
 
@@ -22,7 +25,11 @@ bool AppendFileRow(AppState& state, UiPort& port, const SourceFile& file) {
     return !closing;
   });
   if (closing) return false;
-  if (digest.empty()) size = 0;
+  if (digest.empty()) {
+    size = 0;
+    troubles.unreadable.push_back(file.relativeName);
+  }
+  if (!IsInsideRoot(file.fullPath, rootText)) troubles.outsideRoot.push_back(file.relativeName);
   state.entries.AppendEntry(FileEntry{file.relativeName, digest, size, FormatSize(size)});
   return port.Pump();
 }
@@ -38,7 +45,8 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
     state.entries.DeleteAllRows();
   }
 
-  auto appendRow = [&state, &port](const SourceFile& file) { return AppendFileRow(state, port, file); };
+  RunTroubles troubles;
+  auto appendRow = [&](const SourceFile& file) { return AppendFileRow(state, port, file, rootText, troubles); };
   bool going = true;
   for (const std::string& source : sources) {
     going = WalkSource(source, rootText, appendRow) && port.Pump();
@@ -49,6 +57,8 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
   job.End();
   if (going) {
     port.SetStatusText("处理完成，列表共有" + FormatInteger(state.entries.RowCount()) + "条数据。");
+    // The status alone once called a run with unusable rows a success.
+    if (troubles.Any()) port.ShowMessage(WindowId::Main, FormatRunWarning(troubles), "提示", MessageIcon::Warning);
   }
 }
 

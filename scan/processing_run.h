@@ -13,7 +13,9 @@ namespace tarvelo {
 // sources are full paths; rootText is the root box's text as typed. Asks first
 // whether to empty a non-empty list (Enter answers No). Pumps after each status text,
 // each digest block and each row; when a pump reports that the program is closing,
-// the run stops there and touches the window no more.
+// the run stops there and touches the window no more. A run that ends with rows of
+// unreadable files, or of files outside the root, says so in a warning box after its
+// final status text.
 void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
                     const std::string& rootText);
 

@@ -19,6 +19,7 @@ struct RecordedMessage {
   MessageIcon icon;
   bool question = false;
   bool focusNo = false;
+  std::string statusWhenShown;  // the status text at the time the box came up
 };
 
 class FakeUiPort : public UiPort {
@@ -40,12 +41,12 @@ class FakeUiPort : public UiPort {
 
   void ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
                    MessageIcon icon) override {
-    messages.push_back({owner, std::string(text), std::string(caption), icon, false, false});
+    messages.push_back({owner, std::string(text), std::string(caption), icon, false, false, statusText});
   }
 
   bool AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
                 bool focusNo) override {
-    messages.push_back({owner, std::string(text), std::string(caption), icon, true, focusNo});
+    messages.push_back({owner, std::string(text), std::string(caption), icon, true, focusNo, statusText});
     if (answers.empty()) return false;  // an unscripted question is answered like Enter on No
     bool answer = answers.front();
     answers.pop_front();

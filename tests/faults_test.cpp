@@ -218,7 +218,8 @@ TEST_F(ScanFaultsTest, AFileOrFolderThatVanishesDuringTheRunLosesNothingElse) {
   EXPECT_EQ(state.entries.Rows()[1].SizeText, "0 B");
   EXPECT_EQ(state.entries.Rows()[2].FileName, "pub\\zz\\d.txt");
   EXPECT_EQ(state.entries.Rows()[2].MD5, kDigestOfAbc);
-  EXPECT_TRUE(port.messages.empty());
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.txt");
 }
 
 #ifndef _WIN32

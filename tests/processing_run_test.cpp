@@ -108,6 +108,46 @@ TEST_F(ProcessingRunTest, GivesAFileThatVanishesBeforeItsDigestAnEmptyRow) {
   EXPECT_EQ(state.entries.Rows()[2].MD5, kDigestOfAbc);
 }
 
+// After the final status text a warning owned by the main window counts the files
+// that could not be read and names the first ten; a read that fails part-way counts.
+TEST_F(ProcessingRunTest, WarnsOfUnreadableFilesAfterTheFinalStatus) {
+  for (int i = 0; i < 12; ++i) temp.WriteRepeated("many/f" + std::string(i < 10 ? "0" : "") + std::to_string(i), 'x', 1048577);
+  const std::string manyFolder = temp.Path("many") + kPathSeparator;
+  testing::ScopedReadFault fault([&](const std::string& path, int64_t offset) {
+    return path.rfind(manyFolder, 0) == 0 && offset >= 1048576;
+  });
+  ProcessSources(state, port, {temp.Path("pub"), temp.Path("many")}, root);
+
+  ASSERT_EQ(state.entries.RowCount(), 15);
+  EXPECT_EQ(state.entries.Rows()[14].MD5, "");
+  EXPECT_EQ(state.entries.Rows()[14].Size, 0);
+  ASSERT_EQ(port.messages.size(), 1u);
+  const testing::RecordedMessage& box = port.messages[0];
+  EXPECT_EQ(box.owner, WindowId::Main);
+  EXPECT_EQ(box.caption, "提示");
+  EXPECT_EQ(box.icon, MessageIcon::Warning);
+  EXPECT_FALSE(box.question);
+  EXPECT_EQ(box.statusWhenShown, "处理完成，列表共有15条数据。");
+  EXPECT_EQ(box.text,
+            "有12个文件无法读取，列表中它们的MD5为空、大小为0：\r\n"
+            "many\\f00\r\nmany\\f01\r\nmany\\f02\r\nmany\\f03\r\nmany\\f04\r\n"
+            "many\\f05\r\nmany\\f06\r\nmany\\f07\r\nmany\\f08\r\nmany\\f09\r\n……");
+}
+
+// The tool keeps the full path of a file outside the root, and the warning names it.
+TEST_F(ProcessingRunTest, WarnsOfRowsKeptWithTheirFullPath) {
+  const std::string outside = temp.Write("elsewhere/x.txt", "abc");
+  const std::string missing = temp.Path("pub/gone.txt");
+  testing::ScopedReadFault fault([&](const std::string& path, int64_t) { return path == temp.Path("pub/a.txt"); });
+  ProcessSources(state, port, {temp.Path("pub/a.txt"), outside, temp.Path("pub/b.txt"), missing}, temp.Path("pub"));
+  ASSERT_EQ(FileNames(state), (std::vector<std::string>{"a.txt", ListForm(outside), "b.txt"}));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text,
+            "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\na.txt\r\n\r\n"
+            "有1个文件不在根目录中，列表中记录的是完整路径：\r\n" + ListForm(outside));
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
+}
+
 TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
   temp.MakeFolder("pub/empty");
   std::vector<std::string> sources = {temp.Path("pub/empty"), temp.Path("no such thing")};

@@ -60,7 +60,8 @@ TEST(WindowsFaults, ALockedFileGetsItsRowWithAnEmptyDigestAndSizeZero) {
   EXPECT_EQ(row.SizeText, "0 B");
   EXPECT_EQ(state.entries.Rows()[0].MD5, "EC0405C5AEF93E771CD80E0DB180B88B");
   EXPECT_EQ(state.entries.Rows()[2].MD5, "EC0405C5AEF93E771CD80E0DB180B88B");
-  EXPECT_TRUE(port.messages.empty());
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.bin");
 }
 
 TEST(WindowsFaults, SavingOverALockedListFailsAndKeepsIt) {

@@ -34,13 +34,13 @@ bool ScriptedPort::Pump() {
 
 void ScriptedPort::ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
                                MessageIcon icon) {
-  messages.push_back({owner, std::string(text), std::string(caption), icon, false, false});
+  messages.push_back({owner, std::string(text), std::string(caption), icon, false, false, {}});
   if (realMessageBoxes) Win32Port::ShowMessage(owner, text, caption, icon);
 }
 
 bool ScriptedPort::AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
                             bool focusNo) {
-  messages.push_back({owner, std::string(text), std::string(caption), icon, true, focusNo});
+  messages.push_back({owner, std::string(text), std::string(caption), icon, true, focusNo, {}});
   if (realMessageBoxes) return Win32Port::AskYesNo(owner, text, caption, icon, focusNo);
   if (answers.empty()) return false;
   bool answer = answers.front();

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "common/utf8.h"
 #include "win/window_classes.h"
 #include "scan/win/processing_window.h"
 #include "scan/win/source_pickers.h"
@@ -136,6 +137,43 @@ TEST_F(ProcessingWindowTest, StartRunsTheProcessingRunIntoTheMainList) {
   EXPECT_EQ(ListCell(List(), 1, 1), "pub\\sub\\c.txt");
   EXPECT_EQ(StatusText(), "处理完成，列表共有2条数据。");
   EXPECT_TRUE(port.messages.empty());  // an empty list asks nothing
+}
+
+// A file held open without sharing cannot be read: after the final status text a real
+// warning box, owned by the main window, says so.
+TEST_F(ProcessingWindowTest, ARunWithAnUnreadableFileEndsWithAWarningBox) {
+  TempFolder folder;
+  folder.Write("pub/a.txt", "abc");
+  const std::string locked = folder.Write("pub/b.bin", "held");
+  HANDLE hold = CreateFileW(Utf8ToWide(locked).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  Open({folder.Path("pub")});
+  port.realMessageBoxes = true;
+  std::wstring text, caption;
+  std::string statusWhenShown;
+  HWND owner = nullptr;
+  WhenDialogShows([&](HWND box) {
+    wchar_t buffer[512] = {};
+    GetWindowTextW(box, buffer, 512);
+    caption = buffer;
+    GetDlgItemTextW(box, 0xFFFF, buffer, 512);  // the message box's text control
+    text = buffer;
+    owner = GetWindow(box, GW_OWNER);
+    statusWhenShown = StatusText();
+    SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  });
+  Click(IDC_START_PROCESSING);
+  CloseHandle(hold);
+
+  ASSERT_EQ(ListRowCount(), 2);
+  EXPECT_EQ(ListCell(List(), 1, 2), "");
+  EXPECT_EQ(WideToUtf8(caption), "提示");
+  EXPECT_EQ(WideToUtf8(text), "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.bin");
+  EXPECT_EQ(owner, main);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(statusWhenShown, "处理完成，列表共有2条数据。");
 }
 
 TEST_F(ProcessingWindowTest, StartIntoAListWithRowsAsksWithNoFocused) {
