@@ -103,9 +103,10 @@ KdfLimits SensitiveKdfLimits() {
   return {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE, crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE};
 }
 
+// Without leading zeros, as minisign names its keys.
 std::string KeyIdText(const KeyId& id) {
   char text[17];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(LoadLittleEndian(id.data())));
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(LoadLittleEndian(id.data())));
   return text;
 }
 

@@ -49,6 +49,19 @@ TEST_F(SigningKeysTest, ReadsMinisignKeysAndNamesThemAsMinisignDoes) {
   EXPECT_EQ(again.substr(again.find('\n')), keyText.substr(keyText.find('\n')));
 }
 
+TEST(SigningKeyIdText, ReadsLittleEndianWithoutLeadingZeros) {
+  // Key ids as minisign prints them, leading zeros dropped.
+  const struct {
+    KeyId id;
+    const char* text;
+  } cases[] = {
+      {{0x8F, 0xFD, 0x30, 0x03, 0x56, 0x88, 0xF8, 0x05}, "5F888560330FD8F"},
+      {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+      {{0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0xF1}, "F123456789ABCDEF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyIdText(c.id), c.text);
+}
+
 TEST_F(SigningKeysTest, AnEncryptedKeyOpensWithItsPasswordHereAndInMinisign) {
   KeyPair pair = GenerateKeyPair();
   std::string password = "correct horse";
