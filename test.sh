@@ -21,7 +21,7 @@ step "tests: native"
 ctest --preset native -j "$jobs"
 
 step "tests: native core on the scalar MD5 path"
-TARVELO_MD5=scalar ctest --preset native -R core
+TARVELO_MD5=scalar ctest --preset native -R '^core$'
 
 step "tests: AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
