@@ -23,15 +23,22 @@ constexpr std::string_view kUsage =
     "                                   extension says: xml, json, csv, or txt with lines\n"
     "                                   from T (default \"[MD5]|[SIZE]|[FILE_NAME]\")\n"
     "  scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
-    "       [--exclude PATTERN]... [--quiet]\n"
-    "                                   list every file of the sources with its digest\n"
-    "                                   and size; XML on stdout without -o, else OUT's\n"
-    "                                   format; the root defaults to the parent folder\n"
-    "                                   of the last source\n"
+    "       [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n"
+    "                                   list every regular file of the sources with its\n"
+    "                                   digest and size; XML on stdout without -o, else\n"
+    "                                   OUT's format; the root defaults to the parent\n"
+    "                                   folder of the last source; exit 1 when a file\n"
+    "                                   could not be read (0 with --allow-unreadable),\n"
+    "                                   2 when a source lies outside the root\n"
     "  verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"
     "                                   compare the files under DIR with LIST: prints\n"
-    "                                   changed, missing (and with --extra, extra) names;\n"
-    "                                   exit 0 when all match, 1 when not, 2 on errors\n"
+    "                                   changed, missing, unreadable, duplicate, unsafe\n"
+    "                                   (and with --extra, extra) names; exit 0 when all\n"
+    "                                   match, 1 when not, 2 on errors or unsafe names\n"
+    "  check LIST                       lint a list before publishing it: unsafe,\n"
+    "                                   duplicate, empty-digest, bad-digest, bad-size and\n"
+    "                                   not-gbk rows; exit 0 when clean, 1 when not, 2\n"
+    "                                   when the list cannot be read\n"
     "  diff OLD NEW [--json]            added, removed, moved and changed names between\n"
     "                                   two lists and the bytes to download; exit 0 when\n"
     "                                   equal, 1 when not, 2 on errors\n"
@@ -65,6 +72,7 @@ constexpr Command kCommands[] = {
     {"keygen", RunKeygenCommand},
     {"sign", RunSignCommand},
     {"verify-signature", RunVerifySignatureCommand},
+    {"check", RunCheckCommand},
 };
 
 }  // namespace

@@ -33,5 +33,6 @@ int RunDiffCommand(const std::vector<std::string>& args, CliContext& context);
 int RunKeygenCommand(const std::vector<std::string>& args, CliContext& context);
 int RunSignCommand(const std::vector<std::string>& args, CliContext& context);
 int RunVerifySignatureCommand(const std::vector<std::string>& args, CliContext& context);
+int RunCheckCommand(const std::vector<std::string>& args, CliContext& context);
 
 }  // namespace tarvelo::cli

@@ -7,6 +7,7 @@
 #include "cli/list_io.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
+#include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/wildcard.h"
 #include "model/size_text.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char kScanUsage[] =
     "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
-    "                        [--exclude PATTERN]... [--quiet]\n";
+    "                        [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n";
 
 struct ScanOptions {
   std::vector<std::string> sources;
@@ -29,6 +30,7 @@ struct ScanOptions {
   int jobs = DefaultDigestJobs();
   std::vector<std::string> excludes;
   bool quiet = false;
+  bool allowUnreadable = false;
 };
 
 bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options, std::ostream& err) {
@@ -36,7 +38,8 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                              kScanUsage,
                              {ValueOption("--root", options.root), ValueOption("-o", options.out),
                               ValueOption("--template", options.templateText), JobsOption(options.jobs),
-                              RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet)}};
+                              RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
+                              FlagOption("--allow-unreadable", options.allowUnreadable)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {
     err << kScanUsage;
@@ -74,6 +77,17 @@ SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& r
   };
 }
 
+// Whether the files of a source get names relative to the root. A source outside it
+// would keep its full path, which no client can join to its folder. A relative source
+// is its own name when no root was given (the proposed root of a bare name is the
+// top folder) or the root is the current folder.
+bool SourceLiesUnderRoot(const std::string& source, const std::string& root, bool rootGiven) {
+  if (IsInsideRoot(source, root)) return true;
+  if (IsDirectory(source) && IsInsideRoot(source + kPathSeparator, root)) return true;
+  bool rootIsHere = root == "." || root == std::string(".") + kPathSeparator;
+  return (!rootGiven || rootIsHere) && IsSafeListName(RelativeName(source, ""));
+}
+
 }  // namespace
 
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
@@ -90,26 +104,45 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
 
   std::vector<std::string> paths;
   for (const SourceRow& row : sources.rows) {
-    if (!PathExists(row.path)) context.err << "tarvelo-cli scan: no such file or folder: " << row.path << '\n';
+    if (!PathExists(row.path)) {
+      context.err << "tarvelo-cli scan: no such file or folder: " << row.path << '\n';
+      continue;  // it lists nothing, wherever it would be
+    }
+    if (!SourceLiesUnderRoot(row.path, root, options.root.has_value())) {
+      context.err << "tarvelo-cli scan: " << row.path << " is not inside the root " << (root.empty() ? "''" : root)
+                  << "; its files would be listed under their full path, which no client can use.\n"
+                  << "Pass --root with a folder that holds every source.\n";
+      return kExitUsage;
+    }
     paths.push_back(row.path);
   }
-  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root));
+  auto skipped = [&context](const SourceFile& file) {
+    context.err << "skipped " << file.relativeName << " (not a regular file)\n";
+  };
+  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root), skipped);
 
   std::vector<std::string> filePaths;
   filePaths.reserve(files.size());
   for (const SourceFile& file : files) filePaths.push_back(file.fullPath);
   std::vector<FileDigest> digests = DigestWithProgress(filePaths, options.jobs, options.quiet, context);
 
+  // Unreadable files keep their row, as in the tool, but a publisher must hear of them.
   EntryList entries;
   entries.Reserve(files.size());
+  bool anyUnreadable = false;
   for (size_t i = 0; i < files.size(); ++i) {
     FileDigest& digest = digests[i];
+    if (digest.digest.empty()) {
+      context.err << "unreadable " << files[i].relativeName << '\n';
+      anyUnreadable = true;
+    }
     int64_t size = digest.digest.empty() ? 0 : digest.size;
     entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, FormatSize(size)});
   }
+  const int written = anyUnreadable && !options.allowUnreadable ? kExitFailure : kExitOk;
 
   if (options.out) {
-    return WriteListFile(*options.out, entries, options.templateText, context.err) ? kExitOk : kExitFailure;
+    return WriteListFile(*options.out, entries, options.templateText, context.err) ? written : kExitFailure;
   }
   std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
   if (!xml) {
@@ -117,7 +150,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
     return kExitFailure;
   }
   context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));
-  return kExitOk;
+  return written;
 }
 
 }  // namespace tarvelo::cli

@@ -1,5 +1,6 @@
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
@@ -44,9 +45,27 @@ const char* FindingWord(VerifyFinding finding) {
   switch (finding) {
     case VerifyFinding::Changed: return "changed";
     case VerifyFinding::Missing: return "missing";
+    case VerifyFinding::Unreadable: return "unreadable";
+    case VerifyFinding::Duplicate: return "duplicate";
+    case VerifyFinding::Unsafe: return "unsafe";
     case VerifyFinding::Extra: return "extra";
   }
   return "";
+}
+
+// The counts of rows add up to the list's rows; those that are seldom met are shown
+// only when they are not zero.
+void PrintSummary(const VerifyReport& report, bool withExtra, std::ostream& out) {
+  out << "summary: " << report.matched << " ok, " << report.changed << " changed, " << report.missing << " missing";
+  const std::pair<size_t, const char*> seldom[] = {{report.unreadable, "unreadable"},
+                                                   {report.duplicate, "duplicate"},
+                                                   {report.unsafe, "unsafe"},
+                                                   {report.excluded, "excluded"}};
+  for (const auto& [count, word] : seldom) {
+    if (count > 0) out << ", " << count << ' ' << word;
+  }
+  if (withExtra) out << ", " << report.extra << " extra";
+  out << '\n';
 }
 
 }  // namespace
@@ -68,10 +87,9 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   for (const VerifyDifference& difference : report.differences) {
     context.out << FindingWord(difference.finding) << ' ' << difference.name << '\n';
   }
-  context.out << "summary: " << report.matched << " ok, " << report.changed << " changed, " << report.missing
-              << " missing";
-  if (options.extra) context.out << ", " << report.extra << " extra";
-  context.out << '\n';
+  PrintSummary(report, options.extra, context.out);
+  // A list that names files outside the folder is not one to check a client with.
+  if (report.unsafe > 0) return kVerifyError;
   return report.AllMatch() ? kExitOk : kExitFailure;
 }
 

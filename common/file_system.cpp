@@ -1,7 +1,26 @@
-// The parts of the file-system layer that need nothing beyond ReadOnlyFile.
+// The parts of the file-system layer that both platforms share.
 #include "common/file_system.h"
 
 namespace tarvelo {
+namespace {
+
+ReadFault& InstalledReadFault() {
+  static ReadFault fault;
+  return fault;
+}
+
+}  // namespace
+
+void InstallReadFault(ReadFault fault) { InstalledReadFault() = std::move(fault); }
+
+void ReadOnlyFile::NoteOpened(const std::string& path) {
+  position_ = 0;
+  faultPath_ = InstalledReadFault() ? path : std::string();
+}
+
+bool ReadOnlyFile::ReadFails() const {
+  return !faultPath_.empty() && InstalledReadFault() && InstalledReadFault()(faultPath_, position_);
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   ReadOnlyFile file;

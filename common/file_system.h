@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,13 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// A file opened for reading only, denying nothing to other openers.
+// What a path names, links followed. Special: a pipe, a socket or a device, which a
+// read may block on forever or never finish (/dev/zero).
+enum class FileKind { None, RegularFile, Directory, Special };
+
+FileKind GetFileKind(const std::string& path);
+
+// A regular file opened for reading only, denying nothing to other openers.
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;
@@ -24,7 +31,8 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  // Fails for an empty path, a missing file and a folder.
+  // Fails for an empty path, a missing file, a folder and anything but a regular file.
+  // Never blocks: the kind is checked on the opened handle before anything is read.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const;
@@ -39,7 +47,19 @@ class ReadOnlyFile {
 #else
   int fd_ = -1;
 #endif
+  // Asks the installed read fault, if any; kept apart so the platforms share it.
+  bool ReadFails() const;
+  void NoteOpened(const std::string& path);
+
+  int64_t position_ = 0;
+  std::string faultPath_;  // kept only while a read fault is installed
 };
+
+// A seam for tests: while installed, every ReadOnlyFile::Read first asks it, with the
+// file's path and the offset of the read, whether the read fails as a failing disk's
+// would. It runs on the reading thread and may also hold it. Null in the program.
+using ReadFault = std::function<bool(const std::string& path, int64_t offset)>;
+void InstallReadFault(ReadFault fault);
 
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
@@ -58,7 +78,8 @@ bool GetFileLength(const std::string& path, int64_t& length);
 
 struct DirectoryEntry {
   std::string name;
-  bool isDirectory = false;
+  // Links followed; None for a link that leads nowhere.
+  FileKind kind = FileKind::RegularFile;
 };
 
 // Entries of a folder except "." and "..", hidden and system ones included. On Windows

@@ -18,15 +18,18 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, possibly forever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return false;
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
+  NoteOpened(path);
   return true;
 }
 
@@ -44,6 +47,7 @@ int64_t ReadOnlyFile::Size() const {
 }
 
 int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
+  if (ReadFails()) return -1;
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
@@ -55,6 +59,7 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
+  position_ += static_cast<int64_t>(done);
   return static_cast<int64_t>(done);
 }
 
@@ -86,6 +91,14 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileRea
   return ok;
 }
 
+FileKind GetFileKind(const std::string& path) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) return FileKind::None;
+  if (S_ISREG(info.st_mode)) return FileKind::RegularFile;
+  if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+  return FileKind::Special;
+}
+
 bool PathExists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;
@@ -114,11 +127,15 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
     if (name == "." || name == "..") continue;
     DirectoryEntry entry;
     entry.name = name;
-    if (item->d_type == DT_DIR) {
-      entry.isDirectory = true;
-    } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-      // Links to folders are walked like folders.
-      entry.isDirectory = IsDirectory(base + name);
+    switch (item->d_type) {
+      case DT_REG: entry.kind = FileKind::RegularFile; break;
+      case DT_DIR: entry.kind = FileKind::Directory; break;
+      case DT_FIFO:
+      case DT_SOCK:
+      case DT_CHR:
+      case DT_BLK: entry.kind = FileKind::Special; break;
+      // Links are followed: to a folder it is walked, to a device it is special.
+      default: entry.kind = GetFileKind(base + name); break;
     }
     entries.push_back(std::move(entry));
   }

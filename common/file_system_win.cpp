@@ -38,12 +38,16 @@ bool ReadOnlyFile::Open(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // A name such as CON, NUL or \\.\pipe\x opens a device or a pipe, whose reads may
+  // block or never end.
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(file);
     return false;
   }
   handle_ = file;
+  NoteOpened(path);
   return true;
 }
 
@@ -61,6 +65,7 @@ int64_t ReadOnlyFile::Size() const {
 }
 
 int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
+  if (ReadFails()) return -1;
   size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
@@ -70,6 +75,7 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
     if (got == 0) break;
     done += got;
   }
+  position_ += static_cast<int64_t>(done);
   return static_cast<int64_t>(done);
 }
 
@@ -93,6 +99,14 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileRea
   if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) DeleteFileW(temporary.c_str());
   return ok;
+}
+
+FileKind GetFileKind(const std::string& path) {
+  if (path.empty()) return FileKind::None;
+  DWORD attributes = GetFileAttributesW(ToWidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::None;
+  // Devices and pipes have no place in a folder; the open refuses them.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory : FileKind::RegularFile;
 }
 
 bool PathExists(const std::string& path) {
@@ -123,7 +137,8 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   do {
     std::string name = WideToUtf8(data.cFileName);
     if (name == "." || name == "..") continue;
-    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory
+                                                                                : FileKind::RegularFile});
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return true;

@@ -12,33 +12,29 @@ namespace {
 // so memory stays bounded however large the block length is.
 constexpr int64_t kReadPiece = kMebibyte;
 
-// Streams the next block through buffer and appends its digest text to chain; the
-// empty block's text when nothing could be read or a read failed. Returns the block's
-// bytes, 0 for an unreadable one. Blocks are hashed here and nowhere else, so a
+// Streams the next block through buffer and appends its digest text to chain. Returns
+// the block's bytes: 0 at the end of the file (nothing is appended then), -1 when a
+// read failed or there is no buffer. Blocks are hashed here and nowhere else, so a
 // multi-lane MD5 that takes several blocks at once has one place to go.
 int64_t HashNextBlock(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char> buffer,
                       const std::function<void(int64_t)>& onPiece, std::string& chain) {
+  if (buffer.empty()) return -1;
   Md5State block;
   Md5Init(&block);
   int64_t blockRead = 0;
-  bool failed = buffer.empty();
-  while (!failed && blockRead < blockLength) {
+  while (blockRead < blockLength) {
     size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), blockLength - blockRead));
     int64_t got = file.Read(buffer.data(), want);
-    if (got < 0) failed = true;
-    if (got <= 0) break;
+    if (got < 0) return -1;
+    if (got == 0) break;
     Md5Update(&block, buffer.data(), static_cast<size_t>(got));
     blockRead += got;
     if (onPiece) onPiece(got);
     if (static_cast<size_t>(got) < want) break;
   }
-  char hex[32];
-  if (failed || blockRead == 0) {
-    Md5HexOf(nullptr, 0, hex);
-    chain.append(hex, 32);
-    return 0;
-  }
+  if (blockRead == 0) return 0;
   unsigned char digest[16];
+  char hex[32];
   Md5Final(&block, digest);
   Md5ToHex(digest, hex, false);
   chain.append(hex, 32);
@@ -65,7 +61,9 @@ std::string DigestOpenedFile(ReadOnlyFile& file, int64_t length, int64_t blockLe
   bool lengthIsFresh = true;  // asked after the last read, so it is the final length too
   while (length >= 0 && position < length) {
     int64_t blockRead = HashNextBlock(file, blockLength, buffer, onPiece, chain);
-    if (blockRead == 0) {
+    // A digest of the blocks before a failed read is one no client could ever match.
+    if (blockRead < 0) return {};
+    if (blockRead == 0) {  // the file got shorter while it was read
       lengthIsFresh = false;
       break;
     }

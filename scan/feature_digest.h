@@ -16,8 +16,9 @@ namespace tarvelo {
 inline constexpr int64_t kMebibyte = 1048576;
 inline constexpr int kMaxBlockSizeMiB = 2047;
 
-// Returns the 32-digit digest, or the empty text when the file cannot be opened (then
-// fileSize is left alone). blockSizeMiB absent means 1; a given value outside 1..2047
+// Returns the 32-digit digest, or the empty text when the file cannot be read: it
+// cannot be opened, is not a regular file, or a read fails part-way (then fileSize is
+// left alone). blockSizeMiB absent means 1; a given value outside 1..2047
 // is refused like an unopenable file. pump runs after each block; when it returns
 // false (the program is closing) the digest is abandoned like an unopenable file.
 std::string ComputeFeatureDigest(const std::string& path,
@@ -27,7 +28,8 @@ std::string ComputeFeatureDigest(const std::string& path,
 
 // The block loop every feature digest runs, on an opened file whose length was just
 // asked: blocks of blockLength bytes are streamed through buffer and each block's text
-// joins the chain; an unreadable block counts as empty and ends the loop. onPiece hears
+// joins the chain; a failed read (or no buffer) gives the empty text, and a file that
+// ends early ends the loop with the blocks it had. onPiece hears
 // of every piece hashed. afterBlock runs after each block; when it returns false the
 // digest is abandoned and the empty text returned. finalLength gets the file's length
 // at the end, negative when it cannot be asked.

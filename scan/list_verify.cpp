@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "common/file_system.h"
+#include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/wildcard.h"
 #include "scan/source_walk.h"
@@ -19,11 +20,21 @@ std::string RowFilePath(const std::string& root, const std::string& fileName) {
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
                       const std::vector<std::string>& excludes) {
   VerifyPlan plan;
+  plan.checks.reserve(rows.size());
   std::unordered_set<std::string> named;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& name = rows[i].FileName;
-    if (!named.insert(ToAsciiLower(name)).second) continue;
-    if (MatchesAnyWildcard(excludes, name)) continue;
+    RowCheck check = RowCheck::Digest;
+    if (!IsSafeListName(name)) {
+      check = RowCheck::Unsafe;
+    } else if (MatchesAnyWildcard(excludes, name)) {
+      check = RowCheck::Excluded;
+      named.insert(ToAsciiLower(name));
+    } else if (!named.insert(ToAsciiLower(name)).second) {
+      check = RowCheck::Duplicate;
+    }
+    plan.checks.push_back(check);
+    if (check != RowCheck::Digest) continue;
     plan.rows.push_back(i);
     plan.paths.push_back(RowFilePath(root, name));
   }
@@ -41,18 +52,44 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
 VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan& plan,
                            const std::vector<FileDigest>& digests) {
   VerifyReport report;
-  for (size_t i = 0; i < plan.rows.size() && i < digests.size(); ++i) {
-    const FileEntry& row = rows[plan.rows[i]];
-    const FileDigest& found = digests[i];
-    if (EqualsIgnoringAsciiCase(found.digest, row.MD5) && found.size == row.Size) {
-      ++report.matched;
-    } else if (found.digest.empty() && (!PathExists(plan.paths[i]) || IsDirectory(plan.paths[i]))) {
-      ++report.missing;
-      report.differences.push_back({VerifyFinding::Missing, row.FileName});
-    } else {
-      ++report.changed;
-      report.differences.push_back({VerifyFinding::Changed, row.FileName});
+  size_t digested = 0;
+  for (size_t row = 0; row < rows.size() && row < plan.checks.size(); ++row) {
+    const std::string& name = rows[row].FileName;
+    RowCheck check = plan.checks[row];
+    if (check == RowCheck::Excluded) {
+      ++report.excluded;
+      continue;
     }
+    if (check == RowCheck::Unsafe) {
+      ++report.unsafe;
+      report.differences.push_back({VerifyFinding::Unsafe, name});
+      continue;
+    }
+    if (check == RowCheck::Duplicate) {
+      ++report.duplicate;
+      report.differences.push_back({VerifyFinding::Duplicate, name});
+      continue;
+    }
+    size_t i = digested++;
+    if (i >= digests.size()) break;
+    const FileDigest& found = digests[i];
+    VerifyFinding finding;
+    if (!found.digest.empty() && EqualsIgnoringAsciiCase(found.digest, rows[row].MD5) &&
+        found.size == rows[row].Size) {
+      ++report.matched;
+      continue;
+    }
+    if (!found.digest.empty()) {
+      finding = VerifyFinding::Changed;
+      ++report.changed;
+    } else if (FileKind kind = GetFileKind(plan.paths[i]); kind == FileKind::None || kind == FileKind::Directory) {
+      finding = VerifyFinding::Missing;
+      ++report.missing;
+    } else {
+      finding = VerifyFinding::Unreadable;
+      ++report.unreadable;
+    }
+    report.differences.push_back({finding, name});
   }
   for (const std::string& name : plan.extras) {
     ++report.extra;

@@ -13,7 +13,10 @@
 
 namespace tarvelo {
 
-enum class VerifyFinding { Changed, Missing, Extra };
+enum class VerifyFinding { Changed, Missing, Unreadable, Duplicate, Unsafe, Extra };
+
+// What happens to one row of the list.
+enum class RowCheck { Digest, Excluded, Duplicate, Unsafe };
 
 struct VerifyDifference {
   VerifyFinding finding;
@@ -21,33 +24,43 @@ struct VerifyDifference {
 };
 
 struct VerifyPlan {
-  std::vector<size_t> rows;         // rows to check: the first of each name, not excluded
+  std::vector<RowCheck> checks;     // one per row of the list
+  std::vector<size_t> rows;         // the rows to digest, in list order
   std::vector<std::string> paths;   // the file under the root for each of those rows
   std::vector<std::string> extras;  // names of files under the root that no row names
 };
 
+// Every row lands in exactly one count, so the counts but extra add up to the rows.
 struct VerifyReport {
   std::vector<VerifyDifference> differences;  // rows in list order, then extras in walk order
   size_t matched = 0;
   size_t changed = 0;
   size_t missing = 0;
+  size_t unreadable = 0;
+  size_t duplicate = 0;
+  size_t unsafe = 0;
+  size_t excluded = 0;
   size_t extra = 0;
-  bool AllMatch() const { return changed == 0 && missing == 0 && extra == 0; }
+  bool AllMatch() const {
+    return changed == 0 && missing == 0 && unreadable == 0 && duplicate == 0 && unsafe == 0 && extra == 0;
+  }
 };
 
 // The path of a row's file: the root, a separator, and the name with '\' read as the
 // platform's separator.
 std::string RowFilePath(const std::string& root, const std::string& fileName);
 
-// Rows are matched by FileName folding A-Z only; a name that appears twice is checked
-// once, for its first row. Names matching an exclude pattern are neither checked nor
-// reported as extra. The walk for extras happens only when findExtra is set.
+// A row whose name is not safe to join to the root (IsSafeListName) is never opened.
+// Otherwise names matching an exclude pattern are neither checked nor reported as
+// extra; of a name that appears twice (folding A-Z only) the first row is checked and
+// the others are duplicates. The walk for extras happens only when findExtra is set.
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
                       const std::vector<std::string>& excludes);
 
 // digests holds one result per plan path, in the same order. A row matches when the
 // digests agree (hex digits in either case) and the sizes are equal; a row whose path
-// is no file is missing; any other disagreement, an unreadable file included, is a change.
+// is no file is missing, one that cannot be read is unreadable; any other
+// disagreement is a change.
 VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan& plan,
                            const std::vector<FileDigest>& digests);
 

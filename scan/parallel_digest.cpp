@@ -49,13 +49,15 @@ FileDigest DigestWhole(ReadOnlyFile& file, int64_t length, int64_t blockLength, 
                        const std::function<void(int64_t)>& onPiece) {
   int64_t finalLength = 0;
   std::string digest = DigestOpenedFile(file, length, blockLength, scratch, finalLength, onPiece);
-  return FileDigest{std::move(digest), std::max<int64_t>(finalLength, 0)};
+  int64_t size = digest.empty() ? 0 : std::max<int64_t>(finalLength, 0);
+  return FileDigest{std::move(digest), size};
 }
 
 // A file of several blocks while its blocks are being hashed.
 struct SplitFile {
   size_t index = 0;
   int64_t size = 0;
+  bool failed = false;  // a read failed; set by the reader before it drops its pending count
   std::deque<std::array<char, 32>> chain;  // grows at the back only, so slots stay put
   std::atomic<int> pending{1};             // blocks in work, plus one while the reader reads
 };
@@ -176,13 +178,15 @@ class DigestPool {
     int64_t position = 0;
     while (length >= 0 && position < length) {
       std::unique_ptr<unsigned char[]> buffer = AcquireBuffer();
-      char* slot = split->chain.emplace_back().data();
       int64_t got = buffer ? file.Read(buffer.get(), static_cast<size_t>(kBlockLength)) : -1;
       if (got <= 0) {
-        Md5HexOf(nullptr, 0, slot);
+        // A failed read makes the file unreadable; an early end (the file got shorter
+        // meanwhile) keeps the blocks read, as the single-file digest does.
+        split->failed = got < 0;
         ReleaseBuffer(std::move(buffer));
         break;
       }
+      char* slot = split->chain.emplace_back().data();
       split->pending.fetch_add(1);
       {
         std::lock_guard lock(mutex_);
@@ -246,6 +250,10 @@ class DigestPool {
 
   void DropPending(SplitFile& split) {
     if (split.pending.fetch_sub(1) != 1) return;
+    if (split.failed) {
+      FinishFile(split.index, FileDigest{});
+      return;
+    }
     std::string chain;
     chain.reserve(split.chain.size() * 32);
     for (const std::array<char, 32>& text : split.chain) chain.append(text.data(), text.size());

@@ -14,8 +14,8 @@
 namespace tarvelo {
 
 struct FileDigest {
-  std::string digest;  // empty when the file could not be opened
-  int64_t size = 0;    // 0 when the file could not be opened
+  std::string digest;  // empty when the file could not be read (see ComputeFeatureDigest)
+  int64_t size = 0;    // 0 when the file could not be read
 };
 
 struct DigestProgress {

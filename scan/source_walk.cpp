@@ -40,8 +40,14 @@ std::string WithListSeparators(std::string_view path) {
   return name;
 }
 
-bool WalkFolder(const std::string& folder, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude, std::vector<FileIdentity>& ancestors) {
+struct WalkHooks {
+  const SourceFileVisitor& visit;
+  const SourcePathFilter& exclude;
+  const SkippedFileVisitor& skipped;
+};
+
+bool WalkFolder(const std::string& folder, const std::string& root, const WalkHooks& hooks,
+                std::vector<FileIdentity>& ancestors) {
   FileIdentity identity;
   bool identified = GetFileIdentity(folder, identity);
   if (identified) {
@@ -54,19 +60,22 @@ bool WalkFolder(const std::string& folder, const std::string& root, const Source
   bool going = true;
   if (ListDirectory(base, entries)) {
     for (const DirectoryEntry& entry : entries) {
-      if (entry.isDirectory) continue;
+      if (entry.kind == FileKind::Directory) continue;
       std::string fullPath = base + entry.name;
-      if (exclude && exclude(fullPath)) continue;
-      if (!visit(SourceFile{fullPath, RelativeName(fullPath, root)})) {
+      if (hooks.exclude && hooks.exclude(fullPath)) continue;
+      SourceFile file{fullPath, RelativeName(fullPath, root)};
+      if (entry.kind == FileKind::Special) {
+        if (hooks.skipped) hooks.skipped(file);
+      } else if (!hooks.visit(file)) {
         going = false;
         break;
       }
     }
     for (size_t i = 0; going && i < entries.size(); ++i) {
-      if (!entries[i].isDirectory) continue;
+      if (entries[i].kind != FileKind::Directory) continue;
       std::string fullPath = base + entries[i].name;
-      if (exclude && exclude(fullPath)) continue;
-      going = WalkFolder(fullPath, root, visit, exclude, ancestors);
+      if (hooks.exclude && hooks.exclude(fullPath)) continue;
+      going = WalkFolder(fullPath, root, hooks, ancestors);
     }
   }
 
@@ -76,36 +85,43 @@ bool WalkFolder(const std::string& folder, const std::string& root, const Source
 
 }  // namespace
 
+bool IsInsideRoot(std::string_view path, std::string_view root) {
+  return !root.empty() && StartsWithFolder(path, WithTrailingSeparator(root));
+}
+
 std::string RelativeName(std::string_view fullPath, std::string_view root) {
-  if (!root.empty()) {
-    std::string folder = WithTrailingSeparator(root);
-    if (StartsWithFolder(fullPath, folder)) fullPath.remove_prefix(folder.size());
-  }
+  if (IsInsideRoot(fullPath, root)) fullPath.remove_prefix(WithTrailingSeparator(root).size());
   return WithListSeparators(fullPath);
 }
 
 bool ScanFolder(const std::string& folder, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude) {
+                const SourcePathFilter& exclude, const SkippedFileVisitor& skipped) {
   std::vector<FileIdentity> ancestors;
-  return WalkFolder(folder, root, visit, exclude, ancestors);
+  return WalkFolder(folder, root, WalkHooks{visit, exclude, skipped}, ancestors);
 }
 
 bool WalkSource(const std::string& source, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude) {
+                const SourcePathFilter& exclude, const SkippedFileVisitor& skipped) {
   // A path that does not exist counts as a folder, which then lists nothing.
-  if (IsDirectory(source) || !PathExists(source)) return ScanFolder(source, root, visit, exclude);
+  FileKind kind = GetFileKind(source);
+  if (kind == FileKind::Directory || kind == FileKind::None) return ScanFolder(source, root, visit, exclude, skipped);
   if (exclude && exclude(source)) return true;
-  return visit(SourceFile{source, RelativeName(source, root)});
+  SourceFile file{source, RelativeName(source, root)};
+  if (kind == FileKind::Special) {
+    if (skipped) skipped(file);
+    return true;
+  }
+  return visit(file);
 }
 
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
-                                           const SourcePathFilter& exclude) {
+                                           const SourcePathFilter& exclude, const SkippedFileVisitor& skipped) {
   std::vector<SourceFile> files;
   auto collect = [&files](const SourceFile& file) {
     files.push_back(file);
     return true;
   };
-  for (const std::string& source : sources) WalkSource(source, root, collect, exclude);
+  for (const std::string& source : sources) WalkSource(source, root, collect, exclude, skipped);
   return files;
 }
 

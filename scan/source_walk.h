@@ -17,29 +17,39 @@ struct SourceFile {
 
 // Called for each file in walk order; returning false stops the walk.
 using SourceFileVisitor = std::function<bool(const SourceFile& file)>;
+// Hears of each pipe, socket or device the walk leaves out, directly or through a link:
+// reading one may block forever or never end, and it is no file a client could hold.
+using SkippedFileVisitor = std::function<void(const SourceFile& file)>;
 // True for a full path the walk leaves out: a file is not visited, a folder not entered.
 using SourcePathFilter = std::function<bool(const std::string& fullPath)>;
 
+// True when path lies inside root: it begins with root completed by a separator
+// (ASCII case-insensitive, either separator on Windows). False for an empty root.
+bool IsInsideRoot(std::string_view path, std::string_view root);
+
 // The name a file gets in the list. The root counts as a folder (a separator is added
-// when it lacks one); a path that does not begin with it (ASCII case-insensitive)
-// keeps its full path, as it does for an empty root. The cut always falls right after
-// a separator, so it never splits a character.
+// when it lacks one); a path that does not lie inside it keeps its full path, as it
+// does for an empty root. The cut always falls right after a separator, so it never
+// splits a character.
 std::string RelativeName(std::string_view fullPath, std::string_view root);
 
 // Walks a folder: its own files first, then each subfolder completely before the next.
-// A folder whose identity equals one of its ancestors' (a link leading back up) is
-// not entered again. A folder that cannot be listed, or does not exist, gives nothing.
-// Returns false when the visitor stopped the walk.
+// Regular files are visited, and so are links that lead nowhere (they become rows of
+// unreadable files); special files go to skipped. A folder whose identity equals one
+// of its ancestors' (a link leading back up) is not entered again. A folder that
+// cannot be listed, or does not exist, gives nothing. Returns false when the visitor
+// stopped the walk.
 bool ScanFolder(const std::string& folder, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude = nullptr);
+                const SourcePathFilter& exclude = nullptr, const SkippedFileVisitor& skipped = nullptr);
 
-// One source: a folder, or a path that does not exist, is walked with ScanFolder;
-// anything else is visited as one file.
+// One source: a folder, or a path that does not exist, is walked with ScanFolder; a
+// special file goes to skipped; anything else is visited as one file.
 bool WalkSource(const std::string& source, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude = nullptr);
+                const SourcePathFilter& exclude = nullptr, const SkippedFileVisitor& skipped = nullptr);
 
 // Every file of the sources, in walk order.
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
-                                           const SourcePathFilter& exclude = nullptr);
+                                           const SourcePathFilter& exclude = nullptr,
+                                           const SkippedFileVisitor& skipped = nullptr);
 
 }  // namespace tarvelo

@@ -32,6 +32,28 @@ TEST(CliDigest, UnreadableFileIsReportedAndTheOthersStillPrinted) {
   EXPECT_EQ(run.out, "EC0405C5AEF93E771CD80E0DB180B88B 3 " + abc + "\n");
 }
 
+#ifndef _WIN32
+// Run in a child with an alarm: a read of the pipe or of /dev/zero would never end.
+TEST(CliDigest, PipesSocketsAndDevicesAreUnreadable) {
+  testing::TempFolder folder;
+  std::string abc = folder.Write("abc.txt", "abc");
+  const std::string special[] = {folder.MakeFifo("fifo"), folder.MakeSocket("sock"),
+                                 folder.MakeLink("zero", "/dev/zero"), "/dev/null"};
+  std::string expectedErr;
+  std::vector<std::string> args = {"digest", "--jobs", "2"};
+  for (const std::string& path : special) {
+    ASSERT_NE(path, "");
+    args.push_back(path);
+    expectedErr += "tarvelo-cli digest: cannot read " + path + "\n";
+  }
+  args.push_back(abc);
+  CliRun run = testing::RunToolInChild(args);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, expectedErr);
+  EXPECT_EQ(run.out, "EC0405C5AEF93E771CD80E0DB180B88B 3 " + abc + "\n");
+}
+#endif
+
 TEST(CliDigest, BlockSizeChangesTheDigestOfLargeFiles) {
   testing::TempFolder folder;
   std::string big = folder.WriteRepeated("big", 'a', 2097152);

@@ -230,5 +230,100 @@ TEST_F(CliScanTest, AMissingSourceIsNamedButListsNothing) {
   EXPECT_NE(run.err.find(missing), std::string::npos);
 }
 
+#ifndef _WIN32
+// Pipes, sockets and devices, directly or through a link, are skipped; a link that
+// leads nowhere is an unreadable file with its row. Run in a child with an alarm: a
+// read of the pipe or of /dev/zero would never end.
+TEST(CliScanSpecialFiles, AreSkippedAndUnreadableFilesReported) {
+  testing::TempFolder temp;
+  temp.Write("pub/a.txt", "abc");
+  ASSERT_NE(temp.MakeFifo("pub/fifo"), "");
+  ASSERT_NE(temp.MakeSocket("pub/sock"), "");
+  ASSERT_NE(temp.MakeLink("pub/zero", "/dev/zero"), "");
+  ASSERT_NE(temp.MakeLink("pub/dangling", temp.Path("pub/nowhere")), "");
+  ASSERT_NE(temp.MakeLink("pub/link-to-a", temp.Path("pub/a.txt")), "");
+  temp.Write("pub/sub/b.txt", "abc");
+  ASSERT_NE(temp.MakeLink("pub/sub/pipe-link", temp.Path("pub/fifo")), "");
+  const std::string pub = temp.Path("pub");
+
+  const std::string list = XmlList(XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3") +
+                                   XmlRow("dangling", "", "0") +
+                                   XmlRow("link-to-a", "EC0405C5AEF93E771CD80E0DB180B88B", "3") +
+                                   XmlRow("sub\\b.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3"));
+  const std::string err =
+      "skipped fifo (not a regular file)\n"
+      "skipped sock (not a regular file)\n"
+      "skipped zero (not a regular file)\n"
+      "skipped sub\\pipe-link (not a regular file)\n"
+      "unreadable dangling\n";
+  for (const char* jobs : {"1", "3"}) {
+    CliRun run = testing::RunToolInChild({"scan", pub, "--root", pub, "--jobs", jobs});
+    EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, list);
+
+    run = testing::RunToolInChild({"scan", pub, "--root", pub, "--jobs", jobs, "--allow-unreadable"});
+    EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, list);
+  }
+
+  // Named directly, a pipe is skipped the same way.
+  CliRun run = testing::RunToolInChild({"scan", temp.Path("pub/fifo"), "--root", pub});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.err, "skipped fifo (not a regular file)\n");
+  EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
+}
+
+// Also when the list is written to a file: the list as the tool would write it, and 1.
+TEST(CliScanUnreadable, StillWritesTheListAndExitsWithOne) {
+  testing::TempFolder temp;
+  temp.Write("pub/a.txt", "abc");
+  ASSERT_NE(temp.MakeLink("pub/gone", temp.Path("pub/nowhere")), "");
+  const std::string out = temp.Path("list.csv");
+  CliRun run = RunTool({"scan", temp.Path("pub"), "-o", out});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "unreadable pub\\gone\n");
+  EXPECT_EQ(ReadBytes(out), "\"pub\\a.txt\",\"EC0405C5AEF93E771CD80E0DB180B88B\",\"3\"\r\n\"pub\\gone\",\"\",\"0\"");
+}
+#endif
+
+TEST_F(CliScanTest, ASourceOutsideTheRootIsRefused) {
+  temp.Write("elsewhere/x.txt", "abc");
+  const std::string elsewhere = temp.Path("elsewhere");
+  const std::vector<std::string> cases[] = {
+      {"scan", pub, elsewhere, "--root", pub},
+      {"scan", temp.Path("elsewhere/x.txt"), "--root", pub},
+      {"scan", pub, "--root", temp.Path("pub/sub")},
+      {"scan", pub, "--root", ""},
+      // Without --root the root is the last source's parent, which pub is not in.
+      {"scan", pub, temp.Path("elsewhere/x.txt")},
+  };
+  for (const auto& args : cases) {
+    CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, cli::kExitUsage) << args[2];
+    EXPECT_EQ(run.out, "") << args[2];
+    EXPECT_NE(run.err.find("is not inside the root"), std::string::npos) << run.err;
+  }
+  // The root itself, a folder inside it and a file inside it are all fine.
+  EXPECT_EQ(RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub}).status, cli::kExitOk);
+}
+
+// A relative source names itself: its path as given is already the name a client joins.
+TEST_F(CliScanTest, RelativeSourcesUnderTheCurrentFolderNeedNoRoot) {
+  const std::string here = GetCurrentFolder();
+  SetCurrentFolder(temp.Path());
+  CliRun plain = RunTool({"scan", "pub"});
+  CliRun dot = RunTool({"scan", "pub", "--root", "."});
+  SetCurrentFolder(temp.MakeFolder("other"));
+  CliRun up = RunTool({"scan", std::string("..") + kPathSeparator + "pub", "--root", "."});
+  SetCurrentFolder(here);
+  EXPECT_EQ(plain.status, cli::kExitOk) << plain.err;
+  EXPECT_EQ(plain.out, XmlList(Rows("pub\\")));
+  EXPECT_EQ(dot.status, cli::kExitOk) << dot.err;
+  EXPECT_EQ(dot.out, XmlList(Rows("pub\\")));
+  EXPECT_EQ(up.status, cli::kExitUsage) << up.err;
+}
+
 }  // namespace
 }  // namespace tarvelo

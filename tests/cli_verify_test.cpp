@@ -3,6 +3,12 @@
 #include <filesystem>
 #include <sstream>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 #include "cli/cli.h"
 #include "common/text.h"
 #include "scan/feature_digest.h"
@@ -61,7 +67,7 @@ TEST_F(CliVerifyTest, ReportsEachKindOfDifference) {
   // Excluded names are neither checked nor counted as extra.
   run = RunTool({"verify", list, "--root", client, "--extra", "--exclude", "SUB\\*", "--exclude", "a.*"});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.out, "summary: 0 ok, 0 changed, 0 missing, 0 extra\n");
+  EXPECT_EQ(run.out, "summary: 0 ok, 0 changed, 0 missing, 3 excluded, 0 extra\n");
 }
 
 TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
@@ -72,9 +78,9 @@ TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
   EXPECT_EQ(run.out, "extra sub\\deeper\\x.tmp\nsummary: 3 ok, 0 changed, 0 missing, 1 extra\n");
 }
 
-TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndTakesTheFirstRowOfAName) {
+TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndChecksTheFirstRowOfAName) {
   // a.txt's digest in lower case with the right size passes; the second row of the
-  // same name is not looked at; c.bin has the right digest but a wrong size.
+  // same name is a duplicate, not checked; c.bin has the right digest but a wrong size.
   std::string lowerA = ToAsciiLower(ComputeFeatureDigest(temp.Path("client/a.txt")));
   std::string digestC = ComputeFeatureDigest(temp.Path("client/sub/c.bin"));
   std::string handMade = temp.Write("hand.json", "{\"data\":["
@@ -83,7 +89,7 @@ TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndTakesTheFirstRowOfAName) {
       "{\"file_name\":\"sub\\\\c.bin\",\"md5\":\"" + digestC + "\",\"size\":\"1048580\"}]}");
   CliRun run = RunTool({"verify", handMade, "--root", client});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, "changed sub\\c.bin\nsummary: 1 ok, 1 changed, 0 missing\n");
+  EXPECT_EQ(run.out, "duplicate A.TXT\nchanged sub\\c.bin\nsummary: 1 ok, 1 changed, 0 missing, 1 duplicate\n");
 }
 
 TEST_F(CliVerifyTest, UnreadableListsAndUsageErrorsExitWithTwo) {
@@ -108,6 +114,112 @@ TEST_F(CliVerifyTest, UnreadableListsAndUsageErrorsExitWithTwo) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
   }
+}
+
+#ifdef __linux__
+// Watches files for being opened, by anyone: the proof that a command left them alone.
+class OpenWatch {
+ public:
+  OpenWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Watch(const std::string& path) { return fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0; }
+  int OpensSeen() {
+    alignas(inotify_event) char buffer[4096];
+    int opens = 0;
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if (event->mask & IN_OPEN) ++opens;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
+
+// Each unsafe row names a pipe, where the name would lead if it were joined to the
+// root: no pipe is opened, every unsafe row is reported, and verify exits with 2.
+TEST_F(CliVerifyTest, UnsafeNamesAreNeverOpened) {
+  const std::string root = temp.MakeFolder("hostile-root");
+  const std::string digestA = ComputeFeatureDigest(temp.Path("client/a.txt"));
+  temp.Write("hostile-root/a.txt", "alpha");
+  const struct {
+    const char* name;  // as the list holds it
+    const char* lands;  // where joining it to the root leads here
+  } rows[] = {
+      {"..\\outside", "outside"},
+      {"\\abs", "hostile-root/abs"},
+      {"C:\\drive", "hostile-root/C:/drive"},
+      {"NUL", "hostile-root/NUL"},
+      {"sub\\con.txt", "hostile-root/sub/con.txt"},
+      {"Com1", "hostile-root/Com1"},
+      {"a.txt:stream", "hostile-root/a.txt:stream"},
+  };
+  std::string json = "{\"data\":[{\"file_name\":\"a.txt\",\"md5\":\"" + digestA + "\",\"size\":\"5\"}";
+  std::string expected;
+  OpenWatch watch;
+  temp.MakeFolder("hostile-root/sub");
+  temp.MakeFolder("hostile-root/C:");
+  for (const auto& row : rows) {
+    const std::string pipe = temp.MakeFifo(row.lands);
+    ASSERT_NE(pipe, "") << row.lands;
+    ASSERT_TRUE(watch.Watch(pipe)) << row.lands;
+    std::string escaped;
+    for (char c : std::string(row.name)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    json += ",{\"file_name\":\"" + escaped + "\",\"md5\":\"" + digestA + "\",\"size\":\"5\"}";
+    expected += std::string("unsafe ") + row.name + "\n";
+  }
+  json += "]}";
+  const std::string hostileList = temp.Write("hostile.json", json);
+
+  CliRun run = testing::RunToolInChild({"verify", hostileList, "--root", root, "--jobs", "2"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out, expected + "summary: 1 ok, 0 changed, 0 missing, 7 unsafe\n");
+  EXPECT_EQ(watch.OpensSeen(), 0);
+
+  // The watch does see an open when there is one.
+  const std::string control = temp.MakeFifo("control");
+  ASSERT_TRUE(watch.Watch(control));
+  int fd = open(control.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(watch.OpensSeen(), 1);
+}
+
+// A special file where a row's file should be is unreadable, and verify goes on.
+TEST_F(CliVerifyTest, APipeOrDeviceInPlaceOfAFileIsUnreadable) {
+  std::filesystem::remove(testing::PathFromUtf8(temp.Path("client/a.txt")));
+  ASSERT_NE(temp.MakeFifo("client/a.txt"), "");
+  std::filesystem::remove(testing::PathFromUtf8(temp.Path("client/sub/b.txt")));
+  ASSERT_NE(temp.MakeLink("client/sub/b.txt", "/dev/zero"), "");
+  CliRun run = testing::RunToolInChild({"verify", list, "--root", client});
+  EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
+  EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nsummary: 1 ok, 0 changed, 0 missing, 2 unreadable\n");
+}
+#endif
+
+// Every row lands in one count, so the counts add up to the rows of the list.
+TEST_F(CliVerifyTest, TheSummaryAccountsForEveryRow) {
+  const std::string digestA = ComputeFeatureDigest(temp.Path("client/a.txt"));
+  std::string json = "{\"data\":[";
+  const char* names[] = {"a.txt", "A.txt", "..\\x", "sub\\b.txt", "sub\\c.bin", "gone.txt", "a.TXT"};
+  for (const char* name : names) {
+    std::string escaped;
+    for (char c : std::string(name)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    json += std::string(json.back() == '[' ? "" : ",") + "{\"file_name\":\"" + escaped + "\",\"md5\":\"" + digestA +
+            "\",\"size\":\"5\"}";
+  }
+  const std::string list7 = temp.Write("seven.json", json + "]}");
+  CliRun run = RunTool({"verify", list7, "--root", client, "--exclude", "sub\\b*"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out,
+            "duplicate A.txt\nunsafe ..\\x\nchanged sub\\c.bin\nmissing gone.txt\nduplicate a.TXT\n"
+            "summary: 1 ok, 1 changed, 1 missing, 2 duplicate, 1 unsafe, 1 excluded\n");
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "common/utf8.h"
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 #endif
 
 #include "scan/feature_digest.h"
@@ -83,6 +86,78 @@ TEST_F(ParallelDigestTest, UnopenableFilesGiveAnEmptyDigestAndSizeZero) {
   }
 }
 
+// A read that fails part-way leaves no digest of the blocks before it: the file is
+// unreadable, like one that cannot be opened, for every thread count and block length.
+TEST_F(ParallelDigestTest, AReadThatFailsPartWayMakesTheFileUnreadable) {
+  const std::string& failing = paths[4];  // five blocks and a bit
+  testing::ScopedReadFault fault([&](const std::string& path, int64_t offset) {
+    return path == failing && offset >= 2 * 1048576;
+  });
+  int64_t size = -7;
+  EXPECT_EQ(ComputeFeatureDigest(failing, std::nullopt, &size), "");
+  EXPECT_EQ(size, -7);
+  EXPECT_EQ(ComputeFeatureDigest(failing, 2, &size), "");
+  for (int jobs : {1, 3}) {
+    for (std::optional<int> block : {std::optional<int>(), std::optional<int>(2)}) {
+      std::vector<FileDigest> got = DigestFiles({paths[1], failing, paths[7]}, jobs, nullptr, block);
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[1].digest, "") << "jobs " << jobs;
+      EXPECT_EQ(got[1].size, 0) << "jobs " << jobs;
+      EXPECT_EQ(got[0].digest, "EC0405C5AEF93E771CD80E0DB180B88B") << "jobs " << jobs;
+      EXPECT_EQ(got[2].size, 2097152) << "jobs " << jobs;
+    }
+  }
+}
+
+#ifndef _WIN32
+// Opening never waits: a pipe nobody writes to, a socket and a device are refused at
+// once. Run in a child with an alarm, so a regression fails instead of hanging.
+TEST(SpecialFiles, AreRefusedWithoutBlocking) {
+  testing::TempFolder temp;
+  const std::vector<std::string> special = {temp.MakeFifo("fifo"), temp.MakeSocket("sock"),
+                                            temp.MakeLink("zero", "/dev/zero"), "/dev/null"};
+  for (const std::string& path : special) ASSERT_NE(path, "");
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(30);
+    bool refused = true;
+    for (const std::string& path : special) {
+      int64_t size = -7;
+      std::string bytes;
+      ReadOnlyFile file;
+      refused = refused && ComputeFeatureDigest(path, std::nullopt, &size).empty() && size == -7 &&
+                !ReadWholeFile(path, bytes) && !file.Open(path);
+    }
+    for (const FileDigest& digest : DigestFiles(special, 3)) refused = refused && digest.digest.empty();
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (an alarm means it blocked)";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+#ifdef _WIN32
+// A name that opens a pipe or a device is refused by the kind of its handle: a read of
+// this pipe, whose server never writes, would wait forever.
+TEST(SpecialFiles, PipesAndDevicesAreRefusedOnWindows) {
+  const std::wstring name = L"\\\\.\\pipe\\tarvelo-test-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const std::string pipe = WideToUtf8(name);
+  for (const std::string& path : {pipe, std::string("NUL")}) {
+    int64_t size = -7;
+    EXPECT_EQ(ComputeFeatureDigest(path, std::nullopt, &size), "") << path;
+    EXPECT_EQ(size, -7) << path;
+    EXPECT_EQ(DigestFiles({path}, 2)[0].digest, "") << path;
+  }
+  CloseHandle(server);
+}
+#endif
+
 TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   for (int jobs : {1, 3}) {
     std::vector<FileDigest> got = DigestFiles({paths[7], paths[1]}, jobs, nullptr, 2);
@@ -94,15 +169,10 @@ TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   EXPECT_EQ(DigestFiles({paths[1]}, 2, nullptr, 0)[0].digest, "");
 }
 
-#ifdef __linux__
-// A named pipe at the head of the list holds the run at its open, so the run lasts
-// until progress has been heard however fast the machine is. The calling thread of a
-// one-job run reports only between files: for it the pipe opens after a while.
+// The first read of the run is held until progress has been heard, so the run lasts
+// until then however fast the machine is. The calling thread of a one-job run reports
+// only between reads: for it the hold ends after a while.
 TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
-  const std::string pipe = temp.Path("pipe");
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
-  std::vector<std::string> withPipe = {pipe};
-  withPipe.insert(withPipe.end(), paths.begin(), paths.end());
   int64_t total = 0;
   for (const std::string& path : paths) {
     std::error_code error;
@@ -111,34 +181,27 @@ TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
   ASSERT_GT(total, 7 * 1048576);
 
   for (int jobs : {1, 3}) {
-    std::atomic<bool> heard = false, finished = false;
-    std::thread opener([&] {
-      const auto start = std::chrono::steady_clock::now();
-      while (!finished) {
-        if (heard || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
-          // Succeeds only once the run waits at the other end, and lets it go on.
-          int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-          if (fd >= 0) {
-            close(fd);
-            return;
-          }
+    std::atomic<bool> heard = false, held = false;
+    const auto start = std::chrono::steady_clock::now();
+    testing::ScopedReadFault hold([&](const std::string&, int64_t) {
+      if (!held.exchange(true)) {
+        while (!heard && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
+      return false;
     });
     std::vector<DigestProgress> reports;
-    std::vector<FileDigest> got = DigestFiles(withPipe, jobs, [&](const DigestProgress& now) {
+    std::vector<FileDigest> got = DigestFiles(paths, jobs, [&](const DigestProgress& now) {
       reports.push_back(now);
       heard = true;
     });
-    finished = true;
-    opener.join();
 
-    ASSERT_EQ(got.size(), withPipe.size()) << "jobs " << jobs;
-    EXPECT_EQ(got[0].digest, "D41D8CD98F00B204E9800998ECF8427E") << "jobs " << jobs;  // a pipe has no length
+    ASSERT_EQ(got.size(), paths.size()) << "jobs " << jobs;
+    EXPECT_EQ(got[3].digest, "58ECA3CCC6CBEC8A1F3404EEDB248686") << "jobs " << jobs;  // held, not harmed
     ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
     for (size_t i = 0; i < reports.size(); ++i) {
-      EXPECT_LE(reports[i].filesDone, withPipe.size()) << "jobs " << jobs;
+      EXPECT_LE(reports[i].filesDone, paths.size()) << "jobs " << jobs;
       EXPECT_LE(reports[i].bytesDone, total) << "jobs " << jobs;
       if (i > 0) {
         EXPECT_GE(reports[i].filesDone, reports[i - 1].filesDone) << "jobs " << jobs << ", report " << i;
@@ -147,7 +210,6 @@ TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
     }
   }
 }
-#endif
 
 }  // namespace
 }  // namespace tarvelo

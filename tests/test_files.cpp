@@ -5,6 +5,15 @@
 #include <random>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
+
 namespace tarvelo::testing {
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
@@ -72,5 +81,30 @@ std::string ReadBytes(const std::string& utf8Path) {
   std::ifstream in(PathFromUtf8(utf8Path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+#ifndef _WIN32
+std::string TempFolder::MakeFifo(std::string_view name) const {
+  std::string path = Path(name);
+  if (mkfifo(path.c_str(), 0600) != 0) return {};
+  return path;
+}
+
+std::string TempFolder::MakeSocket(std::string_view name) const {
+  std::string path = Path(name);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return {};
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return bound ? path : std::string();
+}
+
+std::string TempFolder::MakeLink(std::string_view name, const std::string& target) const {
+  std::string path = Path(name);
+  return symlink(target.c_str(), path.c_str()) == 0 ? path : std::string();
+}
+#endif
 
 }  // namespace tarvelo::testing

@@ -3,10 +3,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <string_view>
 
+#include "common/file_system.h"
+
 namespace tarvelo::testing {
+
+// A read fault installed for one scope, so a failing test leaves none behind.
+class ScopedReadFault {
+ public:
+  explicit ScopedReadFault(ReadFault fault) { InstallReadFault(std::move(fault)); }
+  ~ScopedReadFault() { InstallReadFault(nullptr); }
+  ScopedReadFault(const ScopedReadFault&) = delete;
+  ScopedReadFault& operator=(const ScopedReadFault&) = delete;
+};
 
 class TempFolder {
  public:
@@ -22,6 +34,13 @@ class TempFolder {
   std::string Write(std::string_view name, std::string_view bytes) const;
   std::string WriteRepeated(std::string_view name, char byte, uint64_t count) const;
   std::string MakeFolder(std::string_view name) const;
+#ifndef _WIN32
+  // Special files: a named pipe, which blocks whoever opens it for reading until a
+  // writer comes, and a socket bound and closed again. Return the path.
+  std::string MakeFifo(std::string_view name) const;
+  std::string MakeSocket(std::string_view name) const;
+  std::string MakeLink(std::string_view name, const std::string& target) const;
+#endif
 
  private:
   std::filesystem::path path_;

@@ -1,0 +1,31 @@
+// Lints an update list before it is published: the rows a client would trip over.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/entry_list.h"
+
+namespace tarvelo {
+
+enum class ListProblem {
+  Unsafe,       // the name is not safe to join to a folder (IsSafeListName)
+  Duplicate,    // a name met before, folding A-Z only; a client keeps one file for both
+  EmptyDigest,  // the file could not be read when the list was made
+  BadDigest,    // not 32 digits 0-9 and A-F, as the tool and VF.dll write them
+  BadSize,      // negative, or size and digest disagree on whether the file is empty
+  NotGbk,       // a character GBK cannot hold, so the XML and CSV forms cannot carry it
+};
+
+struct ListFinding {
+  ListProblem problem;
+  std::string name;
+};
+
+// The word a finding is printed with.
+const char* ListProblemWord(ListProblem problem);
+
+// Findings in row order, a row's findings in the order of ListProblem.
+std::vector<ListFinding> CheckListRows(const std::vector<FileEntry>& rows);
+
+}  // namespace tarvelo

@@ -1,0 +1,20 @@
+// The warning a processing run ends with when some of its rows cannot serve a client:
+// files that could not be read, and files kept under their full path because they lie
+// outside the root.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+struct RunTroubles {
+  std::vector<std::string> unreadable;  // row names, in row order
+  std::vector<std::string> outsideRoot;
+  bool Any() const { return !unreadable.empty() || !outsideRoot.empty(); }
+};
+
+// How many of each, and the first names of each; CR LF between lines.
+std::string FormatRunWarning(const RunTroubles& troubles);
+
+}  // namespace tarvelo

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli.h"
+#include "tests/cli_run.h"
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::CliRun;
+using testing::RunTool;
+
+constexpr char kAbc[] = "EC0405C5AEF93E771CD80E0DB180B88B";
+constexpr char kEmpty[] = "D41D8CD98F00B204E9800998ECF8427E";
+
+std::string JsonList(const std::vector<std::vector<std::string>>& rows) {
+  std::string json = "{\"data\":[";
+  for (const auto& row : rows) {
+    if (json.back() != '[') json += ",";
+    json += "{\"file_name\":\"" + row[0] + "\",\"md5\":\"" + row[1] + "\",\"size\":\"" + row[2] + "\"}";
+  }
+  return json + "]}";
+}
+
+TEST(CliCheck, ACleanListPassesSilently) {
+  testing::TempFolder temp;
+  const std::string list = temp.Write("clean.json", JsonList({{"a.txt", kAbc, "3"},
+                                                              {"sub\\\\empty", kEmpty, "0"},
+                                                              {"\xe8\xb5\x84\xe6\xba\x90\\\\b.txt", kAbc, "3"}}));
+  CliRun run = RunTool({"check", list});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliCheck, ReportsOneLinePerFinding) {
+  testing::TempFolder temp;
+  const std::string list = temp.Write(
+      "findings.json", JsonList({
+                           {"a.txt", kAbc, "3"},
+                           {"..\\\\up.txt", kAbc, "3"},                  // unsafe
+                           {"A.TXT", kAbc, "3"},                         // duplicate
+                           {"unread.bin", "", "0"},                      // empty-digest
+                           {"short.bin", "EC0405C5", "3"},               // bad-digest
+                           {"lower.bin", "ec0405c5aef93e771cd80e0db180b88b", "3"},  // bad-digest
+                           {"zero.bin", kAbc, "0"},                      // bad-size
+                           {"notempty.bin", kEmpty, "7"},                // bad-size
+                           {"\xed\x95\x9c.txt", kAbc, "3"},              // not-gbk (Korean)
+                           {"COM1\\\\x", kAbc, "-1"},                    // unsafe, bad-size
+                       }));
+  CliRun run = RunTool({"check", list});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "unsafe ..\\up.txt\n"
+            "duplicate A.TXT\n"
+            "empty-digest unread.bin\n"
+            "bad-digest short.bin\n"
+            "bad-digest lower.bin\n"
+            "bad-size zero.bin\n"
+            "bad-size notempty.bin\n"
+            "not-gbk \xed\x95\x9c.txt\n"
+            "unsafe COM1\\x\n"
+            "bad-size COM1\\x\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliCheck, UnreadableListsAndUsageErrorsExitWithTwo) {
+  testing::TempFolder temp;
+  const std::string broken = temp.Write("broken.xml", "<UpdateList><Param");
+  CliRun run = RunTool({"check", broken});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + broken + "\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"check"},
+                                               {"check", broken, broken},
+                                               {"check", "--bogus", broken},
+                                               {"check", temp.Path("missing.xml")}}) {
+    run = RunTool(args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_NE(run.err, "") << args.back();
+  }
+}
+
+}  // namespace
+}  // namespace tarvelo
