@@ -44,7 +44,7 @@ TEST(LargeFiles, TheToolsRowAndTheCliDigestAgreeOnDigestAndSize) {
 
   AppState state;
   testing::FakeUiPort port;
-  ProcessSources(state, port, temp.Path("pub"), temp.Path("pub"));
+  ProcessSources(state, port, {temp.Path("pub")}, temp.Path("pub"));
   ASSERT_EQ(state.entries.RowCount(), 2);
   for (size_t i = 0; i < 2; ++i) {
     const FileEntry& row = state.entries.Rows()[i];
