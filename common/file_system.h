@@ -95,6 +95,25 @@ struct FileIdentity {
 };
 bool GetFileIdentity(const std::string& path, FileIdentity& identity);
 
+// What tells a regular file unchanged without reading it: its length, the time of its
+// last write in the platform's finest unit (ns here, 100 ns on Windows) and its identity.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modified = 0;
+  FileIdentity identity;
+  bool operator==(const FileStamp&) const = default;
+};
+// Links followed; false for anything but a regular file. One stat on POSIX; Windows has
+// to open the file (with no access asked) to learn its index.
+bool GetFileStamp(const std::string& path, FileStamp& stamp);
+// The present in the unit of FileStamp::modified.
+int64_t CurrentFileTime();
+#ifdef _WIN32
+inline constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+#else
+inline constexpr int64_t kFileTimeUnitsPerSecond = 1000000000;
+#endif
+
 std::string GetCurrentFolder();
 void SetCurrentFolder(const std::string& folder);
 // Folder of the running executable, ending in a separator.
