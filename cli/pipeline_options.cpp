@@ -121,17 +121,17 @@ std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths
   if (!cache.file) return DigestWithProgress(paths, jobs, quiet, context);
   const int64_t settledBefore = CurrentFileTime() - kSettleSeconds * kFileTimeUnitsPerSecond;
   DigestCache known;
-  std::string readBytes;
+  CacheState state = CacheState::Missing;
   if (!cache.ignoreContents) {
-    CacheState state = ReadDigestCache(*cache.file, kListBlockSizeMiB, known, readBytes);
+    state = ReadDigestCache(*cache.file, kListBlockSizeMiB, known);
     if (state != CacheState::Read) {
       context.err << "tarvelo-cli " << command << ": the cache " << *cache.file << ' ' << CacheProblem(state) << '\n';
     }
   }
   CachedDigestRun run = LookUpDigests(paths, known);
   PlaceDigests(run, DigestWithProgress(PathsToDigest(paths, run), jobs, quiet, context));
-  std::string bytes = EncodeRunCache(paths, run, settledBefore, kListBlockSizeMiB);
-  if (bytes != readBytes && !WriteFileReplacing(*cache.file, bytes)) {
+  if ((state != CacheState::Read || RunChangesCache(run, known, settledBefore)) &&
+      !WriteFileReplacing(*cache.file, EncodeRunCache(paths, run, settledBefore, kListBlockSizeMiB))) {
     context.err << "tarvelo-cli " << command << ": the cache " << *cache.file
                 << " cannot be written; the next run digests every file again\n";
   }

@@ -1,6 +1,7 @@
 #include "scan/digest_cache.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "scan/md5.h"
@@ -122,71 +123,91 @@ std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDig
   return out;
 }
 
-CacheState DecodeDigestCache(std::string_view bytes, int blockSizeMiB, DigestCache& cache) {
-  cache.clear();
-  if (bytes.size() < kHeaderLength + kChecksumLength || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
+std::string DigestCache::Digest(const Entry& entry) const {
+  std::string text(2 * kDigestBytes, '0');
+  Md5ToHex(reinterpret_cast<const unsigned char*>(bytes.data() + entry.digestAt), text.data(), true);
+  return text;
+}
+
+CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& cache) {
+  cache.entries.clear();
+  cache.bytes = std::move(bytes);
+  const std::string_view all = cache.bytes;
+  if (all.size() < kHeaderLength + kChecksumLength || all.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
     return CacheState::Damaged;
   }
-  Reader header(bytes.substr(sizeof kMagic));
+  Reader header(all.substr(sizeof kMagic));
   uint64_t version = 0, blockSize = 0, count = 0;
   header.Integer(4, version);
   // A later version may lay out the rest differently, checksum included.
   if (version != kVersion) return CacheState::OtherVersion;
-  if (!ChecksumHolds(bytes)) return CacheState::Damaged;
+  if (!ChecksumHolds(all)) return CacheState::Damaged;
   header.Integer(4, blockSize);
   header.Integer(8, count);
 
-  Reader entries(bytes.substr(kHeaderLength, bytes.size() - kHeaderLength - kChecksumLength));
+  const std::string_view body = all.substr(0, all.size() - kChecksumLength);
+  Reader entries(body.substr(kHeaderLength));
   if (count > entries.Left() / kLeastEntryLength) return CacheState::Damaged;
-  cache.reserve(static_cast<size_t>(count));
-  for (uint64_t i = 0; i < count; ++i) {
+  cache.entries.resize(static_cast<size_t>(count));
+  for (DigestCache::Entry& entry : cache.entries) {
     uint64_t pathLength = 0;
     std::string_view path, digest;
-    CachedDigest entry;
     if (!entries.Integer(4, pathLength) || !entries.Bytes(static_cast<size_t>(pathLength), path) ||
         !entries.Signed(entry.stamp.size) || !entries.Signed(entry.stamp.modified) ||
         !entries.Integer(8, entry.stamp.identity.volume) || !entries.Integer(8, entry.stamp.identity.index) ||
         !entries.Bytes(kDigestBytes, digest)) {
-      cache.clear();
+      cache.entries.clear();
       return CacheState::Damaged;
     }
-    entry.digest.resize(2 * kDigestBytes);
-    Md5ToHex(reinterpret_cast<const unsigned char*>(digest.data()), entry.digest.data(), true);
-    cache.insert_or_assign(std::string(path), std::move(entry));
-  }
-  if (entries.Left() != 0) {
-    cache.clear();
-    return CacheState::Damaged;
+    entry.pathAt = static_cast<size_t>(path.data() - all.data());
+    entry.pathLength = path.size();
+    entry.digestAt = static_cast<size_t>(digest.data() - all.data());
   }
   // Checked last so that a damaged file is called damaged whatever its header says.
-  if (blockSize != static_cast<uint64_t>(blockSizeMiB)) {
-    cache.clear();
-    return CacheState::OtherBlockSize;
+  if (entries.Left() != 0 || blockSize != static_cast<uint64_t>(blockSizeMiB)) {
+    CacheState state = entries.Left() != 0 ? CacheState::Damaged : CacheState::OtherBlockSize;
+    cache.entries.clear();
+    return state;
   }
   return CacheState::Read;
 }
 
-CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache, std::string& bytes) {
-  cache.clear();
-  bytes.clear();
+CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache) {
+  cache = DigestCache();
   if (!PathExists(file)) return CacheState::Missing;
-  if (!ReadWholeFile(file, bytes)) {
-    bytes.clear();
-    return CacheState::Unreadable;
-  }
-  return DecodeDigestCache(bytes, blockSizeMiB, cache);
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return CacheState::Unreadable;
+  return DecodeDigestCache(std::move(bytes), blockSizeMiB, cache);
 }
 
 CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache) {
   CachedDigestRun run;
   run.digests.resize(paths.size());
   run.stamps.resize(paths.size());
+  size_t next = 0;  // the entry a run in the same order meets next
+  std::unordered_map<std::string_view, size_t> byPath;
+  bool indexed = false;
+  auto find = [&](std::string_view path) -> const DigestCache::Entry* {
+    if (next < cache.entries.size() && cache.Path(cache.entries[next]) == path) return &cache.entries[next++];
+    if (!indexed) {
+      byPath.reserve(cache.entries.size());
+      for (size_t k = 0; k < cache.entries.size(); ++k) byPath.emplace(cache.Path(cache.entries[k]), k);
+      indexed = true;
+    }
+    auto found = byPath.find(path);
+    if (found == byPath.end()) return nullptr;
+    next = found->second + 1;
+    return &cache.entries[found->second];
+  };
   for (size_t i = 0; i < paths.size(); ++i) {
     FileStamp stamp;
-    if (GetFileStamp(paths[i], stamp)) run.stamps[i] = stamp;
-    auto hit = run.stamps[i] ? cache.find(paths[i]) : cache.end();
-    if (hit != cache.end() && hit->second.stamp == stamp) {
-      run.digests[i] = FileDigest{hit->second.digest, stamp.size};
+    const DigestCache::Entry* entry = nullptr;
+    if (GetFileStamp(paths[i], stamp)) {
+      run.stamps[i] = stamp;
+      entry = find(paths[i]);
+    }
+    if (entry && entry->stamp == stamp) {
+      run.digests[i] = FileDigest{cache.Digest(*entry), stamp.size};
     } else {
       run.toDigest.push_back(i);
     }
@@ -205,6 +226,15 @@ void PlaceDigests(CachedDigestRun& run, std::vector<FileDigest> digests) {
   for (size_t k = 0; k < run.toDigest.size() && k < digests.size(); ++k) {
     run.digests[run.toDigest[k]] = std::move(digests[k]);
   }
+}
+
+bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64_t settledBefore) {
+  if (!run.toDigest.empty()) return true;
+  size_t kept = 0;
+  for (size_t i = 0; i < run.digests.size(); ++i) {
+    if (KeptStamp(run, i, settledBefore)) ++kept;
+  }
+  return kept != cache.entries.size();
 }
 
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
