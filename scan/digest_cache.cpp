@@ -183,7 +183,6 @@ CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCach
 CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache) {
   CachedDigestRun run;
   run.digests.resize(paths.size());
-  run.stamps.resize(paths.size());
   size_t next = 0;  // the entry a run in the same order meets next
   std::unordered_map<std::string_view, size_t> byPath;
   bool indexed = false;
@@ -199,15 +198,12 @@ CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const Diges
     next = found->second + 1;
     return &cache.entries[found->second];
   };
+  run.stamps = GetFileStamps(paths);
   for (size_t i = 0; i < paths.size(); ++i) {
-    FileStamp stamp;
-    const DigestCache::Entry* entry = nullptr;
-    if (GetFileStamp(paths[i], stamp)) {
-      run.stamps[i] = stamp;
-      entry = find(paths[i]);
-    }
-    if (entry && entry->stamp == stamp) {
-      run.digests[i] = FileDigest{cache.Digest(*entry), stamp.size};
+    const std::optional<FileStamp>& stamp = run.stamps[i];
+    const DigestCache::Entry* entry = stamp ? find(paths[i]) : nullptr;
+    if (entry && entry->stamp == *stamp) {
+      run.digests[i] = FileDigest{cache.Digest(*entry), stamp->size};
     } else {
       run.toDigest.push_back(i);
     }
