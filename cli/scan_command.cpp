@@ -10,7 +10,6 @@
 #include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/wildcard.h"
-#include "model/size_text.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
 #include "listfile/text_export_lines.h"
@@ -164,7 +163,8 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
       anyUnreadable = true;
     }
     int64_t size = digest.digest.empty() ? 0 : digest.size;
-    entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, FormatSize(size)});
+    // No size text: the list files record bytes, and only a window shows the text.
+    entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, {}});
   }
   const int written = anyUnreadable && !options.allowUnreadable ? kExitFailure : kExitOk;
 
