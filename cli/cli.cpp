@@ -24,13 +24,18 @@ constexpr std::string_view kUsage =
     "                                   from T (default \"[MD5]|[SIZE]|[FILE_NAME]\")\n"
     "  scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
     "       [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n"
+    "       [--cache FILE] [--no-cache]\n"
     "                                   list every regular file of the sources with its\n"
     "                                   digest and size; XML on stdout without -o, else\n"
     "                                   OUT's format; the root defaults to the parent\n"
     "                                   folder of the last source; exit 1 when a file\n"
     "                                   could not be read (0 with --allow-unreadable),\n"
-    "                                   2 when a source lies outside the root\n"
+    "                                   2 when a source lies outside the root; with\n"
+    "                                   --cache, files whose size, time and identity\n"
+    "                                   FILE holds are not read (--no-cache: read all\n"
+    "                                   and write FILE afresh)\n"
     "  verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"
+    "       [--cache FILE] [--no-cache]\n"
     "                                   compare the files under DIR with LIST: prints\n"
     "                                   changed, missing, unreadable, duplicate, unsafe\n"
     "                                   (and with --extra, extra) names; exit 0 when all\n"
@@ -69,10 +74,10 @@ constexpr Command kCommands[] = {
     {"scan", RunScanCommand},
     {"verify", RunVerifyCommand},
     {"diff", RunDiffCommand},
-    {"check", RunCheckCommand},
     {"keygen", RunKeygenCommand},
     {"sign", RunSignCommand},
     {"verify-signature", RunVerifySignatureCommand},
+    {"check", RunCheckCommand},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/file_system.h"
+#include "scan/digest_cache.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -18,6 +19,24 @@ std::string FormatBytes(int64_t bytes) {
     std::snprintf(text, sizeof text, "%.1f MB", value / 1e6);
   }
   return text;
+}
+
+// The lists use one-MiB blocks, whichever command writes or checks them.
+constexpr int kListBlockSizeMiB = 1;
+// A file written this recently may change again within the same tick of a coarse clock
+// (FAT keeps two seconds) without a new time, so its digest is not kept yet.
+constexpr int64_t kSettleSeconds = 3;
+
+std::string CacheProblem(CacheState state) {
+  switch (state) {
+    case CacheState::Read: break;
+    case CacheState::Missing: return "does not exist yet; every file is digested and the cache written";
+    case CacheState::Unreadable: return "cannot be read; every file is digested and the cache written again";
+    case CacheState::Damaged: return "is truncated or damaged; it is ignored and written again";
+    case CacheState::OtherVersion: return "is of another version; it is ignored and written again";
+    case CacheState::OtherBlockSize: return "holds digests of another block size; it is ignored and written again";
+  }
+  return "";
 }
 
 std::string FormatDuration(double seconds) {
@@ -95,6 +114,28 @@ std::vector<FileDigest> DigestWithProgress(const std::vector<std::string>& paths
   draw(finished);
   context.err << '\r' << std::string(drawnWidth, ' ') << '\r' << std::flush;
   return digests;
+}
+
+std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths, const CacheOptions& cache,
+                                           int jobs, bool quiet, std::string_view command, CliContext& context) {
+  if (!cache.file) return DigestWithProgress(paths, jobs, quiet, context);
+  const int64_t settledBefore = CurrentFileTime() - kSettleSeconds * kFileTimeUnitsPerSecond;
+  DigestCache known;
+  CacheState state = CacheState::Missing;
+  if (!cache.ignoreContents) {
+    state = ReadDigestCache(*cache.file, kListBlockSizeMiB, known);
+    if (state != CacheState::Read) {
+      context.err << "tarvelo-cli " << command << ": the cache " << *cache.file << ' ' << CacheProblem(state) << '\n';
+    }
+  }
+  CachedDigestRun run = LookUpDigests(paths, known);
+  PlaceDigests(run, DigestWithProgress(PathsToDigest(paths, run), jobs, quiet, context));
+  if ((state != CacheState::Read || RunChangesCache(run, known, settledBefore)) &&
+      !WriteFileReplacing(*cache.file, EncodeRunCache(paths, run, settledBefore, kListBlockSizeMiB))) {
+    context.err << "tarvelo-cli " << command << ": the cache " << *cache.file
+                << " cannot be written; the next run digests every file again\n";
+  }
+  return std::move(run.digests);
 }
 
 }  // namespace tarvelo::cli

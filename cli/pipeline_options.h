@@ -1,5 +1,5 @@
 // Options shared by the commands that digest many files: --jobs, --exclude, --quiet,
-// and the progress line they draw on a terminal.
+// --cache, and the progress line they draw on a terminal.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +32,16 @@ std::string FormatProgressLine(const DigestProgress& done, size_t totalFiles, in
 // quiet is not set, the progress line is redrawn in place on err and erased at the end.
 std::vector<FileDigest> DigestWithProgress(const std::vector<std::string>& paths, int jobs, bool quiet,
                                            CliContext& context);
+
+struct CacheOptions {
+  std::optional<std::string> file;  // --cache FILE
+  bool ignoreContents = false;      // --no-cache: every file is read, the cache written afresh
+};
+
+// As DigestWithProgress; with a cache file, a file whose stamp the cache holds is not
+// read, and the cache is written again after the run when it changed. A cache that
+// cannot be used costs one warning on err, never a digest. command names the warning.
+std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths, const CacheOptions& cache,
+                                           int jobs, bool quiet, std::string_view command, CliContext& context);
 
 }  // namespace tarvelo::cli

@@ -10,7 +10,6 @@
 #include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/wildcard.h"
-#include "model/size_text.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
 #include "listfile/text_export_lines.h"
@@ -20,7 +19,8 @@ namespace {
 
 constexpr char kScanUsage[] =
     "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
-    "                        [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n";
+    "                        [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n"
+    "                        [--cache FILE] [--no-cache]\n";
 
 struct ScanOptions {
   std::vector<std::string> sources;
@@ -31,6 +31,7 @@ struct ScanOptions {
   std::vector<std::string> excludes;
   bool quiet = false;
   bool allowUnreadable = false;
+  CacheOptions cache;
 };
 
 bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options, std::ostream& err) {
@@ -39,7 +40,9 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                              {ValueOption("--root", options.root), ValueOption("-o", options.out),
                               ValueOption("--template", options.templateText), JobsOption(options.jobs),
                               RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
-                              FlagOption("--allow-unreadable", options.allowUnreadable)}};
+                              FlagOption("--allow-unreadable", options.allowUnreadable),
+                              ValueOption("--cache", options.cache.file),
+                              FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {
     err << kScanUsage;
@@ -57,23 +60,36 @@ std::string_view LastComponent(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-// Leaves out what the patterns name and the output file itself, which an earlier run
-// may have written into a scanned folder. The file is recognised by its identity, so
-// links and other spellings of its path are caught too; only files of the same name
-// are asked for theirs.
-SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root) {
-  std::optional<FileIdentity> output;
-  std::string outputName;
+// A file the scan writes, recognised by its identity, so that links and other
+// spellings of its path are caught too; only files of the same name are asked for theirs.
+struct WrittenFile {
+  std::string name;
   FileIdentity identity;
-  if (options.out && !IsDirectory(*options.out) && GetFileIdentity(*options.out, identity)) {
-    output = identity;
-    outputName = LastComponent(*options.out);
+};
+
+std::optional<WrittenFile> FindWrittenFile(const std::optional<std::string>& path) {
+  FileIdentity identity;
+  if (!path || IsDirectory(*path) || !GetFileIdentity(*path, identity)) return std::nullopt;
+  return WrittenFile{std::string(LastComponent(*path)), identity};
+}
+
+// Leaves out what the patterns name and the files the scan writes, the list and its
+// cache, which an earlier run may have written into a scanned folder.
+SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root) {
+  std::vector<WrittenFile> written;
+  for (const std::optional<std::string>* path : {&options.out, &options.cache.file}) {
+    if (std::optional<WrittenFile> file = FindWrittenFile(*path)) written.push_back(std::move(*file));
   }
-  return [excludes = options.excludes, root, output, outputName](const std::string& fullPath) {
+  return [excludes = options.excludes, root, written](const std::string& fullPath) {
     if (!excludes.empty() && MatchesAnyWildcard(excludes, RelativeName(fullPath, root))) return true;
-    if (!output || !EqualsIgnoringAsciiCase(LastComponent(fullPath), outputName)) return false;
-    FileIdentity candidate;
-    return GetFileIdentity(fullPath, candidate) && candidate == *output;
+    for (const WrittenFile& file : written) {
+      FileIdentity candidate;
+      if (EqualsIgnoringAsciiCase(LastComponent(fullPath), file.name) && GetFileIdentity(fullPath, candidate) &&
+          candidate == file.identity) {
+        return true;
+      }
+    }
+    return false;
   };
 }
 
@@ -88,6 +104,11 @@ bool SourceLiesUnderRoot(const std::string& source, const std::string& root, boo
   return (!rootGiven || rootIsHere) && IsSafeListName(RelativeName(source, ""));
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  FileIdentity first, second;
+  return a == b || (GetFileIdentity(a, first) && GetFileIdentity(b, second) && first == second);
+}
+
 }  // namespace
 
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
@@ -95,6 +116,10 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   if (!ParseScanArguments(args, options, context.err)) return kExitUsage;
   // Refuse an unknown output type before any work is done.
   if (options.out && !CheckOutputFormat(*options.out, context.err)) return kExitFailure;
+  if (options.out && options.cache.file && SameFile(*options.out, *options.cache.file)) {
+    context.err << "tarvelo-cli scan: the list and the cache must be two files\n";
+    return kExitUsage;
+  }
 
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
@@ -124,7 +149,8 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> filePaths;
   filePaths.reserve(files.size());
   for (const SourceFile& file : files) filePaths.push_back(file.fullPath);
-  std::vector<FileDigest> digests = DigestWithProgress(filePaths, options.jobs, options.quiet, context);
+  std::vector<FileDigest> digests =
+      DigestThroughCache(filePaths, options.cache, options.jobs, options.quiet, "scan", context);
 
   // Unreadable files keep their row, as in the tool, but a publisher must hear of them.
   EntryList entries;
@@ -137,7 +163,8 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
       anyUnreadable = true;
     }
     int64_t size = digest.digest.empty() ? 0 : digest.size;
-    entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, FormatSize(size)});
+    // No size text: the list files record bytes, and only a window shows the text.
+    entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, {}});
   }
   const int written = anyUnreadable && !options.allowUnreadable ? kExitFailure : kExitOk;
 

@@ -13,7 +13,8 @@ namespace tarvelo::cli {
 namespace {
 
 constexpr char kVerifyUsage[] =
-    "Usage: tarvelo-cli verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n";
+    "Usage: tarvelo-cli verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"
+    "                          [--cache FILE] [--no-cache]\n";
 
 // Differences are exit status 1, so a usage error or an unreadable list has 2 here.
 constexpr int kVerifyError = 2;
@@ -25,6 +26,7 @@ struct VerifyOptions {
   int jobs = DefaultDigestJobs();
   std::vector<std::string> excludes;
   bool quiet = false;
+  CacheOptions cache;
 };
 
 bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& options, std::ostream& err) {
@@ -32,7 +34,8 @@ bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& o
                              kVerifyUsage,
                              {ValueOption("--root", options.root), FlagOption("--extra", options.extra),
                               JobsOption(options.jobs), RepeatedOption("--exclude", options.excludes),
-                              FlagOption("--quiet", options.quiet)}};
+                              FlagOption("--quiet", options.quiet), ValueOption("--cache", options.cache.file),
+                              FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.root) {
     err << kVerifyUsage;
@@ -81,7 +84,8 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   if (!ReadListFile(options.lists[0], entries, context.err)) return kVerifyError;
 
   VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, options.excludes);
-  std::vector<FileDigest> digests = DigestWithProgress(plan.paths, options.jobs, options.quiet, context);
+  std::vector<FileDigest> digests =
+      DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);
 
   for (const VerifyDifference& difference : report.differences) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,28 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+
+// What tells a regular file unchanged without reading it: its length, the time of its
+// last write in the platform's finest unit (ns here, 100 ns on Windows) and its identity.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modified = 0;
+  FileIdentity identity;
+  bool operator==(const FileStamp&) const = default;
+};
+// Links followed; false for anything but a regular file. One stat on POSIX; Windows has
+// to open the file (with no access asked) to learn its index.
+bool GetFileStamp(const std::string& path, FileStamp& stamp);
+// GetFileStamp for many paths, none for what is no regular file. On POSIX a run of
+// paths in one folder is asked relative to that folder, which is looked up once.
+std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::string>& paths);
+// The present in the unit of FileStamp::modified.
+int64_t CurrentFileTime();
+#ifdef _WIN32
+inline constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+#else
+inline constexpr int64_t kFileTimeUnitsPerSecond = 1000000000;
+#endif
 
 std::string GetCurrentFolder();
 void SetCurrentFolder(const std::string& folder);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,6 +181,54 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
   identity.volume = static_cast<uint64_t>(info.st_dev);
   identity.index = static_cast<uint64_t>(info.st_ino);
   return true;
+}
+
+namespace {
+
+std::optional<FileStamp> StampOf(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<int64_t>(info.st_size),
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                   {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}};
+}
+
+}  // namespace
+
+bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  std::optional<FileStamp> found = StampOf(info);
+  if (found) stamp = *found;
+  return found.has_value();
+}
+
+std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileStamp>> stamps(paths.size());
+  std::string openFolder;
+  int folder = -1;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const size_t slash = path.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    if (nameAt >= path.size()) continue;  // no name: a folder at best
+    std::string_view parent = nameAt == 0 ? std::string_view(".") : std::string_view(path).substr(0, nameAt);
+    if (folder < 0 || parent != openFolder) {
+      if (folder >= 0) ::close(folder);
+      openFolder = parent;
+      folder = ::open(openFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    struct stat info;
+    bool asked = folder >= 0 ? fstatat(folder, path.c_str() + nameAt, &info, 0) == 0 : stat(path.c_str(), &info) == 0;
+    if (asked) stamps[i] = StampOf(info);
+  }
+  if (folder >= 0) ::close(folder);
+  return stamps;
+}
+
+int64_t CurrentFileTime() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 std::string GetCurrentFolder() {

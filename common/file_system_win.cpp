@@ -183,6 +183,39 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+  if (path.empty()) return false;
+  HANDLE file = CreateFileW(ToWidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(file);
+  if (!ok) return false;
+  stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  stamp.modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                        info.ftLastWriteTime.dwLowDateTime);
+  stamp.identity.volume = info.dwVolumeSerialNumber;
+  stamp.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileStamp>> stamps(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    FileStamp stamp;
+    if (GetFileStamp(paths[i], stamp)) stamps[i] = stamp;
+  }
+  return stamps;
+}
+
+int64_t CurrentFileTime() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
 std::string GetCurrentFolder() {
   DWORD needed = GetCurrentDirectoryW(0, nullptr);
   std::wstring buffer(needed, L'\0');

@@ -84,10 +84,6 @@ std::string FormatInteger(int64_t value) {
   return std::to_string(value);
 }
 
-char ToAsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string ToAsciiLower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = ToAsciiLower(c);

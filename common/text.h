@@ -17,7 +17,8 @@ int64_t ParseInteger(std::string_view text);
 // Plain decimal digits with a leading '-' when negative, no separators.
 std::string FormatInteger(int64_t value);
 
-char ToAsciiLower(char c);
+// Inline: the sort of every folder's entries calls it for each character.
+inline char ToAsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ToAsciiLower(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -24,25 +24,31 @@ void AppendCharacterReference(std::string& out, char32_t codePoint) {
 }
 
 // Non-ASCII bytes pass through here; EncodeGbk decides what GBK can hold.
+// Plain runs are appended whole: a list of many rows passes every name through here.
 void AppendAttributeValue(std::string& out, std::string_view value) {
-  for (char c : value) {
+  size_t plainFrom = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    const auto byte = static_cast<unsigned char>(c);
+    const char* entity = nullptr;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: {
-        auto byte = static_cast<unsigned char>(c);
-        // A raw TAB, CR or LF would come back as a space, other controls are not XML.
-        if (byte < 0x20 || byte == 0x7F) {
-          AppendCharacterReference(out, byte);
-        } else {
-          out += c;
-        }
-      }
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&apos;"; break;
+      // A raw TAB, CR or LF would come back as a space, other controls are not XML.
+      default: if (byte >= 0x20 && byte != 0x7F) continue;
     }
+    out.append(value, plainFrom, i - plainFrom);
+    if (entity) {
+      out += entity;
+    } else {
+      AppendCharacterReference(out, byte);
+    }
+    plainFrom = i + 1;
   }
+  out.append(value, plainFrom, std::string_view::npos);
 }
 
 void AppendParam(std::string& out, const FileEntry& row) {

@@ -1,0 +1,248 @@
+#include "scan/digest_cache.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "scan/md5.h"
+
+namespace tarvelo {
+namespace {
+
+constexpr char kMagic[8] = {'T', 'V', 'D', 'C', 'A', 'C', 'H', 'E'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeaderLength = sizeof kMagic + 4 + 4 + 8;
+constexpr size_t kChecksumLength = 16;
+constexpr size_t kDigestBytes = 16;
+// Path length, size, time, volume, index, digest: the least an entry takes.
+constexpr size_t kLeastEntryLength = 4 + 8 * 4 + kDigestBytes;
+
+void PutInteger(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  size_t Left() const { return bytes_.size() - at_; }
+  bool Integer(int length, uint64_t& value) {
+    if (Left() < static_cast<size_t>(length)) return false;
+    value = 0;
+    for (int i = 0; i < length; ++i) value |= uint64_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
+    at_ += static_cast<size_t>(length);
+    return true;
+  }
+  bool Signed(int64_t& value) {
+    uint64_t raw;
+    if (!Integer(8, raw)) return false;
+    value = static_cast<int64_t>(raw);
+    return true;
+  }
+  bool Bytes(size_t length, std::string_view& out) {
+    if (Left() < length) return false;
+    out = bytes_.substr(at_, length);
+    at_ += length;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Only the digest text the digest routine writes is kept: it then comes back the same.
+bool DigestToBytes(const std::string& digest, unsigned char out[kDigestBytes]) {
+  if (digest.size() != 2 * kDigestBytes) return false;
+  for (size_t i = 0; i < kDigestBytes; ++i) {
+    int high = HexValue(digest[2 * i]);
+    int low = HexValue(digest[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    out[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+  return true;
+}
+
+void AppendChecksum(std::string& out) {
+  Md5State state;
+  Md5Init(&state);
+  Md5Update(&state, out.data(), out.size());
+  unsigned char checksum[kChecksumLength];
+  Md5Final(&state, checksum);
+  out.append(reinterpret_cast<const char*>(checksum), kChecksumLength);
+}
+
+bool ChecksumHolds(std::string_view bytes) {
+  std::string_view body = bytes.substr(0, bytes.size() - kChecksumLength);
+  Md5State state;
+  Md5Init(&state);
+  Md5Update(&state, body.data(), body.size());
+  unsigned char checksum[kChecksumLength];
+  Md5Final(&state, checksum);
+  return std::memcmp(checksum, bytes.data() + body.size(), kChecksumLength) == 0;
+}
+
+// The stamp of a file the run may keep; null when it may not.
+const FileStamp* KeptStamp(const CachedDigestRun& run, size_t i, int64_t settledBefore) {
+  const std::optional<FileStamp>& stamp = run.stamps[i];
+  const FileDigest& digest = run.digests[i];
+  if (!stamp || digest.digest.empty() || digest.size != stamp->size) return nullptr;
+  return stamp->modified < settledBefore ? &*stamp : nullptr;
+}
+
+}  // namespace
+
+std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, int blockSizeMiB) {
+  std::string out(kMagic, sizeof kMagic);
+  PutInteger(out, kVersion, 4);
+  PutInteger(out, static_cast<uint32_t>(blockSizeMiB), 4);
+  const size_t countAt = out.size();
+  PutInteger(out, 0, 8);
+  uint64_t count = 0;
+  for (const auto& [path, entry] : entries) {
+    unsigned char digest[kDigestBytes];
+    if (!DigestToBytes(entry.digest, digest)) continue;
+    PutInteger(out, path.size(), 4);
+    out += path;
+    PutInteger(out, static_cast<uint64_t>(entry.stamp.size), 8);
+    PutInteger(out, static_cast<uint64_t>(entry.stamp.modified), 8);
+    PutInteger(out, entry.stamp.identity.volume, 8);
+    PutInteger(out, entry.stamp.identity.index, 8);
+    out.append(reinterpret_cast<const char*>(digest), kDigestBytes);
+    ++count;
+  }
+  std::string countBytes;
+  PutInteger(countBytes, count, 8);
+  out.replace(countAt, 8, countBytes);
+  AppendChecksum(out);
+  return out;
+}
+
+std::string DigestCache::Digest(const Entry& entry) const {
+  std::string text(2 * kDigestBytes, '0');
+  Md5ToHex(reinterpret_cast<const unsigned char*>(bytes.data() + entry.digestAt), text.data(), true);
+  return text;
+}
+
+CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& cache) {
+  cache.entries.clear();
+  cache.bytes = std::move(bytes);
+  const std::string_view all = cache.bytes;
+  if (all.size() < kHeaderLength + kChecksumLength || all.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
+    return CacheState::Damaged;
+  }
+  Reader header(all.substr(sizeof kMagic));
+  uint64_t version = 0, blockSize = 0, count = 0;
+  header.Integer(4, version);
+  // A later version may lay out the rest differently, checksum included.
+  if (version != kVersion) return CacheState::OtherVersion;
+  if (!ChecksumHolds(all)) return CacheState::Damaged;
+  header.Integer(4, blockSize);
+  header.Integer(8, count);
+
+  const std::string_view body = all.substr(0, all.size() - kChecksumLength);
+  Reader entries(body.substr(kHeaderLength));
+  if (count > entries.Left() / kLeastEntryLength) return CacheState::Damaged;
+  cache.entries.resize(static_cast<size_t>(count));
+  for (DigestCache::Entry& entry : cache.entries) {
+    uint64_t pathLength = 0;
+    std::string_view path, digest;
+    if (!entries.Integer(4, pathLength) || !entries.Bytes(static_cast<size_t>(pathLength), path) ||
+        !entries.Signed(entry.stamp.size) || !entries.Signed(entry.stamp.modified) ||
+        !entries.Integer(8, entry.stamp.identity.volume) || !entries.Integer(8, entry.stamp.identity.index) ||
+        !entries.Bytes(kDigestBytes, digest)) {
+      cache.entries.clear();
+      return CacheState::Damaged;
+    }
+    entry.pathAt = static_cast<size_t>(path.data() - all.data());
+    entry.pathLength = path.size();
+    entry.digestAt = static_cast<size_t>(digest.data() - all.data());
+  }
+  // Checked last so that a damaged file is called damaged whatever its header says.
+  if (entries.Left() != 0 || blockSize != static_cast<uint64_t>(blockSizeMiB)) {
+    CacheState state = entries.Left() != 0 ? CacheState::Damaged : CacheState::OtherBlockSize;
+    cache.entries.clear();
+    return state;
+  }
+  return CacheState::Read;
+}
+
+CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache) {
+  cache = DigestCache();
+  if (!PathExists(file)) return CacheState::Missing;
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return CacheState::Unreadable;
+  return DecodeDigestCache(std::move(bytes), blockSizeMiB, cache);
+}
+
+CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache) {
+  CachedDigestRun run;
+  run.digests.resize(paths.size());
+  size_t next = 0;  // the entry a run in the same order meets next
+  std::unordered_map<std::string_view, size_t> byPath;
+  bool indexed = false;
+  auto find = [&](std::string_view path) -> const DigestCache::Entry* {
+    if (next < cache.entries.size() && cache.Path(cache.entries[next]) == path) return &cache.entries[next++];
+    if (!indexed) {
+      byPath.reserve(cache.entries.size());
+      for (size_t k = 0; k < cache.entries.size(); ++k) byPath.emplace(cache.Path(cache.entries[k]), k);
+      indexed = true;
+    }
+    auto found = byPath.find(path);
+    if (found == byPath.end()) return nullptr;
+    next = found->second + 1;
+    return &cache.entries[found->second];
+  };
+  run.stamps = GetFileStamps(paths);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::optional<FileStamp>& stamp = run.stamps[i];
+    const DigestCache::Entry* entry = stamp ? find(paths[i]) : nullptr;
+    if (entry && entry->stamp == *stamp) {
+      run.digests[i] = FileDigest{cache.Digest(*entry), stamp->size};
+    } else {
+      run.toDigest.push_back(i);
+    }
+  }
+  return run;
+}
+
+std::vector<std::string> PathsToDigest(const std::vector<std::string>& paths, const CachedDigestRun& run) {
+  std::vector<std::string> misses;
+  misses.reserve(run.toDigest.size());
+  for (size_t i : run.toDigest) misses.push_back(paths[i]);
+  return misses;
+}
+
+void PlaceDigests(CachedDigestRun& run, std::vector<FileDigest> digests) {
+  for (size_t k = 0; k < run.toDigest.size() && k < digests.size(); ++k) {
+    run.digests[run.toDigest[k]] = std::move(digests[k]);
+  }
+}
+
+bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64_t settledBefore) {
+  if (!run.toDigest.empty()) return true;
+  size_t kept = 0;
+  for (size_t i = 0; i < run.digests.size(); ++i) {
+    if (KeptStamp(run, i, settledBefore)) ++kept;
+  }
+  return kept != cache.entries.size();
+}
+
+std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
+                           int blockSizeMiB) {
+  std::vector<std::pair<std::string, CachedDigest>> entries;
+  entries.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (const FileStamp* stamp = KeptStamp(run, i, settledBefore)) {
+      entries.emplace_back(paths[i], CachedDigest{*stamp, run.digests[i].digest});
+    }
+  }
+  return EncodeDigestCache(entries, blockSizeMiB);
+}
+
+}  // namespace tarvelo
