@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <system_error>
-#include <thread>
 
 #include "scan/feature_digest.h"
 
@@ -31,20 +30,22 @@ class ProgressTicker {
   Clock::time_point last_ = Clock::now();
 };
 
-// Up to jobs threads on the work; fewer when the system gives no more.
-std::vector<std::thread> StartWorkers(LaneDigestWork& work, int jobs) {
-  std::vector<std::thread> workers;
+}  // namespace
+
+DigestWorkers::DigestWorkers(LaneDigestWork& work, int jobs) : work_(work) {
   for (int i = 0; i < jobs; ++i) {
     try {
-      workers.emplace_back([&work] { work.Work(); });
+      threads_.emplace_back([&work] { work.Work(); });
     } catch (const std::system_error&) {
       break;
     }
   }
-  return workers;
 }
 
-}  // namespace
+DigestWorkers::~DigestWorkers() {
+  work_.Stop();
+  for (std::thread& thread : threads_) thread.join();
+}
 
 int DefaultDigestJobs() {
   unsigned cores = std::thread::hardware_concurrency();
@@ -57,20 +58,20 @@ std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int j
     return std::vector<FileDigest>(paths.size());
   }
   LaneDigestWork work(paths, static_cast<int64_t>(blockSizeMiB.value_or(1)) * kMebibyte);
-  std::vector<std::thread> workers;
-  if (jobs > 1 && paths.size() > 0) workers = StartWorkers(work, jobs);
-  if (workers.empty()) {
-    // The calling thread reports between the blocks it reads.
-    ProgressTicker ticker(progress);
-    work.Work([&] {
-      ticker.MaybeTick(work.Progress());
-      return true;
-    });
-  } else {
-    while (!work.WaitForAll(kProgressInterval)) {
-      if (progress) progress(work.Progress());
+  {
+    DigestWorkers workers(work, jobs > 1 && !paths.empty() ? jobs : 0);
+    if (workers.Started()) {
+      while (!work.WaitForAll(kProgressInterval)) {
+        if (progress) progress(work.Progress());
+      }
+    } else {
+      // The calling thread reports between the blocks it reads.
+      ProgressTicker ticker(progress);
+      work.Work([&] {
+        ticker.MaybeTick(work.Progress());
+        return true;
+      });
     }
-    for (std::thread& worker : workers) worker.join();
   }
   std::vector<FileDigest> results(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) results[i] = work.Take(i);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scan/lane_digest.h"
@@ -16,6 +17,22 @@ namespace tarvelo {
 
 // Called on the calling thread, a few times a second while the work runs.
 using DigestProgressCallback = std::function<void(const DigestProgress&)>;
+
+// Up to jobs threads working on work from the start; fewer when the system gives no
+// more. Its end stops the work and waits for every thread.
+class DigestWorkers {
+ public:
+  DigestWorkers(LaneDigestWork& work, int jobs);
+  ~DigestWorkers();
+  DigestWorkers(const DigestWorkers&) = delete;
+  DigestWorkers& operator=(const DigestWorkers&) = delete;
+
+  bool Started() const { return !threads_.empty(); }
+
+ private:
+  LaneDigestWork& work_;
+  std::vector<std::thread> threads_;
+};
 
 // The number of threads --jobs means when not given: one per core.
 int DefaultDigestJobs();

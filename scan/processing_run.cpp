@@ -1,43 +1,61 @@
 #include "scan/processing_run.h"
 
+#include <chrono>
+
 #include "common/text.h"
-#include "scan/feature_digest.h"
 #include "model/job.h"
 #include "model/size_text.h"
+#include "scan/feature_digest.h"
+#include "scan/lane_digest.h"
 #include "scan/run_warning.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {
 namespace {
 
-// Digests one file and appends its row. A file that cannot be read still gets a row
-// with an empty digest and size 0; it is noted in troubles, as is a file outside the
-// root, whose row keeps its full path. False when the program is closing.
-bool AppendFileRow(AppState& state, UiPort& port, const SourceFile& file, const std::string& rootText,
-                   RunTroubles& troubles) {
-  port.SetStatusText("正在处理:" + file.relativeName);
-  if (!port.Pump()) return false;
+// Short enough that the window never seems stuck while a large file is hashed.
+constexpr auto kPumpInterval = std::chrono::milliseconds(30);
 
-  bool closing = false;
-  int64_t size = 0;
-  std::string digest = ComputeFeatureDigest(file.fullPath, std::nullopt, &size, [&port, &closing] {
-    closing = !port.Pump();
-    return !closing;
-  });
-  if (closing) return false;
-  if (digest.empty()) {
-    size = 0;
-    troubles.unreadable.push_back(file.relativeName);
+// Appends the rows in walk order while the workers hash ahead. A file that cannot be
+// read still gets a row with an empty digest and size 0; it is noted in troubles, as
+// is a file outside the root, whose row keeps its full path. False when the program
+// is closing.
+bool AppendRows(AppState& state, UiPort& port, const std::vector<SourceFile>& files, const std::string& rootText,
+                int jobs, RunTroubles& troubles) {
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  for (const SourceFile& file : files) paths.push_back(file.fullPath);
+  LaneDigestWork work(paths, kMebibyte);
+  DigestWorkers workers(work, jobs);
+  if (!workers.Started()) {
+    // No thread to be had: the window's thread hashes, pumping between blocks.
+    work.Work([&port] { return port.Pump(); });
+    if (work.Stopped()) return false;
   }
-  if (!IsInsideRoot(file.fullPath, rootText)) troubles.outsideRoot.push_back(file.relativeName);
-  state.entries.AppendEntry(FileEntry{file.relativeName, digest, size, FormatSize(size)});
-  return port.Pump();
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    const SourceFile& file = files[i];
+    port.SetStatusText("正在处理:" + file.relativeName);
+    if (!port.Pump()) return false;
+    while (!work.WaitFor(i, kPumpInterval)) {
+      if (!port.Pump()) return false;
+    }
+    FileDigest result = work.Take(i);
+    if (result.digest.empty()) {
+      result.size = 0;
+      troubles.unreadable.push_back(file.relativeName);
+    }
+    if (!IsInsideRoot(file.fullPath, rootText)) troubles.outsideRoot.push_back(file.relativeName);
+    state.entries.AppendEntry(FileEntry{file.relativeName, std::move(result.digest), result.size, FormatSize(result.size)});
+    if (!port.Pump()) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
-                    const std::string& rootText) {
+                    const std::string& rootText, int jobs) {
   JobScope job(state, Job::Processing);
   if (state.entries.RowCount() > 0 &&
       port.AskYesNo(WindowId::Main, "是否清空列表数据重新开始？", "清空列表", MessageIcon::Question,
@@ -46,12 +64,9 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
   }
 
   RunTroubles troubles;
-  auto appendRow = [&](const SourceFile& file) { return AppendFileRow(state, port, file, rootText, troubles); };
-  bool going = true;
-  for (const std::string& source : sources) {
-    going = WalkSource(source, rootText, appendRow) && port.Pump();
-    if (!going) break;
-  }
+  const std::vector<SourceFile> files = CollectSourceFiles(sources, rootText);
+  bool going = files.empty() || AppendRows(state, port, files, rootText, jobs, troubles);
+  going = going && port.Pump();
 
   if (going) port.AutoFitColumns();
   job.End();

@@ -7,16 +7,18 @@
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
+#include "scan/parallel_digest.h"
 
 namespace tarvelo {
 
 // sources are full paths; rootText is the root box's text as typed. Asks first
-// whether to empty a non-empty list (Enter answers No). Pumps after each status text,
-// each digest block and each row; when a pump reports that the program is closing,
-// the run stops there and touches the window no more. A run that ends with rows of
-// unreadable files, or of files outside the root, says so in a warning box after its
-// final status text.
+// whether to empty a non-empty list (Enter answers No). The files are walked first;
+// jobs threads hash them while this thread appends the rows in walk order, pumping
+// after each status text and each row, and every few hundredths of a second while it
+// waits for a digest. When a pump reports that the program is closing, the run stops
+// there and touches the window no more. A run that ends with rows of unreadable files,
+// or of files outside the root, says so in a warning box after its final status text.
 void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
-                    const std::string& rootText);
+                    const std::string& rootText, int jobs = DefaultDigestJobs());
 
 }  // namespace tarvelo

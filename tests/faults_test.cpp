@@ -26,6 +26,7 @@
 #include "listfile/save_list_command.h"
 #include "listfile/xml_list.h"
 #include "scan/feature_digest.h"
+#include "scan/parallel_digest.h"
 #include "scan/processing_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
@@ -155,13 +156,8 @@ TEST(SaveFaults, ReadOnlyFolderReportsFailureAndKeepsTheOldFile) {
 
 class ScanFaultsTest : public ::testing::Test {
  protected:
-  // Runs action during each of the next pumps of the processing run.
-  void DuringEveryPump(const std::function<void()>& action, int pumps = 400) {
-    for (int i = 0; i < pumps; ++i) port.duringPump.push_back(action);
-  }
-
-  void Process(const std::string& folder) {
-    ProcessSources(state, port, {folder}, GetParentFolder(folder, kPathSeparator));
+  void Process(const std::string& folder, int jobs = DefaultDigestJobs()) {
+    ProcessSources(state, port, {folder}, GetParentFolder(folder, kPathSeparator), jobs);
   }
 
   const FileEntry* RowNamed(const std::string& name) const {
@@ -180,12 +176,13 @@ TEST_F(ScanFaultsTest, AFileThatGrowsDuringItsDigestIsDigestedAsItEnds) {
   const std::string path = temp.WriteRepeated("pub/grow.bin", 'g', 1572864);  // one and a half blocks
   temp.Write("pub/next.txt", "abc");
   bool grown = false;
-  DuringEveryPump([&] {
-    // The first pump inside the digest comes after the first block.
-    if (!grown && port.statusText == "正在处理:pub\\grow.bin" && port.pumpCount >= 2) {
+  // Grows it while its first block is read, before its length is asked again.
+  testing::ScopedReadFault grow([&](const std::string& readPath, int64_t offset) {
+    if (!grown && readPath == path && offset == 0) {
       std::ofstream(testing::PathFromUtf8(path), std::ios::binary | std::ios::app) << std::string(1048576, 'h');
       grown = true;
     }
+    return false;
   });
   Process(temp.Path("pub"));
   ASSERT_TRUE(grown);
@@ -197,29 +194,35 @@ TEST_F(ScanFaultsTest, AFileThatGrowsDuringItsDigestIsDigestedAsItEnds) {
   EXPECT_EQ(state.entries.Rows()[1].MD5, kDigestOfAbc);
 }
 
+// The walk has listed every file when a.txt is read; b.txt and the folder sub vanish
+// then. With one worker the files are opened in walk order, so after a.txt.
 TEST_F(ScanFaultsTest, AFileOrFolderThatVanishesDuringTheRunLosesNothingElse) {
-  temp.Write("pub/a.txt", "abc");
+  const std::string first = temp.Write("pub/a.txt", "abc");
   const std::string doomedFile = temp.Write("pub/b.txt", "gone before its digest");
   temp.Write("pub/sub/c.txt", "gone with its folder");
   temp.Write("pub/zz/d.txt", "abc");
-  DuringEveryPump([&] {
-    if (port.statusText == "正在处理:pub\\b.txt") {
+  testing::ScopedReadFault vanish([&](const std::string& path, int64_t) {
+    if (path == first) {
       std::error_code error;
       fs::remove(testing::PathFromUtf8(doomedFile), error);
       fs::remove_all(testing::PathFromUtf8(temp.Path("pub/sub")), error);
     }
+    return false;
   });
-  Process(temp.Path("pub"));
-  ASSERT_EQ(state.entries.RowCount(), 3);
+  Process(temp.Path("pub"), /*jobs=*/1);
+  ASSERT_FALSE(fs::exists(testing::PathFromUtf8(temp.Path("pub/sub"))));
+  std::vector<std::string> names;
+  for (const FileEntry& row : state.entries.Rows()) names.push_back(row.FileName);
+  ASSERT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt", "pub\\zz\\d.txt"}));
   EXPECT_EQ(state.entries.Rows()[0].MD5, kDigestOfAbc);
-  EXPECT_EQ(state.entries.Rows()[1].FileName, "pub\\b.txt");
-  EXPECT_EQ(state.entries.Rows()[1].MD5, "");
-  EXPECT_EQ(state.entries.Rows()[1].Size, 0);
-  EXPECT_EQ(state.entries.Rows()[1].SizeText, "0 B");
-  EXPECT_EQ(state.entries.Rows()[2].FileName, "pub\\zz\\d.txt");
-  EXPECT_EQ(state.entries.Rows()[2].MD5, kDigestOfAbc);
+  for (size_t gone : {1, 2}) {
+    EXPECT_EQ(state.entries.Rows()[gone].MD5, "") << gone;
+    EXPECT_EQ(state.entries.Rows()[gone].Size, 0) << gone;
+    EXPECT_EQ(state.entries.Rows()[gone].SizeText, "0 B") << gone;
+  }
+  EXPECT_EQ(state.entries.Rows()[3].MD5, kDigestOfAbc);
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_EQ(port.messages[0].text, "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.txt");
+  EXPECT_EQ(port.messages[0].text, "有2个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.txt\r\npub\\sub\\c.txt");
 }
 
 #ifndef _WIN32

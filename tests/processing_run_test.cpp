@@ -92,15 +92,20 @@ TEST_F(ProcessingRunTest, NamesFileAndFolderSourcesAlikeWhateverTheRootLooksLike
   }
 }
 
+// The walk finds the file, and it is gone by the time a worker opens it: with one
+// worker, the files are opened in walk order, so reading a.txt comes first.
 TEST_F(ProcessingRunTest, GivesAFileThatVanishesBeforeItsDigestAnEmptyRow) {
-  std::string doomed = temp.Path("pub/b.txt");
-  temp.Write("pub/b.txt", "soon gone");
-  DuringEveryPump(port, [&] {
-    if (port.statusText == "正在处理:pub\\b.txt") std::filesystem::remove(testing::PathFromUtf8(doomed));
+  const std::string doomed = temp.Write("pub/b.txt", "soon gone");
+  testing::ScopedReadFault vanish([&](const std::string& path, int64_t) {
+    std::error_code error;
+    if (path == temp.Path("pub/a.txt")) std::filesystem::remove(testing::PathFromUtf8(doomed), error);
+    return false;
   });
-  ProcessSources(state, port, {temp.Path("pub")}, root);
+  ProcessSources(state, port, {temp.Path("pub")}, root, /*jobs=*/1);
 
+  ASSERT_FALSE(std::filesystem::exists(testing::PathFromUtf8(doomed)));
   ASSERT_EQ(state.entries.RowCount(), 3);
+  EXPECT_EQ(state.entries.Rows()[0].MD5, kDigestOfAbc);
   EXPECT_EQ(state.entries.Rows()[1].FileName, "pub\\b.txt");
   EXPECT_EQ(state.entries.Rows()[1].MD5, "");
   EXPECT_EQ(state.entries.Rows()[1].Size, 0);
