@@ -19,32 +19,7 @@ esac
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" "$small_files" "$large_files" "$large_max_mib" <<'PY'
-import os, random, sys
-work, small_files, large_files, large_max_mib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-rng = random.Random(20261213)
-chunk = os.urandom(32 << 20)
-small = os.path.join(work, "small")
-for i in range(small_files):
-    folder = os.path.join(small, "d%03d" % (i // 200))
-    os.makedirs(folder, exist_ok=True)
-    size = rng.randint(1 << 10, 16 << 10)
-    offset = rng.randrange(0, len(chunk) - size)
-    with open(os.path.join(folder, "f%05d.dat" % i), "wb") as out:
-        out.write(chunk[offset:offset + size])
-large = os.path.join(work, "large")
-os.makedirs(large)
-sizes = [rng.randint(1 << 20, large_max_mib << 20) for _ in range(large_files)]
-if large_max_mib == 20:
-    # Sizes from 1 to 20 MiB that add up to 2 GiB exactly.
-    scale = (2 << 30) / sum(sizes)
-    sizes = [min(20 << 20, max(1 << 20, int(s * scale))) for s in sizes]
-    sizes[-1] += (2 << 30) - sum(sizes)
-for i, size in enumerate(sizes):
-    offset = rng.randrange(0, len(chunk) - (20 << 20))
-    with open(os.path.join(large, "file%03d.bin" % i), "wb") as out:
-        out.write(chunk[offset:offset + size])
-PY
+"$(dirname "$0")/make_trees.py" "$work" "$large_files" "$large_max_mib" "$small_files"
 # The cache keeps only files whose last write lies a few seconds back.
 sleep 4
 find "$work/small" -type f -exec cat {} + >/dev/null
