@@ -170,10 +170,21 @@ void LaneDigestWork::Fill(LaneBuffers& buffers, size_t lanes, std::vector<LaneMe
       }
       continue;
     }
-    if (nextFile_ == paths_.size()) return;
+    if (nextFile_ == paths_.size()) {
+      // A file another thread is opening may still bring blocks to share.
+      if (opening_ == 0) return;
+      queued_.wait(lock, [this] { return stopped_ || !splits_.empty() || opening_ == 0; });
+      continue;
+    }
     const size_t index = nextFile_++;
+    ++opening_;
     lock.unlock();
-    if (!TakeFile(index, buffers, messages, afterBlock)) return;
+    const bool going = TakeFile(index, buffers, messages, afterBlock);
+    lock.lock();
+    --opening_;
+    lock.unlock();
+    queued_.notify_all();
+    if (!going) return;
   }
 }
 
@@ -287,13 +298,16 @@ void LaneDigestWork::FinishSplit(const std::shared_ptr<SplitFile>& split) {
   }
   const int64_t now = split->file->Size();
   if (now > covered) {
-    std::lock_guard lock(mutex_);
-    split->length = now;
-    split->blocks = BlockCount(now);
-    split->nextBlock = static_cast<size_t>(covered / kBlockLength);
-    split->texts.resize(split->blocks);
-    split->blockBytes.resize(split->blocks);
-    splits_.push_back(split);
+    {
+      std::lock_guard lock(mutex_);
+      split->length = now;
+      split->blocks = BlockCount(now);
+      split->nextBlock = static_cast<size_t>(covered / kBlockLength);
+      split->texts.resize(split->blocks);
+      split->blockBytes.resize(split->blocks);
+      splits_.push_back(split);
+    }
+    queued_.notify_all();
     return;
   }
   split->file->Close();
@@ -333,6 +347,7 @@ void LaneDigestWork::Stop() {
     stopped_ = true;
   }
   finished_.notify_all();
+  queued_.notify_all();
 }
 
 bool LaneDigestWork::Stopped() const {

@@ -81,6 +81,8 @@ class LaneDigestWork {
   std::vector<bool> done_;
   size_t nextFile_ = 0;
   std::deque<std::shared_ptr<SplitFile>> splits_;  // files with blocks left to hand out
+  size_t opening_ = 0;                             // files taken and not yet read or queued
+  std::condition_variable queued_;                 // a split was queued, or an opening ended
   bool stopped_ = false;
 
   std::atomic<size_t> filesDone_{0};

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iostream>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <filesystem>
 #include <thread>
 
@@ -154,6 +157,29 @@ TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
     EXPECT_EQ(got.digest, "DF8C1D307CC4247795C6C46DDE3D099A") << "jobs " << jobs;
     EXPECT_EQ(got.size, 1572864 + 1048576) << "jobs " << jobs;
   }
+}
+
+// A thread that finds no file left to take while another is still opening the last one
+// waits for its blocks: one large file is shared by both threads. The first read holds
+// until a second thread reads; alone, it would wait out the guard.
+TEST(LaneDigest, BothThreadsShareTheBlocksOfOneLargeFile) {
+  testing::TempFolder temp;
+  const std::string bytes = PatternBytes(20 * 1048576 + 5, 11);
+  const std::string path = temp.Write("large.bin", bytes);
+  std::mutex mutex;
+  std::condition_variable seen;
+  std::set<std::thread::id> readers;
+  testing::ScopedReadFault watch([&](const std::string&, int64_t) {
+    std::unique_lock lock(mutex);
+    readers.insert(std::this_thread::get_id());
+    seen.notify_all();
+    seen.wait_for(lock, std::chrono::seconds(20), [&] { return readers.size() > 1; });
+    return false;
+  });
+  FileDigest got = DigestFiles({path}, 2)[0];
+  EXPECT_EQ(readers.size(), 2u);
+  EXPECT_EQ(got.digest, ReferenceDigest(bytes));
+  EXPECT_EQ(got.size, static_cast<int64_t>(bytes.size()));
 }
 
 TEST_F(ParallelDigestTest, UnopenableFilesGiveAnEmptyDigestAndSizeZero) {
