@@ -128,7 +128,7 @@ std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths
       context.err << "tarvelo-cli " << command << ": the cache " << *cache.file << ' ' << CacheProblem(state) << '\n';
     }
   }
-  CachedDigestRun run = LookUpDigests(paths, known);
+  CachedDigestRun run = LookUpDigests(paths, known, jobs);
   PlaceDigests(run, DigestWithProgress(PathsToDigest(paths, run), jobs, quiet, context));
   if ((state != CacheState::Read || RunChangesCache(run, known, settledBefore)) &&
       !WriteFileReplacing(*cache.file, EncodeRunCache(paths, run, settledBefore, kListBlockSizeMiB))) {

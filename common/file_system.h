@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,9 +114,10 @@ struct FileStamp {
 // Links followed; false for anything but a regular file. One stat on POSIX; Windows has
 // to open the file (with no access asked) to learn its index.
 bool GetFileStamp(const std::string& path, FileStamp& stamp);
-// GetFileStamp for many paths, none for what is no regular file. On POSIX a run of
-// paths in one folder is asked relative to that folder, which is looked up once.
-std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::string>& paths);
+// GetFileStamp for many paths into stamps (as many), none for what is no regular file.
+// On POSIX a run of paths in one folder is asked relative to that folder, which is
+// looked up once.
+void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps);
 // The present in the unit of FileStamp::modified.
 int64_t CurrentFileTime();
 #ifdef _WIN32

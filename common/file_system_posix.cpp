@@ -147,8 +147,8 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   std::string base = folder;
   if (!base.empty() && base.back() != '/') base += '/';
   while (dirent* item = readdir(directory)) {
-    std::string name = item->d_name;
-    if (name == "." || name == "..") continue;
+    const char* name = item->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     DirectoryEntry entry;
     entry.name = name;
     switch (item->d_type) {
@@ -165,11 +165,13 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   }
   closedir(directory);
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    auto lowerLess = [](char x, char y) {
-      return static_cast<unsigned char>(ToAsciiLower(x)) < static_cast<unsigned char>(ToAsciiLower(y));
-    };
-    if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), lowerLess)) return true;
-    if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(), lowerLess)) return false;
+    const size_t common = std::min(a.name.size(), b.name.size());
+    for (size_t i = 0; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(ToAsciiLower(a.name[i]));
+      const auto y = static_cast<unsigned char>(ToAsciiLower(b.name[i]));
+      if (x != y) return x < y;
+    }
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
     return a.name < b.name;
   });
   return true;
@@ -202,8 +204,7 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
   return found.has_value();
 }
 
-std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::string>& paths) {
-  std::vector<std::optional<FileStamp>> stamps(paths.size());
+void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps) {
   std::string openFolder;
   int folder = -1;
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -222,7 +223,6 @@ std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::strin
     if (asked) stamps[i] = StampOf(info);
   }
   if (folder >= 0) ::close(folder);
-  return stamps;
 }
 
 int64_t CurrentFileTime() {

@@ -201,13 +201,11 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
-std::vector<std::optional<FileStamp>> GetFileStamps(const std::vector<std::string>& paths) {
-  std::vector<std::optional<FileStamp>> stamps(paths.size());
+void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps) {
   for (size_t i = 0; i < paths.size(); ++i) {
     FileStamp stamp;
     if (GetFileStamp(paths[i], stamp)) stamps[i] = stamp;
   }
-  return stamps;
 }
 
 int64_t CurrentFileTime() {

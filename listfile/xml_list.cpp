@@ -1,5 +1,7 @@
 #include "listfile/xml_list.h"
 
+#include <array>
+
 #include "common/gbk.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -23,13 +25,22 @@ void AppendCharacterReference(std::string& out, char32_t codePoint) {
   out += ';';
 }
 
-// Non-ASCII bytes pass through here; EncodeGbk decides what GBK can hold.
+// Bytes an attribute value carries as they are. Non-ASCII bytes pass through here;
+// EncodeGbk decides what GBK can hold.
+constexpr std::array<bool, 256> kPlainAttributeBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 256; ++byte) plain[byte] = byte != 0x7F;
+  for (char c : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
 // Plain runs are appended whole: a list of many rows passes every name through here.
 void AppendAttributeValue(std::string& out, std::string_view value) {
   size_t plainFrom = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (kPlainAttributeBytes[byte]) continue;
     const char* entity = nullptr;
     switch (c) {
       case '&': entity = "&amp;"; break;
@@ -38,7 +49,7 @@ void AppendAttributeValue(std::string& out, std::string_view value) {
       case '"': entity = "&quot;"; break;
       case '\'': entity = "&apos;"; break;
       // A raw TAB, CR or LF would come back as a space, other controls are not XML.
-      default: if (byte >= 0x20 && byte != 0x7F) continue;
+      default: break;
     }
     out.append(value, plainFrom, i - plainFrom);
     if (entity) {

@@ -1,21 +1,28 @@
 #include "scan/digest_cache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "scan/md5.h"
+#include "scan/md5_lanes.h"
 
 namespace tarvelo {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'V', 'D', 'C', 'A', 'C', 'H', 'E'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kHeaderLength = sizeof kMagic + 4 + 4 + 8;
 constexpr size_t kChecksumLength = 16;
+constexpr size_t kChecksumStripes = 16;
 constexpr size_t kDigestBytes = 16;
 // Path length, size, time, volume, index, digest: the least an entry takes.
 constexpr size_t kLeastEntryLength = 4 + 8 * 4 + kDigestBytes;
+// Below this a thread costs more than the stat calls it takes over.
+constexpr size_t kLeastPathsPerThread = 512;
 
 void PutInteger(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -68,23 +75,35 @@ bool DigestToBytes(const std::string& digest, unsigned char out[kDigestBytes]) {
   return true;
 }
 
-void AppendChecksum(std::string& out) {
+// The MD5 of the MD5s of kChecksumStripes equal stripes: the stripes go through the
+// lanes at once, so a warm rescan of many files checks its cache in a fraction of the
+// time one MD5 over the whole would take.
+Md5Digest Checksum(std::string_view body) {
+  const size_t stripe = (body.size() + kChecksumStripes - 1) / kChecksumStripes;
+  std::span<const unsigned char> stripes[kChecksumStripes];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+  for (size_t k = 0; k < kChecksumStripes; ++k) {
+    const size_t from = std::min(body.size(), k * stripe);
+    stripes[k] = {bytes + from, std::min(stripe, body.size() - from)};
+  }
+  Md5Digest digests[kChecksumStripes];
+  Md5DigestMany(stripes, digests);
+  Md5Digest checksum;
   Md5State state;
   Md5Init(&state);
-  Md5Update(&state, out.data(), out.size());
-  unsigned char checksum[kChecksumLength];
-  Md5Final(&state, checksum);
-  out.append(reinterpret_cast<const char*>(checksum), kChecksumLength);
+  Md5Update(&state, digests, sizeof digests);
+  Md5Final(&state, checksum.data());
+  return checksum;
+}
+
+void AppendChecksum(std::string& out) {
+  const Md5Digest checksum = Checksum(out);
+  out.append(reinterpret_cast<const char*>(checksum.data()), kChecksumLength);
 }
 
 bool ChecksumHolds(std::string_view bytes) {
   std::string_view body = bytes.substr(0, bytes.size() - kChecksumLength);
-  Md5State state;
-  Md5Init(&state);
-  Md5Update(&state, body.data(), body.size());
-  unsigned char checksum[kChecksumLength];
-  Md5Final(&state, checksum);
-  return std::memcmp(checksum, bytes.data() + body.size(), kChecksumLength) == 0;
+  return std::memcmp(Checksum(body).data(), bytes.data() + body.size(), kChecksumLength) == 0;
 }
 
 // The stamp of a file the run may keep; null when it may not.
@@ -93,6 +112,23 @@ const FileStamp* KeptStamp(const CachedDigestRun& run, size_t i, int64_t settled
   const FileDigest& digest = run.digests[i];
   if (!stamp || digest.digest.empty() || digest.size != stamp->size) return nullptr;
   return stamp->modified < settledBefore ? &*stamp : nullptr;
+}
+
+// Contiguous shares keep each thread's paths in few folders, each looked up once.
+void StampOnThreads(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps, int jobs) {
+  const size_t threads = std::clamp<size_t>(paths.size() / kLeastPathsPerThread, 1, static_cast<size_t>(std::max(jobs, 1)));
+  const size_t share = (paths.size() + threads - 1) / threads;
+  std::vector<std::thread> helpers;
+  for (size_t from = share; from < paths.size(); from += share) {
+    const size_t count = std::min(share, paths.size() - from);
+    try {
+      helpers.emplace_back([=] { GetFileStamps(paths.subspan(from, count), stamps.subspan(from, count)); });
+    } catch (const std::system_error&) {
+      GetFileStamps(paths.subspan(from, count), stamps.subspan(from, count));
+    }
+  }
+  GetFileStamps(paths.first(std::min(share, paths.size())), stamps.first(std::min(share, paths.size())));
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -180,7 +216,7 @@ CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCach
   return DecodeDigestCache(std::move(bytes), blockSizeMiB, cache);
 }
 
-CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache) {
+CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs) {
   CachedDigestRun run;
   run.digests.resize(paths.size());
   size_t next = 0;  // the entry a run in the same order meets next
@@ -198,7 +234,8 @@ CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const Diges
     next = found->second + 1;
     return &cache.entries[found->second];
   };
-  run.stamps = GetFileStamps(paths);
+  run.stamps.resize(paths.size());
+  StampOnThreads(paths, run.stamps, jobs);
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::optional<FileStamp>& stamp = run.stamps[i];
     const DigestCache::Entry* entry = stamp ? find(paths[i]) : nullptr;

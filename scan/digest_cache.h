@@ -41,8 +41,8 @@ enum class CacheState { Read, Missing, Unreadable, Damaged, OtherVersion, OtherB
 
 // The file: the magic "TVDCACHE", the format version, the block size in MiB and the
 // number of entries; each entry's path, size, time of last write, volume and index, and
-// digest as 16 bytes; then the MD5 of everything before it, so a truncated or damaged
-// file is told from a good one. Integers are little-endian. A digest that is not 32
+// digest as 16 bytes; then a checksum of everything before it (the MD5 of the MD5s of
+// its 16 equal stripes), so a truncated or damaged file is told from a good one. Integers are little-endian. A digest that is not 32
 // upper-case hex digits is left out.
 std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, int blockSizeMiB);
 
@@ -59,7 +59,9 @@ struct CachedDigestRun {
   std::vector<size_t> toDigest;                  // positions of the misses, in order
 };
 
-CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache);
+// The stamps are asked on up to `jobs` threads: a warm rescan of many small files is
+// bound by those system calls.
+CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs = 1);
 
 // The paths of the misses, for the digest.
 std::vector<std::string> PathsToDigest(const std::vector<std::string>& paths, const CachedDigestRun& run);

@@ -166,8 +166,10 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
   const std::string plain = Scan(false).out;
   Scan();
   const std::string good = testing::ReadBytes(cache);
-  std::string otherVersion = good;
-  otherVersion[8] = 2;
+  // The version before this one summed its bytes otherwise; a later one may lay them out anew.
+  std::string earlierVersion = good, laterVersion = good;
+  earlierVersion[8] = 1;
+  laterVersion[8] = static_cast<char>(good[8] + 1);
   const std::vector<std::string> paths = {temp.Path("pub/a.txt"), temp.Path("pub/sub/b.txt"),
                                           temp.Path("pub/sub/c.bin")};
   const struct {
@@ -178,7 +180,8 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
       {"truncated", good.substr(0, good.size() / 2), "is truncated or damaged; it is ignored and written again"},
       {"garbage", std::string(good.size(), '\x5A'), "is truncated or damaged; it is ignored and written again"},
       {"empty", "", "is truncated or damaged; it is ignored and written again"},
-      {"another version", otherVersion, "is of another version; it is ignored and written again"},
+      {"the version before", earlierVersion, "is of another version; it is ignored and written again"},
+      {"a later version", laterVersion, "is of another version; it is ignored and written again"},
       {"another block size", CacheOfWrongDigests(paths, 2),
        "holds digests of another block size; it is ignored and written again"},
   };
