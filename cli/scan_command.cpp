@@ -144,7 +144,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   auto skipped = [&context](const SourceFile& file) {
     context.err << "skipped " << file.relativeName << " (not a regular file)\n";
   };
-  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root), skipped);
+  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root), skipped, options.jobs);
 
   std::vector<std::string> filePaths;
   filePaths.reserve(files.size());

@@ -64,7 +64,7 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
   }
 
   RunTroubles troubles;
-  const std::vector<SourceFile> files = CollectSourceFiles(sources, rootText);
+  const std::vector<SourceFile> files = CollectSourceFiles(sources, rootText, nullptr, nullptr, jobs);
   bool going = files.empty() || AppendRows(state, port, files, rootText, jobs, troubles);
   going = going && port.Pump();
 

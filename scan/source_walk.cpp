@@ -1,6 +1,12 @@
 #include "scan/source_walk.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "common/file_system.h"
 #include "common/text.h"
@@ -40,47 +46,97 @@ std::string WithListSeparators(std::string_view path) {
   return name;
 }
 
-struct WalkHooks {
-  const SourceFileVisitor& visit;
-  const SourcePathFilter& exclude;
-  const SkippedFileVisitor& skipped;
+struct WalkedFile {
+  SourceFile file;
+  bool special = false;
 };
 
-bool WalkFolder(const std::string& folder, const std::string& root, const WalkHooks& hooks,
-                std::vector<FileIdentity>& ancestors) {
-  FileIdentity identity;
-  bool identified = GetFileIdentity(folder, identity);
-  if (identified) {
-    if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end()) return true;
-    ancestors.push_back(identity);
+// One folder of the walk, listed by whichever thread takes it. Its files and
+// subfolders keep the order of the listing, so the walk order is rebuilt afterwards
+// whatever order the folders were listed in.
+struct FolderVisit {
+  std::string path;
+  std::vector<FileIdentity> ancestors;  // of the folders above it
+  std::vector<WalkedFile> files;
+  std::vector<FolderVisit*> subfolders;
+};
+
+// The folders of a walk, shared by the threads that list them.
+class FolderWalk {
+ public:
+  FolderWalk(const std::string& root, const SourcePathFilter& exclude) : root_(root), exclude_(exclude) {}
+
+  FolderVisit* Add(std::string path, std::vector<FileIdentity> ancestors) {
+    std::lock_guard lock(mutex_);
+    visits_.push_back(std::make_unique<FolderVisit>(FolderVisit{std::move(path), std::move(ancestors), {}, {}}));
+    waiting_.push_back(visits_.back().get());
+    ++unlisted_;
+    return visits_.back().get();
   }
 
-  std::string base = WithTrailingSeparator(folder);
-  std::vector<DirectoryEntry> entries;
-  bool going = true;
-  if (ListDirectory(base, entries)) {
-    for (const DirectoryEntry& entry : entries) {
-      if (entry.kind == FileKind::Directory) continue;
-      std::string fullPath = base + entry.name;
-      if (hooks.exclude && hooks.exclude(fullPath)) continue;
-      SourceFile file{fullPath, RelativeName(fullPath, root)};
-      if (entry.kind == FileKind::Special) {
-        if (hooks.skipped) hooks.skipped(file);
-      } else if (!hooks.visit(file)) {
-        going = false;
-        break;
+  // Lists folders until every folder, also those found meanwhile, is listed.
+  void Work() {
+    for (;;) {
+      FolderVisit* visit = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        listed_.wait(lock, [this] { return !waiting_.empty() || unlisted_ == 0; });
+        if (waiting_.empty()) return;
+        visit = waiting_.front();
+        waiting_.pop_front();
       }
-    }
-    for (size_t i = 0; going && i < entries.size(); ++i) {
-      if (entries[i].kind != FileKind::Directory) continue;
-      std::string fullPath = base + entries[i].name;
-      if (hooks.exclude && hooks.exclude(fullPath)) continue;
-      going = WalkFolder(fullPath, root, hooks, ancestors);
+      List(*visit);
+      {
+        std::lock_guard lock(mutex_);
+        --unlisted_;
+      }
+      listed_.notify_all();
     }
   }
 
-  if (identified) ancestors.pop_back();
-  return going;
+ private:
+  void List(FolderVisit& visit) {
+    FileIdentity identity;
+    if (GetFileIdentity(visit.path, identity)) {
+      // A link back up to a folder being walked would lead round forever.
+      if (std::find(visit.ancestors.begin(), visit.ancestors.end(), identity) != visit.ancestors.end()) return;
+      visit.ancestors.push_back(identity);
+    }
+    const std::string base = WithTrailingSeparator(visit.path);
+    std::vector<DirectoryEntry> entries;
+    if (!ListDirectory(base, entries)) return;
+    for (const DirectoryEntry& entry : entries) {
+      std::string fullPath = base + entry.name;
+      if (exclude_ && exclude_(fullPath)) continue;
+      if (entry.kind == FileKind::Directory) {
+        visit.subfolders.push_back(Add(std::move(fullPath), visit.ancestors));
+        continue;
+      }
+      std::string relativeName = RelativeName(fullPath, root_);
+      visit.files.push_back({SourceFile{std::move(fullPath), std::move(relativeName)}, entry.kind == FileKind::Special});
+    }
+    if (!visit.subfolders.empty()) listed_.notify_all();
+  }
+
+  const std::string& root_;
+  const SourcePathFilter& exclude_;
+  std::mutex mutex_;
+  std::condition_variable listed_;  // a folder was found or listed
+  std::deque<std::unique_ptr<FolderVisit>> visits_;
+  std::deque<FolderVisit*> waiting_;
+  size_t unlisted_ = 0;
+};
+
+// A folder's files first, then each subfolder completely before the next.
+void TakeInWalkOrder(FolderVisit& visit, std::vector<SourceFile>& files, const SkippedFileVisitor& skipped) {
+  for (WalkedFile& walked : visit.files) {
+    if (!walked.special) {
+      files.push_back(std::move(walked.file));
+    } else if (skipped) {
+      skipped(walked.file);
+    }
+  }
+  for (FolderVisit* subfolder : visit.subfolders) TakeInWalkOrder(*subfolder, files, skipped);
 }
 
 }  // namespace
@@ -94,34 +150,45 @@ std::string RelativeName(std::string_view fullPath, std::string_view root) {
   return WithListSeparators(fullPath);
 }
 
-bool ScanFolder(const std::string& folder, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude, const SkippedFileVisitor& skipped) {
-  std::vector<FileIdentity> ancestors;
-  return WalkFolder(folder, root, WalkHooks{visit, exclude, skipped}, ancestors);
-}
-
-bool WalkSource(const std::string& source, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude, const SkippedFileVisitor& skipped) {
-  // A path that does not exist counts as a folder, which then lists nothing.
-  FileKind kind = GetFileKind(source);
-  if (kind == FileKind::Directory || kind == FileKind::None) return ScanFolder(source, root, visit, exclude, skipped);
-  if (exclude && exclude(source)) return true;
-  SourceFile file{source, RelativeName(source, root)};
-  if (kind == FileKind::Special) {
-    if (skipped) skipped(file);
-    return true;
-  }
-  return visit(file);
-}
-
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
-                                           const SourcePathFilter& exclude, const SkippedFileVisitor& skipped) {
+                                           const SourcePathFilter& exclude, const SkippedFileVisitor& skipped,
+                                           int jobs) {
+  FolderWalk walk(root, exclude);
+  // Per source: the folder to walk, or the source as one file.
+  std::vector<FolderVisit*> folders(sources.size(), nullptr);
+  std::vector<WalkedFile> singles(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const std::string& source = sources[i];
+    // A path that does not exist counts as a folder, which then lists nothing.
+    const FileKind kind = GetFileKind(source);
+    if (kind == FileKind::Directory || kind == FileKind::None) {
+      folders[i] = walk.Add(source, {});
+    } else if (!exclude || !exclude(source)) {
+      singles[i] = {SourceFile{source, RelativeName(source, root)}, kind == FileKind::Special};
+    }
+  }
+
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < jobs; ++i) {
+    try {
+      helpers.emplace_back([&walk] { walk.Work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  walk.Work();
+  for (std::thread& helper : helpers) helper.join();
+
   std::vector<SourceFile> files;
-  auto collect = [&files](const SourceFile& file) {
-    files.push_back(file);
-    return true;
-  };
-  for (const std::string& source : sources) WalkSource(source, root, collect, exclude, skipped);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (folders[i]) {
+      TakeInWalkOrder(*folders[i], files, skipped);
+    } else if (singles[i].special) {
+      if (skipped) skipped(singles[i].file);
+    } else if (!singles[i].file.fullPath.empty()) {
+      files.push_back(std::move(singles[i].file));
+    }
+  }
   return files;
 }
 

@@ -15,8 +15,6 @@ struct SourceFile {
   std::string relativeName;  // the list's FileName, always '\'-separated
 };
 
-// Called for each file in walk order; returning false stops the walk.
-using SourceFileVisitor = std::function<bool(const SourceFile& file)>;
 // Hears of each pipe, socket or device the walk leaves out, directly or through a link:
 // reading one may block forever or never end, and it is no file a client could hold.
 using SkippedFileVisitor = std::function<void(const SourceFile& file)>;
@@ -33,23 +31,15 @@ bool IsInsideRoot(std::string_view path, std::string_view root);
 // splits a character.
 std::string RelativeName(std::string_view fullPath, std::string_view root);
 
-// Walks a folder: its own files first, then each subfolder completely before the next.
-// Regular files are visited, and so are links that lead nowhere (they become rows of
-// unreadable files); special files go to skipped. A folder whose identity equals one
-// of its ancestors' (a link leading back up) is not entered again. A folder that
-// cannot be listed, or does not exist, gives nothing. Returns false when the visitor
-// stopped the walk.
-bool ScanFolder(const std::string& folder, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude = nullptr, const SkippedFileVisitor& skipped = nullptr);
-
-// One source: a folder, or a path that does not exist, is walked with ScanFolder; a
-// special file goes to skipped; anything else is visited as one file.
-bool WalkSource(const std::string& source, const std::string& root, const SourceFileVisitor& visit,
-                const SourcePathFilter& exclude = nullptr, const SkippedFileVisitor& skipped = nullptr);
-
-// Every file of the sources, in walk order.
+// Every file of the sources, in walk order: each source in turn; a folder's own files
+// first, then each subfolder completely before the next. Regular files are taken, and
+// so are links that lead nowhere (they become rows of unreadable files); special files
+// go to skipped, in walk order. A folder whose identity equals one of its ancestors'
+// (a link leading back up) is not entered again. A folder that cannot be listed, or a
+// source that does not exist, gives nothing. Folders are listed on up to `jobs`
+// threads, so exclude must be safe to call from several at once.
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
                                            const SourcePathFilter& exclude = nullptr,
-                                           const SkippedFileVisitor& skipped = nullptr);
+                                           const SkippedFileVisitor& skipped = nullptr, int jobs = 1);
 
 }  // namespace tarvelo

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "common/file_system.h"
 #include "common/text.h"
 #include "scan/source_walk.h"
@@ -98,11 +102,51 @@ TEST_F(SourceWalkTest, LeavesOutWhatTheFilterExcludes) {
   EXPECT_EQ(names, (std::vector<std::string>{"pub\\b.txt", "pub\\zz\\e.txt"}));
 }
 
-TEST_F(SourceWalkTest, StopsWhenTheVisitorSaysSo) {
-  int visited = 0;
-  bool finished = WalkSource(temp.Path("pub"), root, [&visited](const SourceFile&) { return ++visited < 2; });
-  EXPECT_FALSE(finished);
-  EXPECT_EQ(visited, 2);
+// Folders are listed by whichever thread comes first, in any order; the files come out
+// in the one walk order all the same, and special files are heard of in that order too.
+TEST(SourceWalk, EveryThreadCountGivesTheSameWalkOrder) {
+  TempFolder temp;
+  std::vector<std::string> expected;
+  for (int top = 0; top < 6; ++top) {
+    const std::string folder = "pub/t" + std::to_string(top);
+    expected.push_back(Native(folder + "/f.txt"));
+    temp.Write(folder + "/f.txt", "f");
+    for (int sub = 0; sub < 4; ++sub) {
+      const std::string inner = folder + "/s" + std::to_string(sub);
+      for (int file = 0; file < 3; ++file) {
+        const std::string name = inner + "/" + std::to_string(file) + ".bin";
+        temp.Write(name, name);
+        expected.push_back(Native(name));
+      }
+      temp.Write(inner + "/deep/last.txt", "x");
+      expected.push_back(Native(inner + "/deep/last.txt"));
+    }
+  }
+  temp.MakeFolder("pub/t3/s2/deep/empty");
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(temp.Path("pub/t1/s0/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(temp.Path("pub/t4/pipe").c_str(), 0600), 0);
+#endif
+  const std::string root = temp.path().string();
+  for (int jobs : {1, 2, 3, 8}) {
+    std::vector<std::string> skipped;
+    std::vector<SourceFile> files = CollectSourceFiles(
+        {temp.Path("pub"), temp.Path("pub/t5/s3")}, root, nullptr,
+        [&skipped](const SourceFile& file) { skipped.push_back(file.relativeName); }, jobs);
+    std::vector<std::string> got;
+    for (const SourceFile& file : files) got.push_back(file.fullPath.substr(root.size() + 1));
+    std::vector<std::string> want = expected;
+    for (int file = 0; file < 3; ++file) want.push_back(Native("pub/t5/s3/" + std::to_string(file) + ".bin"));
+    want.push_back(Native("pub/t5/s3/deep/last.txt"));
+#ifdef _WIN32
+    // Windows keeps the file system's own order inside a folder.
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+#else
+    EXPECT_EQ(skipped, (std::vector<std::string>{"pub\\t1\\s0\\pipe", "pub\\t4\\pipe"})) << "jobs " << jobs;
+#endif
+    EXPECT_EQ(got, want) << "jobs " << jobs;
+  }
 }
 
 TEST_F(SourceWalkTest, WalksAFolderLinkBackToAnAncestorOnlyOnce) {
