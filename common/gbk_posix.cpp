@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "common/gbk.h"
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace tarvelo {
@@ -41,17 +42,10 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
   return output;
 }
 
-// Code page 936 and UTF-8 agree on the bytes below 0x80, and most names are made of
-// them alone: such a text needs no converter, which costs more to open than to use.
-bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
+// Code page 936 and UTF-8 agree on the bytes below 0x80, and most names are made of
+// them alone: such a text needs no converter, which costs more to open than to use.
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
   if (!IsValidUtf8(utf8)) return std::nullopt;

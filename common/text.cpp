@@ -139,4 +139,11 @@ std::string GetParentFolder(std::string_view path, char separator) {
   return folder;
 }
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace tarvelo

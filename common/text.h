@@ -21,6 +21,8 @@ std::string FormatInteger(int64_t value);
 inline char ToAsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ToAsciiLower(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// No byte at or above 0x80: the same text in UTF-8, GBK and every ASCII-based code page.
+bool IsAscii(std::string_view text);
 
 // First position >= from where pattern occurs, or npos. An empty pattern finds nothing.
 size_t FindText(std::string_view text, std::string_view pattern, bool caseSensitive, size_t from = 0);

@@ -108,7 +108,8 @@ std::optional<std::string> EncodeGbkSlowly(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> EncodeGbk(std::string_view text) {
+std::optional<std::string> EncodeGbk(std::string text) {
+  if (IsAscii(text)) return text;
   if (std::optional<std::string> gbk = Utf8ToGbk(text)) return gbk;
   return EncodeGbkSlowly(text);
 }
@@ -117,6 +118,9 @@ std::optional<std::string> EncodeGbk(std::string_view text) {
 
 std::optional<std::string> FormatXmlList(const EntryList& entries) {
   std::string params;
+  size_t estimate = 0;
+  for (const FileEntry& row : entries.Rows()) estimate += row.FileName.size() + row.MD5.size() + 64;
+  params.reserve(estimate);
   for (const FileEntry& row : entries.Rows()) AppendParam(params, row);
   return EncodeGbk(BuildDocument(params));
 }

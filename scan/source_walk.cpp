@@ -74,6 +74,13 @@ class FolderWalk {
     return visits_.back().get();
   }
 
+  // Files and special files of the folders listed so far.
+  size_t FileCount() const {
+    size_t count = 0;
+    for (const std::unique_ptr<FolderVisit>& visit : visits_) count += visit->files.size();
+    return count;
+  }
+
   // Lists folders until every folder, also those found meanwhile, is listed.
   void Work() {
     for (;;) {
@@ -180,6 +187,7 @@ std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sourc
   for (std::thread& helper : helpers) helper.join();
 
   std::vector<SourceFile> files;
+  files.reserve(walk.FileCount() + sources.size());
   for (size_t i = 0; i < sources.size(); ++i) {
     if (folders[i]) {
       TakeInWalkOrder(*folders[i], files, skipped);
