@@ -24,9 +24,12 @@ hyperfine --warmup 1 --runs "$runs" --export-json "$work/cli.json" \
   -n start "$run $build/tarvelo-cli.exe --version" >&2
 
 for _ in $(seq "$runs"); do
-  TARVELO_BENCH_TREE="$tree" "$run" "$build/tests/tarvelo_win_tests.exe" \
-    --gtest_also_run_disabled_tests --gtest_filter='ProcessingRun.*' >"$work/once.txt"
-  grep '^rows' "$work/once.txt" | tee -a "$work/window.txt" >&2 || { cat "$work/once.txt" >&2; exit 1; }
+  if ! TARVELO_BENCH_TREE="$tree" "$run" "$build/tests/tarvelo_win_tests.exe" \
+    --gtest_also_run_disabled_tests --gtest_filter='ProcessingRun.*' >"$work/once.txt"; then
+    cat "$work/once.txt" >&2
+    exit 1
+  fi
+  grep '^rows' "$work/once.txt" | tee -a "$work/window.txt" >&2
 done
 
 python3 - "$work/cli.json" "$work/window.txt" <<'PY'
