@@ -167,5 +167,41 @@ TEST_F(CachedRunTest, ARunOfHitsAloneChangesNothingUnlessTheCacheHoldsMore) {
   EXPECT_TRUE(RunChangesCache(LookUpDigests(two, CacheOf({0, 1, 2}, stamps)), CacheOf({0, 1, 2}, stamps), settled));
 }
 
+// Enough paths for several threads to share the stamps, in folders that change within a
+// thread's share, with gaps: each path gets its own stamp whatever the thread count.
+TEST(CachedRun, StampsAskedOnSeveralThreadsBelongToTheirPaths) {
+  testing::TempFolder temp;
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, CachedDigest>> cached;
+  for (int i = 0; i < 1600; ++i) {
+    const std::string name = "d" + std::to_string(i / 300) + "/f" + std::to_string(i);
+    if (i % 97 == 5) {
+      paths.push_back(temp.Path(name));  // never written
+      continue;
+    }
+    paths.push_back(temp.Write(name, std::string(static_cast<size_t>(i % 13), 'x')));
+    FileStamp stamp;
+    ASSERT_TRUE(GetFileStamp(paths.back(), stamp));
+    if (i % 2 == 0) cached.push_back({paths.back(), {stamp, kDigestA}});
+  }
+  DigestCache cache;
+  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(cached, 1), 1, cache), CacheState::Read);
+  for (int jobs : {1, 2, 3, 8}) {
+    CachedDigestRun looked = LookUpDigests(paths, cache, jobs);
+    std::vector<size_t> toDigest;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      FileStamp stamp;
+      const bool exists = GetFileStamp(paths[i], stamp);
+      ASSERT_EQ(looked.stamps[i].has_value(), exists) << "jobs " << jobs << ", " << paths[i];
+      if (exists) {
+        EXPECT_EQ(*looked.stamps[i], stamp) << "jobs " << jobs << ", " << paths[i];
+        EXPECT_EQ(looked.stamps[i]->size, static_cast<int64_t>(i % 13));
+      }
+      if (!exists || i % 2 != 0) toDigest.push_back(i);
+    }
+    EXPECT_EQ(looked.toDigest, toDigest) << "jobs " << jobs;
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo

@@ -96,6 +96,9 @@ int ColumnWidth(HWND list, int column);
 // Width of a text in the list's font, as the column fitting measures it.
 int TextWidth(HWND list, const std::wstring& text);
 
+// Seconds between two readings of the performance counter, for the timing runs.
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to);
+
 // Runs action once a top-level dialog box (class #32770) of this thread shows, from a
 // timer that fires inside the dialog's own modal loop.
 void WhenDialogShows(std::function<void(HWND dialog)> action);

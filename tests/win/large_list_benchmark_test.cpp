@@ -12,12 +12,6 @@
 namespace tarvelo::testing {
 namespace {
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 using LargeList = GuiTest;
 
 TEST_F(LargeList, DISABLED_LoadAndFitColumns) {

@@ -28,12 +28,6 @@ int BenchRows() {
   return rows ? _wtoi(rows) : 100000;
 }
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 double Time(const std::function<void()>& action) {
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);

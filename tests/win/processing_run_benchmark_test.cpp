@@ -16,12 +16,6 @@
 namespace tarvelo::testing {
 namespace {
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // User and kernel time of the calling thread so far.
 double ThreadSeconds() {
   FILETIME created, exited, kernel, user;
