@@ -148,7 +148,8 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
 
   std::vector<std::string> filePaths;
   filePaths.reserve(files.size());
-  for (const SourceFile& file : files) filePaths.push_back(file.fullPath);
+  // Only the names are needed after the digest.
+  for (SourceFile& file : files) filePaths.push_back(std::move(file.fullPath));
   std::vector<FileDigest> digests =
       DigestThroughCache(filePaths, options.cache, options.jobs, options.quiet, "scan", context);
 

@@ -38,6 +38,14 @@ bool StartsWithFolder(std::string_view path, std::string_view folder) {
   return true;
 }
 
+// How much of path the root completed by a separator takes up; 0 when path does not
+// lie inside it. Every file of a walk passes here, so nothing is allocated.
+size_t RootPrefixLength(std::string_view path, std::string_view root) {
+  if (root.empty() || !StartsWithFolder(path, root)) return 0;
+  if (IsSeparator(root.back())) return root.size();
+  return path.size() > root.size() && IsSeparator(path[root.size()]) ? root.size() + 1 : 0;
+}
+
 std::string WithListSeparators(std::string_view path) {
   std::string name(path);
   for (char& c : name) {
@@ -148,13 +156,10 @@ void TakeInWalkOrder(FolderVisit& visit, std::vector<SourceFile>& files, const S
 
 }  // namespace
 
-bool IsInsideRoot(std::string_view path, std::string_view root) {
-  return !root.empty() && StartsWithFolder(path, WithTrailingSeparator(root));
-}
+bool IsInsideRoot(std::string_view path, std::string_view root) { return RootPrefixLength(path, root) > 0; }
 
 std::string RelativeName(std::string_view fullPath, std::string_view root) {
-  if (IsInsideRoot(fullPath, root)) fullPath.remove_prefix(WithTrailingSeparator(root).size());
-  return WithListSeparators(fullPath);
+  return WithListSeparators(fullPath.substr(RootPrefixLength(fullPath, root)));
 }
 
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
