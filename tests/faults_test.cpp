@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -175,10 +176,10 @@ class ScanFaultsTest : public ::testing::Test {
 TEST_F(ScanFaultsTest, AFileThatGrowsDuringItsDigestIsDigestedAsItEnds) {
   const std::string path = temp.WriteRepeated("pub/grow.bin", 'g', 1572864);  // one and a half blocks
   temp.Write("pub/next.txt", "abc");
-  bool grown = false;
+  std::atomic<bool> grown = false;  // the digest's threads read other files meanwhile
   // Grows it while its first block is read, before its length is asked again.
   testing::ScopedReadFault grow([&](const std::string& readPath, int64_t offset) {
-    if (!grown && readPath == path && offset == 0) {
+    if (readPath == path && offset == 0 && !grown) {
       std::ofstream(testing::PathFromUtf8(path), std::ios::binary | std::ios::app) << std::string(1048576, 'h');
       grown = true;
     }
