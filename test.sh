@@ -27,6 +27,17 @@ step "tests: AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --preset asan -j "$jobs"
 
+# The digest, the walk and the cache's stamps run on several threads; the core suite
+# drives them all.
+step "build tsan (the core suite)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target tarvelo_tests
+
+step "tests: ThreadSanitizer"
+# The million-row load is one thread's work and takes minutes under the sanitizer.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 \
+  build/tsan/tests/tarvelo_tests --gtest_filter='-LargeFiles.*:HostileInputsLargeTest.*' --gtest_brief=1
+
 step "tests: Windows under Wine"
 ctest --preset win64
 

@@ -314,7 +314,8 @@ TEST(HostileInputsLargeTest, AMillionRowListLoadsInBoundedMemory) {
     const int64_t growth = PeakResidentBytes() - before;
     std::cout << "[ measure  ] " << path.substr(path.size() - 12) << ": file " << fileBytes / 1048576
               << " MiB, peak resident growth " << growth / 1048576 << " MiB\n";
-#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's shadow memory grows with the program's own.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The rows themselves need about 200 bytes each; the file, its decoded text and
     // the parser's own structures may come on top once each, but nothing per row more.
     EXPECT_LT(growth, 1000000 * int64_t{200} + 6 * fileBytes) << path;
