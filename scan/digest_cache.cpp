@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "common/run_shares.h"
 #include "scan/md5.h"
 #include "scan/md5_lanes.h"
 
@@ -117,18 +116,12 @@ const FileStamp* KeptStamp(const CachedDigestRun& run, size_t i, int64_t settled
 // Contiguous shares keep each thread's paths in few folders, each looked up once.
 void StampOnThreads(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps, int jobs) {
   const size_t threads = std::clamp<size_t>(paths.size() / kLeastPathsPerThread, 1, static_cast<size_t>(std::max(jobs, 1)));
-  const size_t share = (paths.size() + threads - 1) / threads;
-  std::vector<std::thread> helpers;
-  for (size_t from = share; from < paths.size(); from += share) {
-    const size_t count = std::min(share, paths.size() - from);
-    try {
-      helpers.emplace_back([=] { GetFileStamps(paths.subspan(from, count), stamps.subspan(from, count)); });
-    } catch (const std::system_error&) {
-      GetFileStamps(paths.subspan(from, count), stamps.subspan(from, count));
-    }
-  }
-  GetFileStamps(paths.first(std::min(share, paths.size())), stamps.first(std::min(share, paths.size())));
-  for (std::thread& helper : helpers) helper.join();
+  const size_t length = (paths.size() + threads - 1) / threads;
+  RunShares(static_cast<int>(threads), [&](int share) {
+    const size_t from = std::min(paths.size(), static_cast<size_t>(share) * length);
+    const size_t count = std::min(length, paths.size() - from);
+    GetFileStamps(paths.subspan(from, count), stamps.subspan(from, count));
+  });
 }
 
 }  // namespace

@@ -5,10 +5,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "common/file_system.h"
+#include "common/run_shares.h"
 #include "common/text.h"
 
 namespace tarvelo {
@@ -180,16 +179,7 @@ std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sourc
     }
   }
 
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < jobs; ++i) {
-    try {
-      helpers.emplace_back([&walk] { walk.Work(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  walk.Work();
-  for (std::thread& helper : helpers) helper.join();
+  RunShares(std::max(jobs, 1), [&walk](int) { walk.Work(); });
 
   std::vector<SourceFile> files;
   files.reserve(walk.FileCount() + sources.size());

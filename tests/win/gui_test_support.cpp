@@ -209,6 +209,17 @@ int ColumnWidth(HWND list, int column) {
   return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
 }
 
+MessageBoxSeen ReadMessageBox(HWND box) {
+  wchar_t buffer[1024] = {};
+  MessageBoxSeen seen;
+  GetWindowTextW(box, buffer, 1024);
+  seen.caption = WideToUtf8(buffer);
+  GetDlgItemTextW(box, 0xFFFF, buffer, 1024);  // a message box's text control
+  seen.text = WideToUtf8(buffer);
+  seen.owner = GetWindow(box, GW_OWNER);
+  return seen;
+}
+
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);

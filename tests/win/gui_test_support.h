@@ -96,6 +96,14 @@ int ColumnWidth(HWND list, int column);
 // Width of a text in the list's font, as the column fitting measures it.
 int TextWidth(HWND list, const std::wstring& text);
 
+// What an open message box shows, and the window that owns it.
+struct MessageBoxSeen {
+  std::string caption;
+  std::string text;
+  HWND owner = nullptr;
+};
+MessageBoxSeen ReadMessageBox(HWND box);
+
 // Seconds between two readings of the performance counter, for the timing runs.
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to);
 

@@ -164,21 +164,15 @@ TEST_F(MainWindowTest, RealMessageBoxIsOwnedCaptionedAndAnswered) {
   OpenMain();
   port.realMessageBoxes = true;
   state.RunningJob = Job::Processing;
-  std::wstring text, caption;
-  HWND owner = nullptr;
+  MessageBoxSeen seen;
   WhenDialogShows([&](HWND box) {
-    wchar_t buffer[256] = {};
-    GetWindowTextW(box, buffer, 256);
-    caption = buffer;
-    GetDlgItemTextW(box, 0xFFFF, buffer, 256);  // the message box's text control
-    text = buffer;
-    owner = GetWindow(box, GW_OWNER);
+    seen = ReadMessageBox(box);
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   });
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.Write("a.txt", "a")})), 0);
-  EXPECT_EQ(WideToUtf8(text), "正在处理中，请稍后再试。");
-  EXPECT_EQ(WideToUtf8(caption), "操作终止");
-  EXPECT_EQ(owner, main);
+  EXPECT_EQ(seen.text, "正在处理中，请稍后再试。");
+  EXPECT_EQ(seen.caption, "操作终止");
+  EXPECT_EQ(seen.owner, main);
 }
 
 TEST_F(MainWindowTest, QuestionWithFocusNoIsAnsweredNoByEnter) {

@@ -150,16 +150,10 @@ TEST_F(ProcessingWindowTest, ARunWithAnUnreadableFileEndsWithAWarningBox) {
   ASSERT_NE(hold, INVALID_HANDLE_VALUE);
   Open({folder.Path("pub")});
   port.realMessageBoxes = true;
-  std::wstring text, caption;
+  MessageBoxSeen seen;
   std::string statusWhenShown;
-  HWND owner = nullptr;
   WhenDialogShows([&](HWND box) {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(box, buffer, 512);
-    caption = buffer;
-    GetDlgItemTextW(box, 0xFFFF, buffer, 512);  // the message box's text control
-    text = buffer;
-    owner = GetWindow(box, GW_OWNER);
+    seen = ReadMessageBox(box);
     statusWhenShown = StatusText();
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   });
@@ -168,9 +162,9 @@ TEST_F(ProcessingWindowTest, ARunWithAnUnreadableFileEndsWithAWarningBox) {
 
   ASSERT_EQ(ListRowCount(), 2);
   EXPECT_EQ(ListCell(List(), 1, 2), "");
-  EXPECT_EQ(WideToUtf8(caption), "提示");
-  EXPECT_EQ(WideToUtf8(text), "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.bin");
-  EXPECT_EQ(owner, main);
+  EXPECT_EQ(seen.caption, "提示");
+  EXPECT_EQ(seen.text, "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\b.bin");
+  EXPECT_EQ(seen.owner, main);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(statusWhenShown, "处理完成，列表共有2条数据。");
