@@ -343,7 +343,8 @@ TEST_F(CliScanTest, ASourceOutsideTheRootIsRefused) {
   // are listed twice, which scan names as check would.
   CliRun run = RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, XmlList(Rows("") + Rows("").substr(Rows("").find("\t<Param FileName=\"sub")) +
+  EXPECT_EQ(run.out, XmlList(Rows("") + XmlRow("sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0") +
+                             XmlRow("sub\\deep\\big.bin", "58ECA3CCC6CBEC8A1F3404EEDB248686", "1048577") +
                              XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3")));
   EXPECT_EQ(run.err, "duplicate sub\\empty.txt\nduplicate sub\\deep\\big.bin\nduplicate a.txt\n");
   EXPECT_EQ(RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub, "--allow-unsafe"}).status,

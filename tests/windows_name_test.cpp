@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "common/utf8.h"
 #include "common/windows_name.h"
 
 namespace tarvelo {
@@ -52,6 +54,23 @@ TEST(WindowsNameKey, IsTheUpperCaseNameWithBackslashes) {
   EXPECT_EQ(WindowsNameKey("\xFF" "a\xC3\xA9\xC3" "b\xE4\xB8"), "\xFF" "A\xC3\x89\xC3" "B\xE4\xB8");
   EXPECT_EQ(WindowsNameKey(std::string("a\0b", 3)), std::string("A\0B", 3));
   EXPECT_EQ(WindowsNameKey(""), "");
+}
+
+// Upper case of upper case changes nothing, and a character stays one character of
+// the BMP, so a key is itself a name of the same length in UTF-16 units.
+TEST(WindowsNameKey, FoldsEveryCharacterOfTheBmpOnceIntoOne) {
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string name;
+    AppendUtf8(name, static_cast<char32_t>(c));
+    const std::string key = WindowsNameKey(name);
+    size_t pos = 0;
+    char32_t folded = 0;
+    ASSERT_TRUE(DecodeUtf8(key, pos, folded)) << std::hex << c;
+    EXPECT_EQ(pos, key.size()) << std::hex << c;
+    EXPECT_LE(static_cast<uint32_t>(folded), 0xFFFFu) << std::hex << c;
+    EXPECT_EQ(WindowsNameKey(key), key) << std::hex << c;
+  }
 }
 
 }  // namespace
