@@ -1,5 +1,6 @@
 #include <optional>
 #include <ostream>
+#include <unordered_set>
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
@@ -10,6 +11,7 @@
 #include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/wildcard.h"
+#include "common/windows_name.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
 #include "listfile/text_export_lines.h"
@@ -20,7 +22,7 @@ namespace {
 constexpr char kScanUsage[] =
     "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
     "                        [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n"
-    "                        [--cache FILE] [--no-cache]\n";
+    "                        [--allow-unsafe] [--cache FILE] [--no-cache]\n";
 
 struct ScanOptions {
   std::vector<std::string> sources;
@@ -31,6 +33,7 @@ struct ScanOptions {
   std::vector<std::string> excludes;
   bool quiet = false;
   bool allowUnreadable = false;
+  bool allowUnsafe = false;
   CacheOptions cache;
 };
 
@@ -41,6 +44,7 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                               ValueOption("--template", options.templateText), JobsOption(options.jobs),
                               RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
                               FlagOption("--allow-unreadable", options.allowUnreadable),
+                              FlagOption("--allow-unsafe", options.allowUnsafe),
                               ValueOption("--cache", options.cache.file),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
@@ -109,6 +113,25 @@ bool SameFile(const std::string& a, const std::string& b) {
   return a == b || (GetFileIdentity(a, first) && GetFileIdentity(b, second) && first == second);
 }
 
+// Rows no Windows client can hold as listed, named on err as check names them: an
+// unsafe name, and a name that is one file there with an earlier row. The rows stay,
+// since the list is what the tree holds. True when there was one.
+bool ReportNamesWindowsRefuses(const EntryList& entries, std::ostream& err) {
+  bool any = false;
+  std::unordered_set<std::string> named;
+  for (const FileEntry& row : entries.Rows()) {
+    if (!IsSafeListName(row.FileName)) {
+      err << "unsafe " << row.FileName << '\n';
+      any = true;
+    }
+    if (!named.insert(WindowsNameKey(row.FileName)).second) {
+      err << "duplicate " << row.FileName << '\n';
+      any = true;
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
@@ -167,7 +190,10 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
     // No size text: the list files record bytes, and only a window shows the text.
     entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, {}});
   }
-  const int written = anyUnreadable && !options.allowUnreadable ? kExitFailure : kExitOk;
+  const bool anyRefusedName = ReportNamesWindowsRefuses(entries, context.err);
+  const int written = (anyUnreadable && !options.allowUnreadable) || (anyRefusedName && !options.allowUnsafe)
+                          ? kExitFailure
+                          : kExitOk;
 
   if (options.out) {
     return WriteListFile(*options.out, entries, options.templateText, context.err) ? written : kExitFailure;

@@ -26,13 +26,16 @@ bool IsSafeComponent(std::string_view component) {
   return !IsReservedDeviceName(component);
 }
 
+// ':' names a drive or a stream; Windows refuses the others in any file name.
+constexpr std::string_view kRefusedCharacters = ":<>\"|?*";
+
 }  // namespace
 
 bool IsSafeListName(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == ':') return false;
+    if (byte < 0x20 || byte == 0x7F || kRefusedCharacters.find(c) != std::string_view::npos) return false;
   }
   size_t start = 0;
   for (;;) {

@@ -11,8 +11,9 @@ namespace tarvelo {
 // "." or "..", none ending in a dot or a space, none a reserved device name (CON,
 // PRN, AUX, NUL, CONIN$, CONOUT$, COM1-COM9, LPT1-LPT9 and COM/LPT with a superscript
 // 1-3, with any extension and in any letter case), and no ':' (drive letters,
-// alternate streams) and no control characters anywhere. A leading separator, a drive
-// letter and the UNC and \\?\ forms are therefore all refused.
+// alternate streams), none of < > " | ? * (no Windows client can create such a file)
+// and no control characters anywhere. A leading separator, a drive letter and the UNC
+// and \\?\ forms are therefore all refused.
 bool IsSafeListName(std::string_view name);
 
 }  // namespace tarvelo

@@ -100,4 +100,18 @@ std::string WideToUtf8(std::wstring_view text) {
   return utf8;
 }
 
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t codePoint;
+    if (!DecodeUtf8(text, pos, codePoint)) {
+      codePoint = 0xFFFD;
+      ++pos;
+    }
+    units += codePoint >= 0x10000 ? 2 : 1;
+  }
+  return units;
+}
+
 }  // namespace tarvelo

@@ -16,5 +16,7 @@ bool IsValidUtf8(std::string_view text);
 // UTF-16 in wchar_t units (Windows' wchar_t). Invalid input becomes U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::wstring_view text);
+// The number of UTF-16 units Utf8ToWide gives, without making them.
+size_t Utf16Length(std::string_view text);
 
 }  // namespace tarvelo

@@ -4,7 +4,8 @@
 
 #include "common/gbk.h"
 #include "common/safe_list_name.h"
-#include "common/text.h"
+#include "common/utf8.h"
+#include "common/windows_name.h"
 
 namespace tarvelo {
 namespace {
@@ -25,6 +26,7 @@ const char* ListProblemWord(ListProblem problem) {
   switch (problem) {
     case ListProblem::Unsafe: return "unsafe";
     case ListProblem::Duplicate: return "duplicate";
+    case ListProblem::LongName: return "long-name";
     case ListProblem::EmptyDigest: return "empty-digest";
     case ListProblem::BadDigest: return "bad-digest";
     case ListProblem::BadSize: return "bad-size";
@@ -39,7 +41,8 @@ std::vector<ListFinding> CheckListRows(const std::vector<FileEntry>& rows) {
   for (const FileEntry& row : rows) {
     auto report = [&](ListProblem problem) { findings.push_back({problem, row.FileName}); };
     if (!IsSafeListName(row.FileName)) report(ListProblem::Unsafe);
-    if (!named.insert(ToAsciiLower(row.FileName)).second) report(ListProblem::Duplicate);
+    if (!named.insert(WindowsNameKey(row.FileName)).second) report(ListProblem::Duplicate);
+    if (Utf16Length(row.FileName) > kMaxListNameUnits) report(ListProblem::LongName);
     if (row.MD5.empty()) {
       report(ListProblem::EmptyDigest);
     } else if (!IsWellFormedDigest(row.MD5)) {

@@ -6,6 +6,7 @@
 #include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/wildcard.h"
+#include "common/windows_name.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {
@@ -29,8 +30,8 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
       check = RowCheck::Unsafe;
     } else if (MatchesAnyWildcard(excludes, name)) {
       check = RowCheck::Excluded;
-      named.insert(ToAsciiLower(name));
-    } else if (!named.insert(ToAsciiLower(name)).second) {
+      named.insert(WindowsNameKey(name));
+    } else if (!named.insert(WindowsNameKey(name)).second) {
       check = RowCheck::Duplicate;
     }
     plan.checks.push_back(check);
@@ -43,7 +44,7 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
       return MatchesAnyWildcard(excludes, RelativeName(fullPath, root));
     };
     for (SourceFile& file : CollectSourceFiles({root}, root, excluded)) {
-      if (named.count(ToAsciiLower(file.relativeName)) == 0) plan.extras.push_back(std::move(file.relativeName));
+      if (named.count(WindowsNameKey(file.relativeName)) == 0) plan.extras.push_back(std::move(file.relativeName));
     }
   }
   return plan;

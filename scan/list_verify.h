@@ -52,8 +52,9 @@ std::string RowFilePath(const std::string& root, const std::string& fileName);
 
 // A row whose name is not safe to join to the root (IsSafeListName) is never opened.
 // Otherwise names matching an exclude pattern are neither checked nor reported as
-// extra; of a name that appears twice (folding A-Z only) the first row is checked and
-// the others are duplicates. The walk for extras happens only when findExtra is set.
+// extra; of rows that name one file on a Windows client (WindowsNameKey) the first is
+// checked and the others are duplicates. The walk for extras happens only when
+// findExtra is set.
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
                       const std::vector<std::string>& excludes);
 

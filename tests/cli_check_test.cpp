@@ -64,6 +64,64 @@ TEST(CliCheck, ReportsOneLinePerFinding) {
   EXPECT_EQ(run.err, "");
 }
 
+// A Windows client's file system folds letter case beyond A-Z and takes '/' for '\':
+// each second row names the file of the first there, so one overwrites the other.
+TEST(CliCheck, FindsDuplicatesAsAWindowsClientComparesNames) {
+  testing::TempFolder temp;
+  const std::string list = temp.Write(
+      "folded.json", JsonList({
+                         {"bin\\\\\xD0\xA4.dll", kAbc, "3"},  // Ф
+                         {"bin\\\\\xD1\x84.dll", kAbc, "3"},  // ф
+                         {"\xCE\xA3.dat", kAbc, "3"},           // Σ
+                         {"\xCF\x83.dat", kAbc, "3"},           // σ
+                         {"a/b.txt", kAbc, "3"},
+                         {"a\\\\b.txt", kAbc, "3"},
+                         {"\xCE\xA9.txt", kAbc, "3"},           // Ω
+                         {"\xCF\x89.TXT", kAbc, "3"},           // ω
+                         {"x\\\\y.txt", kAbc, "3"},             // rows that fold into no other
+                         {"z.txt", kAbc, "3"},
+                     }));
+  CliRun run = RunTool({"check", list});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "duplicate bin\\\xD1\x84.dll\n"
+            "duplicate \xCF\x83.dat\n"
+            "duplicate a\\b.txt\n"
+            "duplicate \xCF\x89.TXT\n");
+}
+
+// No Windows client can create a name with one of these characters.
+TEST(CliCheck, CharactersWindowsRefusesAreUnsafe) {
+  testing::TempFolder temp;
+  const char* names[] = {"a<b", "a>b", "a\\\"b", "a|b", "sub\\\\what?.txt", "*.dll"};
+  std::vector<std::vector<std::string>> rows;
+  for (const char* name : names) rows.push_back({name, kAbc, "3"});
+  CliRun run = RunTool({"check", temp.Write("refused.json", JsonList(rows))});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "unsafe a<b\nunsafe a>b\nunsafe a\"b\nunsafe a|b\nunsafe sub\\what?.txt\nunsafe *.dll\n");
+}
+
+// More than 200 UTF-16 units leave a client without long-path support too little of
+// MAX_PATH for its folder. Units are counted, not bytes: 中 is one, 𐐀 two.
+TEST(CliCheck, ANameOfMoreThanTwoHundredUnitsIsLong) {
+  testing::TempFolder temp;
+  std::string han;
+  for (int i = 0; i < 200; ++i) han += "\xE4\xB8\xAD";
+  const std::string fits(200, 'a');
+  const std::string over = std::string(200, 'b') + "c";
+  const std::string pair = std::string(199, 'd') + "\xF0\x90\x90\x80";
+  const std::string deep = std::string(100, 'e') + "\\" + std::string(100, 'f');  // 201 units
+  const std::string list = temp.Write("long.json", JsonList({{fits, kAbc, "3"},
+                                                            {han, kAbc, "3"},
+                                                            {over, kAbc, "3"},
+                                                            {pair, kAbc, "3"},
+                                                            {std::string(100, 'e') + "\\\\" + std::string(100, 'f'),
+                                                             kAbc, "3"}}));
+  CliRun run = RunTool({"check", list});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "long-name " + over + "\nlong-name " + pair + "\nnot-gbk " + pair + "\nlong-name " + deep + "\n");
+}
+
 TEST(CliCheck, UnreadableListsAndUsageErrorsExitWithTwo) {
   testing::TempFolder temp;
   const std::string broken = temp.Write("broken.xml", "<UpdateList><Param");

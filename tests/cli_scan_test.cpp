@@ -275,6 +275,40 @@ TEST(CliScanSpecialFiles, AreSkippedAndUnreadableFilesReported) {
   EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 }
 
+// Files a Linux tree may hold but no Windows client can: their rows stay, since the list
+// is what the tree holds, but each is named and the scan fails unless told otherwise.
+// Ф and ф are two files here and one on a client.
+TEST(CliScanNamesWindowsRefuses, AreListedNamedAndFailTheScan) {
+  testing::TempFolder temp;
+  const char* names[] = {"CON.txt", "a:b", "a|b", "ok.txt", "\xD0\xA4.dll", "\xD1\x84.dll"};
+  for (const char* name : names) temp.Write(std::string("pub/") + name, "abc");
+  const std::string pub = temp.Path("pub");
+  // In walk order; the list's bytes are GBK.
+  std::string rows;
+  for (const char* name : {"a:b", "a|b", "CON.txt", "ok.txt", "\xA7\xB6.dll", "\xA7\xE6.dll"}) {
+    rows += XmlRow(name, "EC0405C5AEF93E771CD80E0DB180B88B", "3");
+  }
+  const std::string err = "unsafe a:b\nunsafe a|b\nunsafe CON.txt\nduplicate \xD1\x84.dll\n";
+
+  CliRun run = RunTool({"scan", pub, "--root", pub});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(run.out, XmlList(rows));
+
+  run = RunTool({"scan", pub, "--root", pub, "--allow-unsafe"});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(run.out, XmlList(rows));
+
+  // Unsafe names alone, without duplicates, are enough.
+  std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/\xD1\x84.dll")));
+  std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/a:b")));
+  std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/CON.txt")));
+  run = RunTool({"scan", pub, "--root", pub});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "unsafe a|b\n");
+}
+
 // Also when the list is written to a file: the list as the tool would write it, and 1.
 TEST(CliScanUnreadable, StillWritesTheListAndExitsWithOne) {
   testing::TempFolder temp;
@@ -305,8 +339,16 @@ TEST_F(CliScanTest, ASourceOutsideTheRootIsRefused) {
     EXPECT_EQ(run.out, "") << args[2];
     EXPECT_NE(run.err.find("is not inside the root"), std::string::npos) << run.err;
   }
-  // The root itself, a folder inside it and a file inside it are all fine.
-  EXPECT_EQ(RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub}).status, cli::kExitOk);
+  // The root itself, a folder inside it and a file inside it are all fine; their files
+  // are listed twice, which scan names as check would.
+  CliRun run = RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out, XmlList(Rows("") + XmlRow("sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0") +
+                             XmlRow("sub\\deep\\big.bin", "58ECA3CCC6CBEC8A1F3404EEDB248686", "1048577") +
+                             XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3")));
+  EXPECT_EQ(run.err, "duplicate sub\\empty.txt\nduplicate sub\\deep\\big.bin\nduplicate a.txt\n");
+  EXPECT_EQ(RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub, "--allow-unsafe"}).status,
+            cli::kExitOk);
 }
 
 // A relative source names itself: its path as given is already the name a client joins.

@@ -222,5 +222,48 @@ TEST_F(CliVerifyTest, TheSummaryAccountsForEveryRow) {
             "summary: 1 ok, 1 changed, 1 missing, 2 duplicate, 1 unsafe, 1 excluded\n");
 }
 
+struct ListRow {
+  std::string name;
+  std::string digest;
+  std::string size;
+};
+
+std::string JsonList(const std::vector<ListRow>& rows) {
+  std::string json = "{\"data\":[";
+  for (const ListRow& row : rows) {
+    std::string escaped;
+    for (char c : row.name) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    json += std::string(json.back() == '[' ? "" : ",") + "{\"file_name\":\"" + escaped + "\",\"md5\":\"" +
+            row.digest + "\",\"size\":\"" + row.size + "\"}";
+  }
+  return json + "]}";
+}
+
+// Rows are compared as a Windows client's file system compares names: letter case
+// folds beyond A-Z and '/' is '\'. Each second row of a pair names the file of the
+// first there, and a '/' row names the file the walk calls by its '\' name.
+TEST_F(CliVerifyTest, NamesAreComparedAsAWindowsClientComparesThem) {
+  temp.Write("client/bin/\xD0\xA4.dll", "delta");  // Ф
+  temp.Write("client/\xCE\xA3.dat", "sigma");      // Σ
+  auto digest = [&](const char* name) { return ComputeFeatureDigest(temp.Path(std::string("client/") + name)); };
+  const std::string wrong(32, '0');
+  const std::string folded = temp.Write(
+      "folded.json", JsonList({
+                         {"a.txt", digest("a.txt"), "5"},
+                         {"sub/c.bin", digest("sub/c.bin"), "1048581"},
+                         {"sub\\b.txt", digest("sub/b.txt"), "5"},
+                         {"sub/b.txt", wrong, "5"},
+                         {"bin\\\xD0\xA4.dll", digest("bin/\xD0\xA4.dll"), "5"},
+                         {"bin\\\xD1\x84.dll", wrong, "5"},  // ф
+                         {"\xCE\xA3.dat", digest("\xCE\xA3.dat"), "5"},
+                         {"\xCF\x83.dat", wrong, "5"},  // σ
+                     }));
+  CliRun run = RunTool({"verify", folded, "--root", client, "--extra"});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out,
+            "duplicate sub/b.txt\nduplicate bin\\\xD1\x84.dll\nduplicate \xCF\x83.dat\n"
+            "summary: 5 ok, 0 changed, 0 missing, 3 duplicate, 0 extra\n");
+}
+
 }  // namespace
 }  // namespace tarvelo

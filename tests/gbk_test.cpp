@@ -37,5 +37,13 @@ TEST(Utf8, RoundTripsThroughUtf16) {
   EXPECT_EQ(WideToUtf8(wide), text);
 }
 
+TEST(Utf8, CountsTheUnitsUtf16Takes) {
+  // Each byte of a malformed sequence is one unit, as it becomes one U+FFFD.
+  for (const char* text :
+       {"", "a.txt", "C:\\\xE5\x8F\x91\xE5\xB8\x83\\\xF0\x9F\x98\x80.txt", "\xC0\xAF\xE6\x96", "a\xFF\xF0\x90\x80"}) {
+    EXPECT_EQ(Utf16Length(text), Utf8ToWide(text).size()) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo

@@ -31,6 +31,8 @@ TEST(SafeListName, RefusesEveryWayOutOfTheFolder) {
       "lpt9.dat",
       "NUL .txt",
       "CONIN$",
+      "CONOUT$",
+      "sub\\conout$.log",
       "com\xC2\xB9",
       "a.",
       "sub.\\a.txt",
@@ -38,6 +40,13 @@ TEST(SafeListName, RefusesEveryWayOutOfTheFolder) {
       "name\twith tab",
       "new\nline",
       "del\x7F",
+      // Characters no Windows client takes in a file name.
+      "a<b",
+      "a>b",
+      "a\"b",
+      "a|b",
+      "what?.txt",
+      "sub\\*.dll",
   };
   for (const char* name : unsafe) EXPECT_FALSE(IsSafeListName(name)) << name;
 }
