@@ -1,5 +1,6 @@
 #include "scan/list_verify.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "common/file_system.h"
@@ -9,6 +10,21 @@
 #include "scan/source_walk.h"
 
 namespace tarvelo {
+namespace {
+
+// Whether a row's name begins with one of folders (names ending in '\'), letters A-Z
+// in either case and '/' taken for '\', as the row's file is looked for.
+bool LiesInAnyFolder(const std::string& name, const std::vector<std::string>& folders) {
+  auto same = [](char a, char b) {
+    return (a == '/' ? '\\' : ToAsciiLower(a)) == (b == '/' ? '\\' : ToAsciiLower(b));
+  };
+  for (const std::string& folder : folders) {
+    if (name.size() > folder.size() && std::equal(folder.begin(), folder.end(), name.begin(), same)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string RowFilePath(const std::string& root, const std::string& fileName) {
   std::string path = root;
@@ -18,7 +34,7 @@ std::string RowFilePath(const std::string& root, const std::string& fileName) {
 }
 
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
-                      const std::vector<std::string>& excludes) {
+                      const std::vector<std::string>& excludes, const SourcePathFilter& leaveOut) {
   VerifyPlan plan;
   plan.checks.reserve(rows.size());
   std::unordered_set<std::string> named;
@@ -40,9 +56,10 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
   }
   if (findExtra) {
     auto excluded = [&](const std::string& fullPath) {
-      return MatchesAnyWildcard(excludes, RelativeName(fullPath, root));
+      return MatchesAnyWildcard(excludes, RelativeName(fullPath, root)) || (leaveOut && leaveOut(fullPath));
     };
-    for (SourceFile& file : CollectSourceFiles({root}, root, excluded)) {
+    auto unreadableFolder = [&plan](const SourceFile& folder) { plan.unreadableFolders.push_back(folder.relativeName); };
+    for (SourceFile& file : CollectSourceFiles({root}, root, excluded, nullptr, 1, unreadableFolder)) {
       if (named.count(ToAsciiLower(file.relativeName)) == 0) plan.extras.push_back(std::move(file.relativeName));
     }
   }
@@ -82,7 +99,8 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
     if (!found.digest.empty()) {
       finding = VerifyFinding::Changed;
       ++report.changed;
-    } else if (FileKind kind = GetFileKind(plan.paths[i]); kind == FileKind::None || kind == FileKind::Directory) {
+    } else if (FileKind kind = GetFileKind(plan.paths[i]);
+               (kind == FileKind::None || kind == FileKind::Directory) && !LiesInAnyFolder(name, plan.unreadableFolders)) {
       finding = VerifyFinding::Missing;
       ++report.missing;
     } else {
@@ -90,6 +108,10 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
       ++report.unreadable;
     }
     report.differences.push_back({finding, name});
+  }
+  for (const std::string& folder : plan.unreadableFolders) {
+    ++report.unreadableFolders;
+    report.differences.push_back({VerifyFinding::Unreadable, folder});
   }
   for (const std::string& name : plan.extras) {
     ++report.extra;
