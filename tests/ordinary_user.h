@@ -33,7 +33,8 @@ class LockedFolder {
 // Runs its scope as an ordinary user, so that permissions count. Root's effective user
 // and group become nobody's (65534) for every thread, and come back at the end: the
 // saved user stays root. Any other user stays as it is. failure() says why the scope
-// cannot run as an ordinary user who can open `reachable`, empty when it can.
+// cannot run as an ordinary user who can open `reachable` (a file or a folder the test
+// needs), empty when it can.
 class ScopedOrdinaryUser {
  public:
   explicit ScopedOrdinaryUser(const std::string& reachable) {
@@ -51,7 +52,10 @@ class ScopedOrdinaryUser {
       }
       switched_ = true;
     }
-    if (faccessat(AT_FDCWD, reachable.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+    const int opened = open(reachable.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened >= 0) {
+      close(opened);
+    } else {
       failure_ = "an ordinary user cannot open " + reachable + ": " + std::strerror(errno);
       Restore(switched_);
       switched_ = false;
