@@ -12,16 +12,11 @@
 namespace tarvelo {
 namespace {
 
-// Whether a row's name begins with one of folders (names ending in '\'), letters A-Z
-// in either case and '/' taken for '\', as the row's file is looked for.
-bool LiesInAnyFolder(const std::string& name, const std::vector<std::string>& folders) {
-  auto same = [](char a, char b) {
-    return (a == '/' ? '\\' : ToAsciiLower(a)) == (b == '/' ? '\\' : ToAsciiLower(b));
-  };
-  for (const std::string& folder : folders) {
-    if (name.size() > folder.size() && std::equal(folder.begin(), folder.end(), name.begin(), same)) return true;
-  }
-  return false;
+// Whether path lies inside one of folders, as a row's file under a folder that could
+// not be listed does.
+bool LiesInAnyFolder(const std::string& path, const std::vector<SourceFile>& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&path](const SourceFile& folder) { return IsInsideRoot(path, folder.fullPath); });
 }
 
 }  // namespace
@@ -58,7 +53,7 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
     auto excluded = [&](const std::string& fullPath) {
       return MatchesAnyWildcard(excludes, RelativeName(fullPath, root)) || (leaveOut && leaveOut(fullPath));
     };
-    auto unreadableFolder = [&plan](const SourceFile& folder) { plan.unreadableFolders.push_back(folder.relativeName); };
+    auto unreadableFolder = [&plan](const SourceFile& folder) { plan.unreadableFolders.push_back(folder); };
     for (SourceFile& file : CollectSourceFiles({root}, root, excluded, nullptr, 1, unreadableFolder)) {
       if (named.count(ToAsciiLower(file.relativeName)) == 0) plan.extras.push_back(std::move(file.relativeName));
     }
@@ -100,7 +95,8 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
       finding = VerifyFinding::Changed;
       ++report.changed;
     } else if (FileKind kind = GetFileKind(plan.paths[i]);
-               (kind == FileKind::None || kind == FileKind::Directory) && !LiesInAnyFolder(name, plan.unreadableFolders)) {
+               (kind == FileKind::None || kind == FileKind::Directory) &&
+               !LiesInAnyFolder(plan.paths[i], plan.unreadableFolders)) {
       finding = VerifyFinding::Missing;
       ++report.missing;
     } else {
@@ -109,9 +105,9 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
     }
     report.differences.push_back({finding, name});
   }
-  for (const std::string& folder : plan.unreadableFolders) {
+  for (const SourceFile& folder : plan.unreadableFolders) {
     ++report.unreadableFolders;
-    report.differences.push_back({VerifyFinding::Unreadable, folder});
+    report.differences.push_back({VerifyFinding::Unreadable, folder.relativeName});
   }
   for (const std::string& name : plan.extras) {
     ++report.extra;

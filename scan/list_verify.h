@@ -29,8 +29,7 @@ struct VerifyPlan {
   std::vector<size_t> rows;         // the rows to digest, in list order
   std::vector<std::string> paths;   // the file under the root for each of those rows
   std::vector<std::string> extras;  // names of files under the root that no row names
-  // Relative names, ending in '\', of the folders the walk for extras could not list.
-  std::vector<std::string> unreadableFolders;
+  std::vector<SourceFile> unreadableFolders;  // that the walk for extras could not list
 };
 
 // Every row lands in exactly one count, so the counts but extra and unreadableFolders

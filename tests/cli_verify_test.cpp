@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -224,6 +225,22 @@ TEST_F(CliVerifyTest, AFolderThatCannotBeListedIsUnreadableAndSoAreItsRows) {
   EXPECT_EQ(run.out,
             "unreadable sub\\b.txt\nunreadable sub\\c.bin\nunreadable shut\\\nunreadable sub\\\n"
             "summary: 1 ok, 0 changed, 0 missing, 2 unreadable, 0 extra, 2 unreadable folders\n");
+}
+
+// The root itself, which has no relative name, is named by its path, as in a list.
+TEST_F(CliVerifyTest, ARootThatCannotBeListedMakesEveryAbsentRowUnreadable) {
+  const std::string shared = temp.Write("shared.json", ReadBytes(list));
+  testing::LockedFolder root(client);
+  ASSERT_TRUE(root.locked());
+  testing::ScopedOrdinaryUser user(shared);
+  if (!user.failure().empty()) GTEST_SKIP() << user.failure();
+
+  std::string named = client;
+  std::replace(named.begin(), named.end(), '/', '\\');
+  CliRun run = RunTool({"verify", shared, "--root", client, "--extra"});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nunreadable sub\\c.bin\nunreadable " + named +
+                         "\\\nsummary: 0 ok, 0 changed, 0 missing, 3 unreadable, 0 extra, 1 unreadable folders\n");
 }
 #endif
 
