@@ -9,7 +9,6 @@
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "common/safe_list_name.h"
-#include "common/text.h"
 #include "common/wildcard.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
