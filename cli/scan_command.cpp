@@ -6,10 +6,10 @@
 #include "cli/command_line.h"
 #include "cli/console_port.h"
 #include "cli/list_io.h"
+#include "cli/own_files.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "common/safe_list_name.h"
-#include "common/text.h"
 #include "common/wildcard.h"
 #include "common/windows_name.h"
 #include "scan/source_list.h"
@@ -55,45 +55,12 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
   return true;
 }
 
-std::string_view LastComponent(std::string_view path) {
-#ifdef _WIN32
-  size_t separator = path.find_last_of("/\\");
-#else
-  size_t separator = path.find_last_of('/');
-#endif
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-// A file the scan writes, recognised by its identity, so that links and other
-// spellings of its path are caught too; only files of the same name are asked for theirs.
-struct WrittenFile {
-  std::string name;
-  FileIdentity identity;
-};
-
-std::optional<WrittenFile> FindWrittenFile(const std::optional<std::string>& path) {
-  FileIdentity identity;
-  if (!path || IsDirectory(*path) || !GetFileIdentity(*path, identity)) return std::nullopt;
-  return WrittenFile{std::string(LastComponent(*path)), identity};
-}
-
 // Leaves out what the patterns name and the files the scan writes, the list and its
 // cache, which an earlier run may have written into a scanned folder.
 SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root) {
-  std::vector<WrittenFile> written;
-  for (const std::optional<std::string>* path : {&options.out, &options.cache.file}) {
-    if (std::optional<WrittenFile> file = FindWrittenFile(*path)) written.push_back(std::move(*file));
-  }
-  return [excludes = options.excludes, root, written](const std::string& fullPath) {
-    if (!excludes.empty() && MatchesAnyWildcard(excludes, RelativeName(fullPath, root))) return true;
-    for (const WrittenFile& file : written) {
-      FileIdentity candidate;
-      if (EqualsIgnoringAsciiCase(LastComponent(fullPath), file.name) && GetFileIdentity(fullPath, candidate) &&
-          candidate == file.identity) {
-        return true;
-      }
-    }
-    return false;
+  return [excludes = options.excludes, root, own = MatchesOwnFiles({options.out, options.cache.file})](
+             const std::string& fullPath) {
+    return (!excludes.empty() && MatchesAnyWildcard(excludes, RelativeName(fullPath, root))) || own(fullPath);
   };
 }
 
@@ -167,7 +134,15 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   auto skipped = [&context](const SourceFile& file) {
     context.err << "skipped " << file.relativeName << " (not a regular file)\n";
   };
-  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root), skipped, options.jobs);
+  // A folder that cannot be listed loses all of its rows, which a publisher must hear of
+  // as much as of one unreadable file.
+  bool anyUnreadable = false;
+  auto unreadableFolder = [&context, &anyUnreadable](const SourceFile& folder) {
+    context.err << "unreadable " << folder.relativeName << '\n';
+    anyUnreadable = true;
+  };
+  std::vector<SourceFile> files =
+      CollectSourceFiles(paths, root, MakeScanFilter(options, root), skipped, options.jobs, unreadableFolder);
 
   std::vector<std::string> filePaths;
   filePaths.reserve(files.size());
@@ -179,7 +154,6 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   // Unreadable files keep their row, as in the tool, but a publisher must hear of them.
   EntryList entries;
   entries.Reserve(files.size());
-  bool anyUnreadable = false;
   for (size_t i = 0; i < files.size(); ++i) {
     FileDigest& digest = digests[i];
     if (digest.digest.empty()) {

@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/list_io.h"
+#include "cli/own_files.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "scan/list_verify.h"
@@ -57,7 +58,7 @@ const char* FindingWord(VerifyFinding finding) {
 }
 
 // The counts of rows add up to the list's rows; those that are seldom met are shown
-// only when they are not zero.
+// only when they are not zero, and so are the folders the walk for extras could not list.
 void PrintSummary(const VerifyReport& report, bool withExtra, std::ostream& out) {
   out << "summary: " << report.matched << " ok, " << report.changed << " changed, " << report.missing << " missing";
   const std::pair<size_t, const char*> seldom[] = {{report.unreadable, "unreadable"},
@@ -68,6 +69,7 @@ void PrintSummary(const VerifyReport& report, bool withExtra, std::ostream& out)
     if (count > 0) out << ", " << count << ' ' << word;
   }
   if (withExtra) out << ", " << report.extra << " extra";
+  if (report.unreadableFolders > 0) out << ", " << report.unreadableFolders << " unreadable folders";
   out << '\n';
 }
 
@@ -83,7 +85,9 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   EntryList entries;
   if (!ReadListFile(options.lists[0], entries, context.err)) return kVerifyError;
 
-  VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, options.excludes);
+  // The list and the cache are never part of the folder, also when they lie inside it.
+  VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, options.excludes,
+                               MatchesOwnFiles({options.lists[0], options.cache.file}));
   std::vector<FileDigest> digests =
       DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);

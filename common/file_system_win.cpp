@@ -157,7 +157,8 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   pattern += "*.*";
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(ToWidePath(pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
+  // The root of an empty drive has not even "." to find.
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     std::string name = WideToUtf8(data.cFileName);
     if (name == "." || name == "..") continue;

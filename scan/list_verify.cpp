@@ -1,5 +1,6 @@
 #include "scan/list_verify.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "common/file_system.h"
@@ -10,6 +11,16 @@
 #include "scan/source_walk.h"
 
 namespace tarvelo {
+namespace {
+
+// Whether path lies inside one of folders, as a row's file under a folder that could
+// not be listed does.
+bool LiesInAnyFolder(const std::string& path, const std::vector<SourceFile>& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&path](const SourceFile& folder) { return IsInsideRoot(path, folder.fullPath); });
+}
+
+}  // namespace
 
 std::string RowFilePath(const std::string& root, const std::string& fileName) {
   std::string path = root;
@@ -19,7 +30,7 @@ std::string RowFilePath(const std::string& root, const std::string& fileName) {
 }
 
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
-                      const std::vector<std::string>& excludes) {
+                      const std::vector<std::string>& excludes, const SourcePathFilter& leaveOut) {
   VerifyPlan plan;
   plan.checks.reserve(rows.size());
   std::unordered_set<std::string> named;
@@ -41,9 +52,10 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
   }
   if (findExtra) {
     auto excluded = [&](const std::string& fullPath) {
-      return MatchesAnyWildcard(excludes, RelativeName(fullPath, root));
+      return MatchesAnyWildcard(excludes, RelativeName(fullPath, root)) || (leaveOut && leaveOut(fullPath));
     };
-    for (SourceFile& file : CollectSourceFiles({root}, root, excluded)) {
+    auto unreadableFolder = [&plan](const SourceFile& folder) { plan.unreadableFolders.push_back(folder); };
+    for (SourceFile& file : CollectSourceFiles({root}, root, excluded, nullptr, 1, unreadableFolder)) {
       if (named.count(WindowsNameKey(file.relativeName)) == 0) plan.extras.push_back(std::move(file.relativeName));
     }
   }
@@ -83,7 +95,9 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
     if (!found.digest.empty()) {
       finding = VerifyFinding::Changed;
       ++report.changed;
-    } else if (FileKind kind = GetFileKind(plan.paths[i]); kind == FileKind::None || kind == FileKind::Directory) {
+    } else if (FileKind kind = GetFileKind(plan.paths[i]);
+               (kind == FileKind::None || kind == FileKind::Directory) &&
+               !LiesInAnyFolder(plan.paths[i], plan.unreadableFolders)) {
       finding = VerifyFinding::Missing;
       ++report.missing;
     } else {
@@ -91,6 +105,10 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
       ++report.unreadable;
     }
     report.differences.push_back({finding, name});
+  }
+  for (const SourceFile& folder : plan.unreadableFolders) {
+    ++report.unreadableFolders;
+    report.differences.push_back({VerifyFinding::Unreadable, folder.relativeName});
   }
   for (const std::string& name : plan.extras) {
     ++report.extra;

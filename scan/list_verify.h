@@ -10,6 +10,7 @@
 
 #include "model/entry_list.h"
 #include "scan/parallel_digest.h"
+#include "scan/source_walk.h"
 
 namespace tarvelo {
 
@@ -28,11 +29,14 @@ struct VerifyPlan {
   std::vector<size_t> rows;         // the rows to digest, in list order
   std::vector<std::string> paths;   // the file under the root for each of those rows
   std::vector<std::string> extras;  // names of files under the root that no row names
+  std::vector<SourceFile> unreadableFolders;  // that the walk for extras could not list
 };
 
-// Every row lands in exactly one count, so the counts but extra add up to the rows.
+// Every row lands in exactly one count, so the counts but extra and unreadableFolders
+// add up to the rows.
 struct VerifyReport {
-  std::vector<VerifyDifference> differences;  // rows in list order, then extras in walk order
+  // Rows in list order, then unreadable folders and extras, each in walk order.
+  std::vector<VerifyDifference> differences;
   size_t matched = 0;
   size_t changed = 0;
   size_t missing = 0;
@@ -41,8 +45,10 @@ struct VerifyReport {
   size_t unsafe = 0;
   size_t excluded = 0;
   size_t extra = 0;
+  size_t unreadableFolders = 0;
   bool AllMatch() const {
-    return changed == 0 && missing == 0 && unreadable == 0 && duplicate == 0 && unsafe == 0 && extra == 0;
+    return changed == 0 && missing == 0 && unreadable == 0 && duplicate == 0 && unsafe == 0 && extra == 0 &&
+           unreadableFolders == 0;
   }
 };
 
@@ -54,14 +60,15 @@ std::string RowFilePath(const std::string& root, const std::string& fileName);
 // Otherwise names matching an exclude pattern are neither checked nor reported as
 // extra; of rows that name one file on a Windows client (WindowsNameKey) the first is
 // checked and the others are duplicates. The walk for extras happens only when
-// findExtra is set.
+// findExtra is set; it leaves out what the patterns name and what leaveOut is true for.
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
-                      const std::vector<std::string>& excludes);
+                      const std::vector<std::string>& excludes, const SourcePathFilter& leaveOut = nullptr);
 
 // digests holds one result per plan path, in the same order. A row matches when the
 // digests agree (hex digits in either case) and the sizes are equal; a row whose path
 // is no file is missing, one that cannot be read is unreadable; any other
-// disagreement is a change.
+// disagreement is a change. A row whose file is not found under a folder the walk for
+// extras could not list is unreadable, not missing: it may well be there.
 VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan& plan,
                            const std::vector<FileDigest>& digests);
 

@@ -64,7 +64,10 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
   }
 
   RunTroubles troubles;
-  const std::vector<SourceFile> files = CollectSourceFiles(sources, rootText, nullptr, nullptr, jobs);
+  auto unreadableFolder = [&troubles](const SourceFile& folder) {
+    troubles.unreadableFolders.push_back(folder.relativeName);
+  };
+  const std::vector<SourceFile> files = CollectSourceFiles(sources, rootText, nullptr, nullptr, jobs, unreadableFolder);
   bool going = files.empty() || AppendRows(state, port, files, rootText, jobs, troubles);
   going = going && port.Pump();
 

@@ -17,7 +17,8 @@ namespace tarvelo {
 // after each status text and each row, and every few hundredths of a second while it
 // waits for a digest. When a pump reports that the program is closing, the run stops
 // there and touches the window no more. A run that ends with rows of unreadable files,
-// or of files outside the root, says so in a warning box after its final status text.
+// with folders it could not list, or with rows of files outside the root, says so in a
+// warning box after its final status text.
 void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
                     const std::string& rootText, int jobs = DefaultDigestJobs());
 

@@ -66,6 +66,7 @@ struct FolderVisit {
   std::vector<FileIdentity> ancestors;  // of the folders above it
   std::vector<WalkedFile> files;
   std::vector<FolderVisit*> subfolders;
+  bool unlistable = false;
 };
 
 // The folders of a walk, shared by the threads that list them.
@@ -75,7 +76,7 @@ class FolderWalk {
 
   FolderVisit* Add(std::string path, std::vector<FileIdentity> ancestors) {
     std::lock_guard lock(mutex_);
-    visits_.push_back(std::make_unique<FolderVisit>(FolderVisit{std::move(path), std::move(ancestors), {}, {}}));
+    visits_.push_back(std::make_unique<FolderVisit>(FolderVisit{std::move(path), std::move(ancestors), {}, {}, false}));
     waiting_.push_back(visits_.back().get());
     ++unlisted_;
     return visits_.back().get();
@@ -118,7 +119,10 @@ class FolderWalk {
     }
     const std::string base = WithTrailingSeparator(visit.path);
     std::vector<DirectoryEntry> entries;
-    if (!ListDirectory(base, entries)) return;
+    if (!ListDirectory(base, entries)) {
+      visit.unlistable = true;
+      return;
+    }
     for (const DirectoryEntry& entry : entries) {
       std::string fullPath = base + entry.name;
       if (exclude_ && exclude_(fullPath)) continue;
@@ -141,8 +145,27 @@ class FolderWalk {
   size_t unlisted_ = 0;
 };
 
+// The name a folder is reported under: its relative name ending in '\'. The root
+// itself, which has no relative name, keeps its path as a file outside it would.
+SourceFile FolderOf(const std::string& path, const std::string& root) {
+  std::string_view folder = path;
+  while (folder.size() > 1 && IsSeparator(folder.back())) folder.remove_suffix(1);
+  return {path, RelativeName(folder, root) + '\\'};
+}
+
+struct WalkVisitors {
+  const std::string& root;
+  const SkippedFileVisitor& skipped;
+  const UnreadableFolderVisitor& unreadable;
+};
+
 // A folder's files first, then each subfolder completely before the next.
-void TakeInWalkOrder(FolderVisit& visit, std::vector<SourceFile>& files, const SkippedFileVisitor& skipped) {
+void TakeInWalkOrder(FolderVisit& visit, std::vector<SourceFile>& files, const WalkVisitors& visitors) {
+  if (visit.unlistable) {
+    if (visitors.unreadable) visitors.unreadable(FolderOf(visit.path, visitors.root));
+    return;
+  }
+  const SkippedFileVisitor& skipped = visitors.skipped;
   for (WalkedFile& walked : visit.files) {
     if (!walked.special) {
       files.push_back(std::move(walked.file));
@@ -150,7 +173,7 @@ void TakeInWalkOrder(FolderVisit& visit, std::vector<SourceFile>& files, const S
       skipped(walked.file);
     }
   }
-  for (FolderVisit* subfolder : visit.subfolders) TakeInWalkOrder(*subfolder, files, skipped);
+  for (FolderVisit* subfolder : visit.subfolders) TakeInWalkOrder(*subfolder, files, visitors);
 }
 
 }  // namespace
@@ -163,16 +186,16 @@ std::string RelativeName(std::string_view fullPath, std::string_view root) {
 
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
                                            const SourcePathFilter& exclude, const SkippedFileVisitor& skipped,
-                                           int jobs) {
+                                           int jobs, const UnreadableFolderVisitor& unreadable) {
   FolderWalk walk(root, exclude);
   // Per source: the folder to walk, or the source as one file.
   std::vector<FolderVisit*> folders(sources.size(), nullptr);
   std::vector<WalkedFile> singles(sources.size());
   for (size_t i = 0; i < sources.size(); ++i) {
     const std::string& source = sources[i];
-    // A path that does not exist counts as a folder, which then lists nothing.
     const FileKind kind = GetFileKind(source);
-    if (kind == FileKind::Directory || kind == FileKind::None) {
+    if (kind == FileKind::None) continue;
+    if (kind == FileKind::Directory) {
       folders[i] = walk.Add(source, {});
     } else if (!exclude || !exclude(source)) {
       singles[i] = {SourceFile{source, RelativeName(source, root)}, kind == FileKind::Special};
@@ -183,9 +206,10 @@ std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sourc
 
   std::vector<SourceFile> files;
   files.reserve(walk.FileCount() + sources.size());
+  const WalkVisitors visitors{root, skipped, unreadable};
   for (size_t i = 0; i < sources.size(); ++i) {
     if (folders[i]) {
-      TakeInWalkOrder(*folders[i], files, skipped);
+      TakeInWalkOrder(*folders[i], files, visitors);
     } else if (singles[i].special) {
       if (skipped) skipped(singles[i].file);
     } else if (!singles[i].file.fullPath.empty()) {

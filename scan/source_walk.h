@@ -18,6 +18,10 @@ struct SourceFile {
 // Hears of each pipe, socket or device the walk leaves out, directly or through a link:
 // reading one may block forever or never end, and it is no file a client could hold.
 using SkippedFileVisitor = std::function<void(const SourceFile& file)>;
+// Hears of each folder whose entries cannot be listed (no permission, a path too long
+// to open), with the folder's relative name ending in '\': its files are not in the
+// walk, and a list made without them would say nothing of it.
+using UnreadableFolderVisitor = std::function<void(const SourceFile& folder)>;
 // True for a full path the walk leaves out: a file is not visited, a folder not entered.
 using SourcePathFilter = std::function<bool(const std::string& fullPath)>;
 
@@ -34,12 +38,13 @@ std::string RelativeName(std::string_view fullPath, std::string_view root);
 // Every file of the sources, in walk order: each source in turn; a folder's own files
 // first, then each subfolder completely before the next. Regular files are taken, and
 // so are links that lead nowhere (they become rows of unreadable files); special files
-// go to skipped, in walk order. A folder whose identity equals one of its ancestors'
-// (a link leading back up) is not entered again. A folder that cannot be listed, or a
-// source that does not exist, gives nothing. Folders are listed on up to `jobs`
-// threads, so exclude must be safe to call from several at once.
+// go to skipped, and folders that cannot be listed to unreadable, both in walk order. A
+// folder whose identity equals one of its ancestors' (a link leading back up) is not
+// entered again. A source that does not exist gives nothing. Folders are listed on up
+// to `jobs` threads, so exclude must be safe to call from several at once.
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
                                            const SourcePathFilter& exclude = nullptr,
-                                           const SkippedFileVisitor& skipped = nullptr, int jobs = 1);
+                                           const SkippedFileVisitor& skipped = nullptr, int jobs = 1,
+                                           const UnreadableFolderVisitor& unreadable = nullptr);
 
 }  // namespace tarvelo

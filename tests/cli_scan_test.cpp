@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "tests/cli_run.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
@@ -319,6 +320,46 @@ TEST(CliScanUnreadable, StillWritesTheListAndExitsWithOne) {
   EXPECT_EQ(run.status, cli::kExitFailure);
   EXPECT_EQ(run.err, "unreadable pub\\gone\n");
   EXPECT_EQ(ReadBytes(out), "\"pub\\a.txt\",\"EC0405C5AEF93E771CD80E0DB180B88B\",\"3\"\r\n\"pub\\gone\",\"\",\"0\"");
+}
+
+// A folder that cannot be listed has no row to show for it, so the scan names it, in
+// walk order, and fails as it does for an unreadable file. Root reads any folder, so
+// the scan runs as an ordinary user.
+TEST(CliScanUnreadable, FoldersThatCannotBeListedAreNamedAndFail) {
+  testing::TempFolder temp;
+  temp.Write("pub/a.txt", "abc");
+  temp.Write("pub/locked/x.txt", "abc");
+  temp.Write("pub/sub/b.txt", "abc");
+  temp.Write("pub/sub/shut/y.txt", "abc");
+  ASSERT_NE(temp.MakeLink("pub/sub/gone", temp.Path("pub/nowhere")), "");
+  const std::string pub = temp.Path("pub");
+  testing::LockedFolder locked(temp.Path("pub/locked"));
+  testing::LockedFolder shut(temp.Path("pub/sub/shut"));
+  ASSERT_TRUE(locked.locked() && shut.locked());
+  testing::ScopedOrdinaryUser user(pub);
+  if (!user.failure().empty()) GTEST_SKIP() << user.failure();
+
+  const std::string list = XmlList(XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3") +
+                                   XmlRow("sub\\b.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3") +
+                                   XmlRow("sub\\gone", "", "0"));
+  const std::string err = "unreadable locked\\\nunreadable sub\\shut\\\nunreadable sub\\gone\n";
+  for (const char* jobs : {"1", "3"}) {
+    CliRun run = RunTool({"scan", pub, "--root", pub, "--jobs", jobs});
+    EXPECT_EQ(run.status, cli::kExitFailure);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, list);
+
+    run = RunTool({"scan", pub, "--root", pub, "--jobs", jobs, "--allow-unreadable"});
+    EXPECT_EQ(run.status, cli::kExitOk);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, list);
+  }
+
+  // Named as a source, such a folder is named the same way.
+  CliRun run = RunTool({"scan", temp.Path("pub/locked"), "--root", pub});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.err, "unreadable locked\\\n");
+  EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 }
 #endif
 

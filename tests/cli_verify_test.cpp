@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -10,15 +11,18 @@
 #endif
 
 #include "cli/cli.h"
+#include "common/file_system.h"
 #include "common/text.h"
 #include "scan/feature_digest.h"
 #include "tests/cli_run.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
 using testing::CliRun;
+using testing::ReadBytes;
 using testing::RunTool;
 
 // A release folder, its list (kept outside it), and a client copy to check.
@@ -201,7 +205,57 @@ TEST_F(CliVerifyTest, APipeOrDeviceInPlaceOfAFileIsUnreadable) {
   EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
   EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nsummary: 1 ok, 0 changed, 0 missing, 2 unreadable\n");
 }
+
+// Rows under a folder that cannot be listed may well be there: they are unreadable,
+// not missing, and the folder is named, also when no row lies in it, since what it
+// holds can be neither checked nor called extra. Root reads any folder, so verify
+// runs as an ordinary user.
+TEST_F(CliVerifyTest, AFolderThatCannotBeListedIsUnreadableAndSoAreItsRows) {
+  temp.Write("client/shut/x.tmp", "x");
+  testing::LockedFolder sub(temp.Path("client/sub"));
+  testing::LockedFolder shut(temp.Path("client/shut"));
+  ASSERT_TRUE(sub.locked() && shut.locked());
+  // The list is written for its owner alone.
+  const std::string shared = temp.Write("shared.json", ReadBytes(list));
+  testing::ScopedOrdinaryUser user(shared);
+  if (!user.failure().empty()) GTEST_SKIP() << user.failure();
+
+  CliRun run = RunTool({"verify", shared, "--root", client, "--extra"});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out,
+            "unreadable sub\\b.txt\nunreadable sub\\c.bin\nunreadable shut\\\nunreadable sub\\\n"
+            "summary: 1 ok, 0 changed, 0 missing, 2 unreadable, 0 extra, 2 unreadable folders\n");
+}
+
+// The root itself, which has no relative name, is named by its path, as in a list.
+TEST_F(CliVerifyTest, ARootThatCannotBeListedMakesEveryAbsentRowUnreadable) {
+  const std::string shared = temp.Write("shared.json", ReadBytes(list));
+  testing::LockedFolder root(client);
+  ASSERT_TRUE(root.locked());
+  testing::ScopedOrdinaryUser user(shared);
+  if (!user.failure().empty()) GTEST_SKIP() << user.failure();
+
+  std::string named = client;
+  std::replace(named.begin(), named.end(), '/', '\\');
+  CliRun run = RunTool({"verify", shared, "--root", client, "--extra"});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nunreadable sub\\c.bin\nunreadable " + named +
+                         "\\\nsummary: 0 ok, 0 changed, 0 missing, 3 unreadable, 0 extra, 1 unreadable folders\n");
+}
 #endif
+
+// The list and the cache are the command's own files, never the folder's content, also
+// when they lie inside it and the cache is there from an earlier run.
+TEST_F(CliVerifyTest, ItsOwnListAndCacheAreNeverExtra) {
+  const std::string inside = temp.Write("client/list.json", ReadBytes(list));
+  const std::string cache = temp.Path("client/.cache");
+  for (int pass = 0; pass < 2; ++pass) {
+    CliRun run = RunTool({"verify", inside, "--root", client, "--extra", "--cache", cache});
+    EXPECT_EQ(run.status, cli::kExitOk) << "pass " << pass;
+    EXPECT_EQ(run.out, "summary: 3 ok, 0 changed, 0 missing, 0 extra\n") << "pass " << pass;
+  }
+  EXPECT_TRUE(PathExists(cache));
+}
 
 // Every row lands in one count, so the counts add up to the rows of the list.
 TEST_F(CliVerifyTest, TheSummaryAccountsForEveryRow) {

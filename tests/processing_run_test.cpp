@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "scan/processing_run.h"
 #include "tests/fake_ui_port.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
@@ -152,6 +153,38 @@ TEST_F(ProcessingRunTest, WarnsOfRowsKeptWithTheirFullPath) {
             "有1个文件不在根目录中，列表中记录的是完整路径：\r\n" + ListForm(outside));
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
 }
+
+#ifndef _WIN32
+// A folder that cannot be listed has no rows to carry a mark, so the warning names it
+// beside the unreadable files: the list is short of its files.
+TEST_F(ProcessingRunTest, WarnsOfFoldersItCannotListWithTheUnreadableFiles) {
+  temp.Write("pub/locked/x.txt", "abc");
+  temp.Write("pub/sub/shut/y.txt", "abc");
+  testing::LockedFolder locked(temp.Path("pub/locked"));
+  testing::LockedFolder shut(temp.Path("pub/sub/shut"));
+  ASSERT_TRUE(locked.locked() && shut.locked());
+  testing::ScopedReadFault fault([&](const std::string& path, int64_t) { return path == temp.Path("pub/a.txt"); });
+  testing::ScopedOrdinaryUser user(temp.Path("pub"));
+  if (!user.failure().empty()) GTEST_SKIP() << user.failure();
+
+  ProcessSources(state, port, {temp.Path("pub")}, root);
+  EXPECT_EQ(FileNames(state), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt"}));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].statusWhenShown, "处理完成，列表共有3条数据。");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(port.messages[0].text,
+            "有1个文件无法读取，列表中它们的MD5为空、大小为0：\r\npub\\a.txt\r\n\r\n"
+            "有2个文件夹无法读取，其中的文件不在列表中：\r\npub\\locked\\\r\npub\\sub\\shut\\");
+
+  // A run of nothing but such a folder still ends with the warning.
+  FakeUiPort alone;
+  AppState empty;
+  ProcessSources(empty, alone, {temp.Path("pub/locked")}, root);
+  EXPECT_EQ(empty.entries.RowCount(), 0);
+  ASSERT_EQ(alone.messages.size(), 1u);
+  EXPECT_EQ(alone.messages[0].text, "有1个文件夹无法读取，其中的文件不在列表中：\r\npub\\locked\\");
+}
+#endif
 
 TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
   temp.MakeFolder("pub/empty");

@@ -4,7 +4,11 @@
 #include <filesystem>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #endif
 
 #include "common/file_system.h"
@@ -62,6 +66,9 @@ class SourceWalkTest : public ::testing::Test {
     temp.Write("pub/sub/c.txt", "c");
     temp.Write("pub/sub/deep/d.txt", "d");
     temp.Write("pub/zz/e.txt", "e");
+    // Files named after the folders beside them: plain name order would take them late.
+    temp.Write("pub/zz.txt", "z");
+    temp.Write("pub/sub/zz.txt", "z");
     temp.MakeFolder("pub/empty");
     root = GetParentFolder(temp.Path("pub"), kPathSeparator);
   }
@@ -74,20 +81,25 @@ TEST_F(SourceWalkTest, TakesAFoldersFilesFirstThenEachSubfolderCompletely) {
   std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root));
 #ifdef _WIN32
   // Windows keeps the file system's own order inside a folder; the shape must hold.
-  ASSERT_EQ(names.size(), 5u);
+  ASSERT_EQ(names.size(), 7u);
   auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
-  EXPECT_LT(std::max(at("pub\\a.txt"), at("pub\\b.txt")), 2);
-  EXPECT_EQ(at("pub\\sub\\deep\\d.txt"), at("pub\\sub\\c.txt") + 1);
-  EXPECT_LT(at("pub\\zz\\e.txt"), 5);
+  EXPECT_LT(std::max({at("pub\\a.txt"), at("pub\\b.txt"), at("pub\\zz.txt")}), 3);
+  EXPECT_LT(std::max(at("pub\\sub\\c.txt"), at("pub\\sub\\zz.txt")), at("pub\\sub\\deep\\d.txt"));
+  EXPECT_EQ(std::min(at("pub\\sub\\c.txt"), at("pub\\sub\\zz.txt")) + 2, at("pub\\sub\\deep\\d.txt"));
+  EXPECT_LT(at("pub\\zz\\e.txt"), 7);
 #else
-  EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt", "pub\\sub\\deep\\d.txt",
-                                             "pub\\zz\\e.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\zz.txt", "pub\\sub\\c.txt",
+                                             "pub\\sub\\zz.txt", "pub\\sub\\deep\\d.txt", "pub\\zz\\e.txt"}));
 #endif
 }
 
+// A source that does not exist gives nothing, and is no folder that could not be listed.
 TEST_F(SourceWalkTest, KeepsTheSourcesInTheirOrderAndNamesFilesTwiceWhenNamedTwice) {
+  std::vector<std::string> unreadable;
   std::vector<SourceFile> files = CollectSourceFiles(
-      {temp.Path("pub/zz/e.txt"), temp.Path("missing"), temp.Path("pub/zz"), temp.Path("pub/empty")}, root);
+      {temp.Path("pub/zz/e.txt"), temp.Path("missing"), temp.Path("pub/zz"), temp.Path("pub/empty")}, root, nullptr,
+      nullptr, 1, [&unreadable](const SourceFile& folder) { unreadable.push_back(folder.relativeName); });
+  EXPECT_EQ(unreadable, std::vector<std::string>{});
   EXPECT_EQ(Names(files), (std::vector<std::string>{"pub\\zz\\e.txt", "pub\\zz\\e.txt"}));
   EXPECT_EQ(files[0].fullPath, temp.Path("pub/zz/e.txt"));
   EXPECT_EQ(files[1].fullPath, temp.Path("pub/zz/e.txt"));
@@ -99,7 +111,7 @@ TEST_F(SourceWalkTest, LeavesOutWhatTheFilterExcludes) {
   auto exclude = [&](const std::string& path) { return path == excludedFile || path == excludedFolder; };
   std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root, exclude));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"pub\\b.txt", "pub\\zz\\e.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"pub\\b.txt", "pub\\zz.txt", "pub\\zz\\e.txt"}));
 }
 
 // Folders are listed by whichever thread comes first, in any order; the files come out
@@ -111,6 +123,8 @@ TEST(SourceWalk, EveryThreadCountGivesTheSameWalkOrder) {
     const std::string folder = "pub/t" + std::to_string(top);
     expected.push_back(Native(folder + "/f.txt"));
     temp.Write(folder + "/f.txt", "f");
+    expected.push_back(Native(folder + "/zz.txt"));
+    temp.Write(folder + "/zz.txt", "z");
     for (int sub = 0; sub < 4; ++sub) {
       const std::string inner = folder + "/s" + std::to_string(sub);
       for (int file = 0; file < 3; ++file) {
@@ -149,6 +163,69 @@ TEST(SourceWalk, EveryThreadCountGivesTheSameWalkOrder) {
   }
 }
 
+#ifndef _WIN32
+// Folders nested one in the other deeper than any path can name, made and removed
+// through calls relative to their parent, with a file in the deepest.
+class NestedFolders {
+ public:
+  NestedFolders(const std::string& base, std::string component, int levels) : component_(std::move(component)) {
+    folders_.push_back(open(base.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int level = 0; level < levels && folders_.back() >= 0; ++level) {
+      if (mkdirat(folders_.back(), component_.c_str(), 0755) != 0) break;
+      folders_.push_back(openat(folders_.back(), component_.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    const int file = folders_.back() >= 0 ? openat(folders_.back(), "x.txt", O_WRONLY | O_CREAT, 0644) : -1;
+    made_ = file >= 0 && folders_.size() == static_cast<size_t>(levels) + 1;
+    if (file >= 0) close(file);
+  }
+  ~NestedFolders() {
+    if (folders_.back() >= 0) unlinkat(folders_.back(), "x.txt", 0);
+    for (size_t level = folders_.size() - 1; level > 0; --level) {
+      if (folders_[level] >= 0) close(folders_[level]);
+      unlinkat(folders_[level - 1], component_.c_str(), AT_REMOVEDIR);
+    }
+    if (folders_[0] >= 0) close(folders_[0]);
+  }
+  NestedFolders(const NestedFolders&) = delete;
+  NestedFolders& operator=(const NestedFolders&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  std::string component_;
+  std::vector<int> folders_;
+  bool made_ = false;
+};
+
+// A folder that cannot be listed, here one whose path is too long to open, is heard of
+// at its place in the walk, under its relative name, and the walk goes on past it.
+TEST(SourceWalk, ReportsAFolderItCannotListAndGoesOn) {
+  TempFolder temp;
+  temp.Write("pub/a.txt", "a");
+  temp.Write("pub/long/f.txt", "f");
+  temp.Write("pub/zz/e.txt", "e");
+  const std::string component(200, 'd');
+  NestedFolders nested(temp.Path("pub/long"), component, 25);
+  ASSERT_TRUE(nested.made());
+  // The first folder whose path with a separator reaches PATH_MAX cannot be opened.
+  std::string tooLong = temp.Path("pub/long");
+  std::string name = "pub\\long\\";
+  while (tooLong.size() + 1 < PATH_MAX) {
+    tooLong += "/" + component;
+    name += component + "\\";
+  }
+  for (int jobs : {1, 3}) {
+    std::vector<SourceFile> unreadable;
+    std::vector<SourceFile> files =
+        CollectSourceFiles({temp.Path("pub")}, temp.Path(), nullptr, nullptr, jobs,
+                           [&unreadable](const SourceFile& folder) { unreadable.push_back(folder); });
+    ASSERT_EQ(unreadable.size(), 1u) << "jobs " << jobs;
+    EXPECT_EQ(unreadable[0].relativeName, name);
+    EXPECT_EQ(unreadable[0].fullPath, tooLong);
+    EXPECT_EQ(Names(files), (std::vector<std::string>{"pub\\a.txt", "pub\\long\\f.txt", "pub\\zz\\e.txt"}));
+  }
+}
+#endif
+
 TEST_F(SourceWalkTest, WalksAFolderLinkBackToAnAncestorOnlyOnce) {
   std::error_code error;
   std::filesystem::create_directory_symlink(temp.path() / "pub", temp.path() / "pub" / "sub" / "deep" / "back", error);
@@ -162,7 +239,8 @@ TEST_F(SourceWalkTest, WalksAFolderLinkBackToAnAncestorOnlyOnce) {
   // ordinary second way to the same files.
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt", "pub\\sub\\deep\\d.txt",
-                                             "pub\\sub\\side\\e.txt", "pub\\zz\\e.txt"}));
+                                             "pub\\sub\\side\\e.txt", "pub\\sub\\zz.txt", "pub\\zz.txt",
+                                             "pub\\zz\\e.txt"}));
 }
 
 }  // namespace

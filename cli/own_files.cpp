@@ -1,0 +1,50 @@
+#include "cli/own_files.h"
+
+#include <string_view>
+
+#include "common/file_system.h"
+#include "common/text.h"
+
+namespace tarvelo::cli {
+namespace {
+
+std::string_view LastComponent(std::string_view path) {
+#ifdef _WIN32
+  size_t separator = path.find_last_of("/\\");
+#else
+  size_t separator = path.find_last_of('/');
+#endif
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+struct OwnFile {
+  std::string name;
+  FileIdentity identity;
+};
+
+std::optional<OwnFile> FindOwnFile(const std::optional<std::string>& path) {
+  FileIdentity identity;
+  if (!path || IsDirectory(*path) || !GetFileIdentity(*path, identity)) return std::nullopt;
+  return OwnFile{std::string(LastComponent(*path)), identity};
+}
+
+}  // namespace
+
+SourcePathFilter MatchesOwnFiles(const std::vector<std::optional<std::string>>& files) {
+  std::vector<OwnFile> own;
+  for (const std::optional<std::string>& path : files) {
+    if (std::optional<OwnFile> file = FindOwnFile(path)) own.push_back(std::move(*file));
+  }
+  return [own](const std::string& fullPath) {
+    for (const OwnFile& file : own) {
+      FileIdentity candidate;
+      if (EqualsIgnoringAsciiCase(LastComponent(fullPath), file.name) && GetFileIdentity(fullPath, candidate) &&
+          candidate == file.identity) {
+        return true;
+      }
+    }
+    return false;
+  };
+}
+
+}  // namespace tarvelo::cli
