@@ -58,7 +58,9 @@ std::string FormatDiffJson(const ListDiff& diff) {
 void PrintDiffLines(const ListDiff& diff, std::ostream& out) {
   for (const FileEntry& row : diff.added) out << "added " << ShownText(row.FileName) << '\n';
   for (const FileEntry& row : diff.removed) out << "removed " << ShownText(row.FileName) << '\n';
-  for (const MovedFile& file : diff.moved) out << "moved " << ShownText(file.oldName) << " -> " << ShownText(file.newName) << '\n';
+  for (const MovedFile& file : diff.moved) {
+    out << "moved " << ShownText(file.oldName) << " -> " << ShownText(file.newName) << '\n';
+  }
   for (const ChangedFile& file : diff.changed) out << "changed " << ShownText(file.name) << '\n';
   out << "summary: " << diff.added.size() << " added, " << diff.removed.size() << " removed, " << diff.moved.size()
       << " moved, " << diff.changed.size() << " changed, " << diff.unchanged << " unchanged, "

@@ -128,8 +128,8 @@ TEST_F(CliDiffTest, SizesThatAddUpPast64BitsAreRefused) {
                                " add up past 9223372036854775807 bytes; a size in that list is wrong\n");
       } else {
         EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
-        EXPECT_NE(run.out.find(json ? "\"download_bytes\": 9223372036854775807" : " 9223372036854775807 bytes to download"),
-                  std::string::npos) << run.out;
+        const char* total = json ? "\"download_bytes\": 9223372036854775807" : " 9223372036854775807 bytes to download";
+        EXPECT_NE(run.out.find(total), std::string::npos) << run.out;
       }
     }
   }

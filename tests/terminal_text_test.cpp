@@ -36,7 +36,8 @@ TEST(ShownText, CommandsPrintNamesFromListsEscaped) {
   testing::TempFolder temp;
   const std::string hostile = "evil\x1b]0;owned\x07.txt";
   const std::string shown = "evil\\x1b]0;owned\\x07.txt";
-  const std::string row = R"({"file_name":"evil\u001b]0;owned\u0007.txt","md5":"9A16F5A5DF99FB8BAAB9E1981D9104DE","size":"5"})";
+  const std::string row =
+      R"({"file_name":"evil\u001b]0;owned\u0007.txt","md5":"9A16F5A5DF99FB8BAAB9E1981D9104DE","size":"5"})";
   const std::string list = temp.Write("hostile.json", "{\"data\":[" + row + "]}");
   const std::string empty = temp.Write("empty.json", "{\"data\":[]}");
   const std::string moved = temp.Write(
