@@ -10,8 +10,6 @@
 #endif
 
 #include "cli/cli.h"
-#include "common/text.h"
-#include "scan/feature_digest.h"
 #include "tests/cli_run.h"
 #include "tests/test_files.h"
 
@@ -20,6 +18,12 @@ namespace {
 
 using testing::CliRun;
 using testing::RunTool;
+
+// Feature digests of the fixture's files computed elsewhere (Python's hashlib), not by
+// the engine verify itself uses: "alpha", "bravo", and 1 MiB + 5 bytes of 'c' (two blocks).
+constexpr char kDigestA[] = "9A16F5A5DF99FB8BAAB9E1981D9104DE";
+constexpr char kDigestB[] = "03B2F930D94F24E86DBD39411D443B85";
+constexpr char kDigestC[] = "5333B7339C37650F5FA784FC18950905";
 
 // A release folder, its list (kept outside it), and a client copy to check.
 class CliVerifyTest : public ::testing::Test {
@@ -33,6 +37,11 @@ class CliVerifyTest : public ::testing::Test {
     }
     list = temp.Path("release.json");
     ASSERT_EQ(RunTool({"scan", temp.Path("release"), "--root", temp.Path("release"), "-o", list}).status, 0);
+    // The list verify checks against holds the right digests, not merely its own.
+    const std::string listText = testing::ReadBytes(list);
+    for (const char* digest : {kDigestA, kDigestB, kDigestC}) {
+      ASSERT_NE(listText.find(digest), std::string::npos) << digest;
+    }
     client = temp.Path("client");
   }
 
@@ -81,8 +90,8 @@ TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
 TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndChecksTheFirstRowOfAName) {
   // a.txt's digest in lower case with the right size passes; the second row of the
   // same name is a duplicate, not checked; c.bin has the right digest but a wrong size.
-  std::string lowerA = ToAsciiLower(ComputeFeatureDigest(temp.Path("client/a.txt")));
-  std::string digestC = ComputeFeatureDigest(temp.Path("client/sub/c.bin"));
+  const std::string lowerA = "9a16f5a5df99fb8baab9e1981d9104de";
+  const std::string digestC = kDigestC;
   std::string handMade = temp.Write("hand.json", "{\"data\":["
       "{\"file_name\":\"a.txt\",\"md5\":\"" + lowerA + "\",\"size\":\"5\"},"
       "{\"file_name\":\"A.TXT\",\"md5\":\"00000000000000000000000000000000\",\"size\":\"5\"},"
@@ -146,7 +155,7 @@ class OpenWatch {
 // root: no pipe is opened, every unsafe row is reported, and verify exits with 2.
 TEST_F(CliVerifyTest, UnsafeNamesAreNeverOpened) {
   const std::string root = temp.MakeFolder("hostile-root");
-  const std::string digestA = ComputeFeatureDigest(temp.Path("client/a.txt"));
+  const std::string digestA = kDigestA;
   temp.Write("hostile-root/a.txt", "alpha");
   const struct {
     const char* name;  // as the list holds it
@@ -205,7 +214,7 @@ TEST_F(CliVerifyTest, APipeOrDeviceInPlaceOfAFileIsUnreadable) {
 
 // Every row lands in one count, so the counts add up to the rows of the list.
 TEST_F(CliVerifyTest, TheSummaryAccountsForEveryRow) {
-  const std::string digestA = ComputeFeatureDigest(temp.Path("client/a.txt"));
+  const std::string digestA = kDigestA;
   std::string json = "{\"data\":[";
   const char* names[] = {"a.txt", "A.txt", "..\\x", "sub\\b.txt", "sub\\c.bin", "gone.txt", "a.TXT"};
   for (const char* name : names) {
