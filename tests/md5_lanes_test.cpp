@@ -26,10 +26,11 @@ constexpr const char* kPathNames[] = {"scalar", "sse2", "avx2", "avx512"};
 
 const char* NameOf(Md5Path path) { return kPathNames[static_cast<int>(path)]; }
 
-#ifdef __linux__
+#if defined(__linux__) && defined(__x86_64__)
 // The widest path by the processor's flags as the kernel reports them (it leaves out
 // what the system does not save the registers of), read apart from the dispatcher's own
-// CPUID and XGETBV questions. The AVX-512 kernel needs AVX-512F alone.
+// CPUID and XGETBV questions. The AVX-512 kernel needs AVX-512F alone. Only for native
+// 64-bit code: under an emulator the flags are the host's, not the emulated processor's.
 std::optional<Md5Path> WidestPathByProcessorFlags() {
   std::ifstream cpuinfo("/proc/cpuinfo");
   for (std::string line; std::getline(cpuinfo, line);) {
@@ -50,7 +51,7 @@ std::optional<Md5Path> WidestPathByProcessorFlags() {
 // that saw too little would otherwise leave the wider kernels untested without a word.
 std::vector<Md5Path> PathsHere() {
   Md5Path widest = WidestMd5PathHere();
-#ifdef __linux__
+#if defined(__linux__) && defined(__x86_64__)
   widest = WidestPathByProcessorFlags().value_or(widest);
 #endif
   std::vector<Md5Path> paths;
@@ -143,12 +144,12 @@ TEST(Md5Lanes, NoMessagesIsNoWork) {
 // Md5DigestMany falls back to the widest path the dispatcher found, so a detection fault
 // would quietly run the lane tests on narrower kernels; this one says so.
 TEST(Md5Lanes, TheDispatcherFindsThePathTheProcessorFlagsName) {
-#ifdef __linux__
+#if defined(__linux__) && defined(__x86_64__)
   const std::optional<Md5Path> byFlags = WidestPathByProcessorFlags();
   ASSERT_TRUE(byFlags.has_value()) << "no flags line in /proc/cpuinfo";
   EXPECT_STREQ(NameOf(WidestMd5PathHere()), NameOf(*byFlags));
 #else
-  GTEST_SKIP() << "the processor's flags are read from /proc/cpuinfo, which only Linux has";
+  GTEST_SKIP() << "the processor's flags are read from /proc/cpuinfo, natively on x86-64 Linux only";
 #endif
 }
 
@@ -196,12 +197,12 @@ TEST(Md5PathChoice, VersionNamesThePathInUse) {
   if (const char* forced = std::getenv("TARVELO_MD5"); forced && *forced) {
     expected = forced;
   } else {
-#ifdef __linux__
+#if defined(__linux__) && defined(__x86_64__)
     const std::optional<Md5Path> byFlags = WidestPathByProcessorFlags();
     ASSERT_TRUE(byFlags.has_value()) << "no flags line in /proc/cpuinfo";
     expected = NameOf(*byFlags);
 #else
-    GTEST_SKIP() << "the processor's flags are read from /proc/cpuinfo, which only Linux has";
+    GTEST_SKIP() << "the processor's flags are read from /proc/cpuinfo, natively on x86-64 Linux only";
 #endif
   }
   const testing::CliRun run = testing::RunTool({"--version"});
