@@ -31,6 +31,7 @@ class PromptOnTerminal {
  public:
   explicit PromptOnTerminal(const std::string& keyPath) {
     if (openpty(&terminal_, &far_, nullptr, nullptr, nullptr) != 0) return;
+    echoAtStart_ = EchoIsOn();
     std::fflush(nullptr);
     child_ = fork();
     if (child_ == 0) {
@@ -53,6 +54,7 @@ class PromptOnTerminal {
   }
 
   bool Started() const { return child_ > 0; }
+  bool EchoWasOnAtStart() const { return echoAtStart_; }
 
   // Waits until the prompt has been written and echo is off.
   bool WaitForPrompt(const std::string& prompt) {
@@ -100,6 +102,7 @@ class PromptOnTerminal {
   int far_ = -1;       // the child's end, kept open here to read its settings
   pid_t child_ = -1;
   bool ended_ = false;
+  bool echoAtStart_ = false;
   std::string screen_;
 };
 
@@ -122,7 +125,7 @@ TEST(PasswordPrompt, EchoComesBackHoweverThePromptEnds) {
     testing::TempFolder temp;
     PromptOnTerminal prompt(temp.Path("release.key"));
     ASSERT_TRUE(prompt.Started());
-    ASSERT_TRUE(prompt.EchoIsOn());
+    ASSERT_TRUE(prompt.EchoWasOnAtStart());
     ASSERT_TRUE(prompt.WaitForPrompt("Password: ")) << prompt.Screen();
     if (c.firstAnswer) {
       prompt.Type(c.firstAnswer);
