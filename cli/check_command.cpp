@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/list_io.h"
+#include "cli/terminal_text.h"
 #include "listfile/list_check.h"
 
 namespace tarvelo::cli {
@@ -20,7 +21,7 @@ int RunCheckCommand(const std::vector<std::string>& args, CliContext& context) {
   if (!ReadListFile(files[0], entries, context.err)) return kCheckError;
   std::vector<ListFinding> findings = CheckListRows(entries.Rows());
   for (const ListFinding& finding : findings) {
-    context.out << ListProblemWord(finding.problem) << ' ' << finding.name << '\n';
+    context.out << ListProblemWord(finding.problem) << ' ' << ShownText(finding.name) << '\n';
   }
   return findings.empty() ? kExitOk : kExitFailure;
 }

@@ -1,10 +1,12 @@
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/list_io.h"
+#include "cli/terminal_text.h"
 #include "common/text.h"
 #include "listfile/list_diff.h"
 #include "model/size_text.h"
@@ -47,20 +49,22 @@ std::string FormatDiffJson(const ListDiff& diff) {
                          {"moved", diff.moved.size()},
                          {"changed", diff.changed.size()},
                          {"unchanged", diff.unchanged},
-                         {"download_bytes", diff.downloadBytes}};
+                         {"download_bytes", *diff.downloadBytes}};
   // Names that are not valid UTF-8 (possible in lists of POSIX file names) are printed
   // with U+FFFD rather than ending the command.
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 void PrintDiffLines(const ListDiff& diff, std::ostream& out) {
-  for (const FileEntry& row : diff.added) out << "added " << row.FileName << '\n';
-  for (const FileEntry& row : diff.removed) out << "removed " << row.FileName << '\n';
-  for (const MovedFile& file : diff.moved) out << "moved " << file.oldName << " -> " << file.newName << '\n';
-  for (const ChangedFile& file : diff.changed) out << "changed " << file.name << '\n';
+  for (const FileEntry& row : diff.added) out << "added " << ShownText(row.FileName) << '\n';
+  for (const FileEntry& row : diff.removed) out << "removed " << ShownText(row.FileName) << '\n';
+  for (const MovedFile& file : diff.moved) {
+    out << "moved " << ShownText(file.oldName) << " -> " << ShownText(file.newName) << '\n';
+  }
+  for (const ChangedFile& file : diff.changed) out << "changed " << ShownText(file.name) << '\n';
   out << "summary: " << diff.added.size() << " added, " << diff.removed.size() << " removed, " << diff.moved.size()
       << " moved, " << diff.changed.size() << " changed, " << diff.unchanged << " unchanged, "
-      << FormatInteger(diff.downloadBytes) << " bytes to download (" << FormatSize(diff.downloadBytes) << ")\n";
+      << FormatInteger(*diff.downloadBytes) << " bytes to download (" << FormatSize(*diff.downloadBytes) << ")\n";
 }
 
 }  // namespace
@@ -79,6 +83,11 @@ int RunDiffCommand(const std::vector<std::string>& args, CliContext& context) {
     return kDiffError;
   }
   ListDiff diff = DiffLists(oldList.Rows(), newList.Rows());
+  if (!diff.downloadBytes) {
+    context.err << "tarvelo-cli diff: the sizes to download from " << lists[1] << " add up past "
+                << std::numeric_limits<int64_t>::max() << " bytes; a size in that list is wrong\n";
+    return kDiffError;
+  }
   if (json) {
     context.out << FormatDiffJson(diff);
   } else {

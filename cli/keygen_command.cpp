@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/password_input.h"
 #include "common/file_system.h"
+#include "common/files_replacing.h"
 #include "signing/minisign_key.h"
 
 namespace tarvelo::cli {
@@ -77,12 +78,12 @@ int RunKeygenCommand(const std::vector<std::string>& args, CliContext& context) 
     context.err << "tarvelo-cli keygen: not enough memory to protect the key with a password\n";
     return kExitFailure;
   }
-  if (!WriteFileReplacing(secretPath, *secretFile, FileReaders::OwnerOnly)) {
-    context.err << "tarvelo-cli keygen: cannot write " << secretPath << '\n';
-    return kExitFailure;
-  }
-  if (!WriteFileReplacing(publicPath, signing::FormatPublicKeyFile(pair.publicKey))) {
-    context.err << "tarvelo-cli keygen: cannot write " << publicPath << '\n';
+  // Half a new pair beside half an old one would sign lists nobody can check.
+  const std::string publicFile = signing::FormatPublicKeyFile(pair.publicKey);
+  const FileToWrite pairFiles[] = {{secretPath, *secretFile, FileReaders::OwnerOnly}, {publicPath, publicFile}};
+  if (!WriteFilesReplacing(pairFiles)) {
+    context.err << "tarvelo-cli keygen: cannot write " << secretPath << " and " << publicPath
+                << "; neither was changed\n";
     return kExitFailure;
   }
   context.out << "secret key: " << secretPath << (password ? "" : " (no password)") << " - keep it private\n"

@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/list_io.h"
+#include "cli/terminal_text.h"
 
 namespace tarvelo::cli {
 
@@ -16,7 +17,7 @@ int RunShowCommand(const std::vector<std::string>& args, CliContext& context) {
   EntryList entries;
   if (!ReadListFile(files[0], entries, context.err)) return kExitFailure;
   for (const FileEntry& row : entries.Rows()) {
-    context.out << row.FileName << '\t' << row.MD5 << '\t' << row.SizeText << '\n';
+    context.out << ShownText(row.FileName) << '\t' << ShownText(row.MD5) << '\t' << ShownText(row.SizeText) << '\n';
   }
   return kExitOk;
 }

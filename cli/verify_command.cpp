@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/list_io.h"
 #include "cli/own_files.h"
+#include "cli/terminal_text.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "scan/list_verify.h"
@@ -93,7 +94,7 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);
 
   for (const VerifyDifference& difference : report.differences) {
-    context.out << FindingWord(difference.finding) << ' ' << difference.name << '\n';
+    context.out << FindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
   }
   PrintSummary(report, options.extra, context.out);
   // A list that names files outside the folder is not one to check a client with.

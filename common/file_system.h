@@ -1,5 +1,6 @@
 // The file-system calls of the core. Paths are UTF-8; on Windows both '\' and '/'
-// separate, elsewhere '/'. Implemented in file_system_posix.cpp and file_system_win.cpp.
+// separate, elsewhere '/'. Implemented in file_system_posix.cpp and file_system_win.cpp;
+// WriteFileReplacing, made of its halves, in files_replacing.cpp.
 #pragma once
 
 #include <cstddef>
@@ -78,6 +79,19 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 enum class FileReaders { AsBefore, OwnerOnly };
 bool WriteFileReplacing(const std::string& path, std::string_view bytes,
                         FileReaders readers = FileReaders::AsBefore);
+
+// The halves of WriteFileReplacing, for files that must change together (see
+// common/files_replacing.h). WriteFileBeside writes the bytes to a new file in path's
+// folder, readable as path is (or by its owner alone), and returns its name, or the
+// empty text after removing what it began. MoveFileReplacing renames a file in one step,
+// replacing what had the new name.
+std::string WriteFileBeside(const std::string& path, std::string_view bytes,
+                            FileReaders readers = FileReaders::AsBefore);
+bool MoveFileReplacing(const std::string& from, const std::string& to);
+// A second name for a file (a hard link; a symbolic link itself is linked, not followed);
+// false for a folder and where the file system has no links.
+bool LinkFile(const std::string& existing, const std::string& link);
+bool RemoveFile(const std::string& path);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);

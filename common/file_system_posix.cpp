@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 
 #include "common/file_system.h"
+#include "common/temporary_name.h"
 #include "common/text.h"
 
 namespace tarvelo {
@@ -87,13 +87,12 @@ int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const 
   return static_cast<int64_t>(done);
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileReaders readers) {
-  if (path.empty()) return false;
-  std::random_device random;
-  std::string temporary = path + ".tarvelo-" + std::to_string(random()) + ".tmp";
+std::string WriteFileBeside(const std::string& path, std::string_view bytes, FileReaders readers) {
+  if (path.empty()) return {};
+  std::string temporary = TemporaryNameBeside(path);
   const bool ownerOnly = readers == FileReaders::OwnerOnly;
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return {};
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -105,15 +104,23 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileRea
   // A full disk may only show at flush time.
   if (ok && fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok) {
-    // Keep the permissions of a file being replaced.
-    struct stat old;
-    if (!ownerOnly && stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
-    ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  // Keep the permissions of a file being replaced.
+  struct stat old;
+  if (ok && !ownerOnly && stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
+  if (ok) return temporary;
+  ::unlink(temporary.c_str());
+  return {};
 }
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool LinkFile(const std::string& existing, const std::string& link) {
+  return !existing.empty() && !link.empty() && ::link(existing.c_str(), link.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
 FileKind GetFileKind(const std::string& path) {
   struct stat info;

@@ -1,9 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <random>
 
 #include "common/file_system.h"
+#include "common/temporary_name.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -103,13 +103,13 @@ int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const 
   return static_cast<int64_t>(done);
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileReaders) {
-  if (path.empty()) return false;
-  std::random_device random;
-  std::wstring target = ToWidePath(path);
-  std::wstring temporary = ToWidePath(path + ".tarvelo-" + std::to_string(random()) + ".tmp");
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+std::string WriteFileBeside(const std::string& path, std::string_view bytes, FileReaders) {
+  if (path.empty()) return {};
+  std::string temporary = TemporaryNameBeside(path);
+  std::wstring wideTemporary = ToWidePath(temporary);
+  HANDLE file =
+      CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -120,10 +120,23 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileRea
   }
   if (ok && !FlushFileBuffers(file)) ok = false;
   if (!CloseHandle(file)) ok = false;
-  if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileW(temporary.c_str());
-  return ok;
+  if (ok) return temporary;
+  DeleteFileW(wideTemporary.c_str());
+  return {};
 }
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  return !from.empty() && !to.empty() &&
+         MoveFileExW(ToWidePath(from).c_str(), ToWidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool LinkFile(const std::string& existing, const std::string& link) {
+  return !existing.empty() && !link.empty() &&
+         CreateHardLinkW(ToWidePath(link).c_str(), ToWidePath(existing).c_str(), nullptr) != 0;
+}
+
+bool RemoveFile(const std::string& path) { return !path.empty() && DeleteFileW(ToWidePath(path).c_str()) != 0; }
 
 FileKind GetFileKind(const std::string& path) {
   if (path.empty()) return FileKind::None;

@@ -48,6 +48,10 @@ void PairMovedFiles(ListDiff& diff) {
   diff.added = std::move(stillAdded);
 }
 
+void AddSize(std::optional<int64_t>& total, int64_t size) {
+  if (total && __builtin_add_overflow(*total, size, &*total)) total.reset();
+}
+
 }  // namespace
 
 ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<FileEntry>& newRows) {
@@ -63,7 +67,6 @@ ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<File
       diff.added.push_back(row);
     } else if (!EqualsIgnoringAsciiCase(old->second->MD5, row.MD5) || old->second->Size != row.Size) {
       diff.changed.push_back(ChangedFile{row.FileName, old->second->MD5, row.MD5, old->second->Size, row.Size});
-      diff.downloadBytes += row.Size;
     } else {
       ++diff.unchanged;
     }
@@ -74,7 +77,8 @@ ListDiff DiffLists(const std::vector<FileEntry>& oldRows, const std::vector<File
     if (newByName.count(key) == 0) diff.removed.push_back(row);
   }
   PairMovedFiles(diff);
-  for (const FileEntry& row : diff.added) diff.downloadBytes += row.Size;
+  for (const ChangedFile& file : diff.changed) AddSize(diff.downloadBytes, file.newSize);
+  for (const FileEntry& row : diff.added) AddSize(diff.downloadBytes, row.Size);
   return diff;
 }
 

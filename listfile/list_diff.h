@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ struct ListDiff {
   std::vector<MovedFile> moved;
   std::vector<ChangedFile> changed;  // digest or size differs; in the new list's order
   size_t unchanged = 0;
-  int64_t downloadBytes = 0;  // what a client fetches: the new sizes of added and changed files
+  // What a client fetches: the new sizes of added and changed files. None when they add
+  // up beyond what 64 bits hold, which no real release does but a crafted list can.
+  std::optional<int64_t> downloadBytes = 0;
   bool Equal() const { return added.empty() && removed.empty() && moved.empty() && changed.empty(); }
 };
 

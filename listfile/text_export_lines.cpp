@@ -6,9 +6,30 @@ namespace tarvelo {
 
 std::string BuildExportLine(std::string_view templateText, const std::string& fileName,
                             const std::string& md5, int64_t size) {
-  std::string line = ReplaceAllText(templateText, "[FILE_NAME]", fileName, false);
-  line = ReplaceAllText(line, "[MD5]", md5, false);
-  return ReplaceAllText(line, "[SIZE]", FormatInteger(size), false);
+  const std::string sizeText = FormatInteger(size);
+  const struct {
+    std::string_view placeholder;
+    std::string_view value;
+  } kValues[] = {{"[FILE_NAME]", fileName}, {"[MD5]", md5}, {"[SIZE]", sizeText}};
+  std::string line;
+  size_t copied = 0;
+  // Every placeholder begins with '[' and holds no other, so at most one matches at a
+  // '[' and matches never overlap.
+  for (size_t at = templateText.find('['); at != std::string_view::npos; at = templateText.find('[', at)) {
+    bool replaced = false;
+    for (const auto& [placeholder, value] : kValues) {
+      if (!EqualsIgnoringAsciiCase(templateText.substr(at, placeholder.size()), placeholder)) continue;
+      line.append(templateText.substr(copied, at - copied));
+      line.append(value);
+      at += placeholder.size();
+      copied = at;
+      replaced = true;
+      break;
+    }
+    if (!replaced) ++at;
+  }
+  line.append(templateText.substr(copied));
+  return line;
 }
 
 std::string BuildExportText(std::string_view templateText, const EntryList& entries) {

@@ -12,9 +12,8 @@ namespace tarvelo {
 
 inline constexpr std::string_view kDefaultExportTemplate = "[MD5]|[SIZE]|[FILE_NAME]";
 
-// Replaces the placeholders in the order FILE_NAME, MD5, SIZE, each ignoring ASCII case.
-// A step never rescans its own insertions, but a later step does scan earlier ones, so
-// a file name holding "[MD5]" gets the digest there.
+// Replaces the placeholders, ignoring ASCII case, in one pass over the template: what
+// a value brings (a file named "a[SIZE].txt") is written as it is, never replaced again.
 std::string BuildExportLine(std::string_view templateText, const std::string& fileName,
                             const std::string& md5, int64_t size);
 

@@ -95,6 +95,46 @@ TEST_F(CliDiffTest, TheFirstRowOfANameCountsAndDigestsIgnoreLetterCase) {
   EXPECT_EQ(run.out, "changed b.txt\nsummary: 0 added, 0 removed, 0 moved, 1 changed, 1 unchanged, 5 bytes to download (5 B)\n");
 }
 
+// Sizes come from the list: a crafted one must not make the sum wrap around.
+TEST_F(CliDiffTest, SizesThatAddUpPast64BitsAreRefused) {
+  const struct {
+    const char* what;
+    std::vector<const char*> addedSizes;
+    const char* changedSize;
+    bool refused;
+  } cases[] = {
+      {"two added past the top", {"9223372036854775800", "8"}, "1", true},
+      {"an added and a changed file past the top", {"9223372036854775800"}, "8", true},
+      {"up to the top exactly", {"9223372036854775800", "6"}, "1", false},
+      {"past the bottom", {"-9223372036854775808"}, "-1", true},
+  };
+  const std::string older = temp.Write(
+      "older.json", R"({"data":[{"file_name":"c.bin","md5":"11111111111111111111111111111111","size":"1"}]})");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string rows = std::string(R"({"file_name":"c.bin","md5":"22222222222222222222222222222222","size":")") +
+                       c.changedSize + "\"}";
+    for (size_t i = 0; i < c.addedSizes.size(); ++i) {
+      rows += ",{\"file_name\":\"added" + std::to_string(i) + "\",\"md5\":\"3333333333333333333333333333333" +
+              std::to_string(i) + "\",\"size\":\"" + c.addedSizes[i] + "\"}";
+    }
+    const std::string newer = temp.Write("newer.json", "{\"data\":[" + rows + "]}");
+    for (bool json : {false, true}) {
+      CliRun run = json ? RunTool({"diff", older, newer, "--json"}) : RunTool({"diff", older, newer});
+      if (c.refused) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tarvelo-cli diff: the sizes to download from " + newer +
+                               " add up past 9223372036854775807 bytes; a size in that list is wrong\n");
+      } else {
+        EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
+        const char* total = json ? "\"download_bytes\": 9223372036854775807" : " 9223372036854775807 bytes to download";
+        EXPECT_NE(run.out.find(total), std::string::npos) << run.out;
+      }
+    }
+  }
+}
+
 // A release that renamed a file, moved one to another folder, moved two identical files
 // together, and moved one file while changing it.
 class CliDiffMovedTest : public CliDiffTest {

@@ -110,6 +110,27 @@ TEST_F(CliScanTest, WritesTheOutputInTheFormatItsExtensionNames) {
   }
 }
 
+// A file name is a value: placeholder text inside it is exported as it is.
+TEST_F(CliScanTest, TextExportWritesPlaceholdersInNamesAsTheyAre) {
+  temp.Write("brackets/a[SIZE].txt", "abc");
+  temp.Write("brackets/b[md5][File_Name].bin", "");
+  const std::string out = temp.Path("brackets.txt");
+  CliRun run = RunTool({"scan", temp.Path("brackets"), "--root", temp.Path("brackets"), "-o", out, "--template",
+                        "[FILE_NAME] [SIZE]"});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(ReadBytes(out), "a[SIZE].txt 3\r\nb[md5][File_Name].bin 0");
+}
+
+// The temporary file written beside a list must fit the file system's name limit too.
+TEST_F(CliScanTest, WritesAListWhoseNameIsNearTheNameLimit) {
+  for (size_t length : {size_t{244}, size_t{255}}) {
+    const std::string out = temp.Path(std::string(length - 4, 'n') + ".xml");
+    CliRun run = RunTool({"scan", pub, "--root", pub, "-o", out});
+    EXPECT_EQ(run.status, cli::kExitOk) << length << ": " << run.err;
+    EXPECT_EQ(ReadBytes(out), XmlList(Rows(""))) << length;
+  }
+}
+
 TEST_F(CliScanTest, RefusesOutputsItCannotWriteAndLeavesNoFile) {
   std::string unknown = temp.Path("list.dat");
   CliRun run = RunTool({"scan", pub, "-o", unknown});

@@ -13,7 +13,6 @@
 #include "cli/cli.h"
 #include "common/file_system.h"
 #include "common/text.h"
-#include "scan/feature_digest.h"
 #include "tests/cli_run.h"
 #include "tests/ordinary_user.h"
 #include "tests/test_files.h"
@@ -24,6 +23,12 @@ namespace {
 using testing::CliRun;
 using testing::ReadBytes;
 using testing::RunTool;
+
+// Feature digests of the fixture's files computed elsewhere (Python's hashlib), not by
+// the engine verify itself uses: "alpha", "bravo", and 1 MiB + 5 bytes of 'c' (two blocks).
+constexpr char kDigestA[] = "9A16F5A5DF99FB8BAAB9E1981D9104DE";
+constexpr char kDigestB[] = "03B2F930D94F24E86DBD39411D443B85";
+constexpr char kDigestC[] = "5333B7339C37650F5FA784FC18950905";
 
 // A release folder, its list (kept outside it), and a client copy to check.
 class CliVerifyTest : public ::testing::Test {
@@ -37,6 +42,11 @@ class CliVerifyTest : public ::testing::Test {
     }
     list = temp.Path("release.json");
     ASSERT_EQ(RunTool({"scan", temp.Path("release"), "--root", temp.Path("release"), "-o", list}).status, 0);
+    // The list verify checks against holds the right digests, not merely its own.
+    const std::string listText = testing::ReadBytes(list);
+    for (const char* digest : {kDigestA, kDigestB, kDigestC}) {
+      ASSERT_NE(listText.find(digest), std::string::npos) << digest;
+    }
     client = temp.Path("client");
   }
 
@@ -85,8 +95,8 @@ TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
 TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndChecksTheFirstRowOfAName) {
   // a.txt's digest in lower case with the right size passes; the second row of the
   // same name is a duplicate, not checked; c.bin has the right digest but a wrong size.
-  std::string lowerA = ToAsciiLower(ComputeFeatureDigest(temp.Path("client/a.txt")));
-  std::string digestC = ComputeFeatureDigest(temp.Path("client/sub/c.bin"));
+  const std::string lowerA = "9a16f5a5df99fb8baab9e1981d9104de";
+  const std::string digestC = kDigestC;
   std::string handMade = temp.Write("hand.json", "{\"data\":["
       "{\"file_name\":\"a.txt\",\"md5\":\"" + lowerA + "\",\"size\":\"5\"},"
       "{\"file_name\":\"A.TXT\",\"md5\":\"00000000000000000000000000000000\",\"size\":\"5\"},"
@@ -150,7 +160,7 @@ class OpenWatch {
 // root: no pipe is opened, every unsafe row is reported, and verify exits with 2.
 TEST_F(CliVerifyTest, UnsafeNamesAreNeverOpened) {
   const std::string root = temp.MakeFolder("hostile-root");
-  const std::string digestA = ComputeFeatureDigest(temp.Path("client/a.txt"));
+  const std::string digestA = kDigestA;
   temp.Write("hostile-root/a.txt", "alpha");
   const struct {
     const char* name;  // as the list holds it
@@ -259,7 +269,7 @@ TEST_F(CliVerifyTest, ItsOwnListAndCacheAreNeverExtra) {
 
 // Every row lands in one count, so the counts add up to the rows of the list.
 TEST_F(CliVerifyTest, TheSummaryAccountsForEveryRow) {
-  const std::string digestA = ComputeFeatureDigest(temp.Path("client/a.txt"));
+  const std::string digestA = kDigestA;
   std::string json = "{\"data\":[";
   const char* names[] = {"a.txt", "A.txt", "..\\x", "sub\\b.txt", "sub\\c.bin", "gone.txt", "a.TXT"};
   for (const char* name : names) {
@@ -299,17 +309,19 @@ std::string JsonList(const std::vector<ListRow>& rows) {
 TEST_F(CliVerifyTest, NamesAreComparedAsAWindowsClientComparesThem) {
   temp.Write("client/bin/\xD0\xA4.dll", "delta");  // Ф
   temp.Write("client/\xCE\xA3.dat", "sigma");      // Σ
-  auto digest = [&](const char* name) { return ComputeFeatureDigest(temp.Path(std::string("client/") + name)); };
+  // Computed elsewhere, as above: "delta" and "sigma".
+  const std::string digestDelta = "135F894DB029AE4F1488AA094E02925B";
+  const std::string digestSigma = "F758F105390686E2C21C1E0C7FE7ADE5";
   const std::string wrong(32, '0');
   const std::string folded = temp.Write(
       "folded.json", JsonList({
-                         {"a.txt", digest("a.txt"), "5"},
-                         {"sub/c.bin", digest("sub/c.bin"), "1048581"},
-                         {"sub\\b.txt", digest("sub/b.txt"), "5"},
+                         {"a.txt", kDigestA, "5"},
+                         {"sub/c.bin", kDigestC, "1048581"},
+                         {"sub\\b.txt", kDigestB, "5"},
                          {"sub/b.txt", wrong, "5"},
-                         {"bin\\\xD0\xA4.dll", digest("bin/\xD0\xA4.dll"), "5"},
+                         {"bin\\\xD0\xA4.dll", digestDelta, "5"},
                          {"bin\\\xD1\x84.dll", wrong, "5"},  // ф
-                         {"\xCE\xA3.dat", digest("\xCE\xA3.dat"), "5"},
+                         {"\xCE\xA3.dat", digestSigma, "5"},
                          {"\xCF\x83.dat", wrong, "5"},  // σ
                      }));
   CliRun run = RunTool({"verify", folded, "--root", client, "--extra"});

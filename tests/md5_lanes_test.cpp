@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,10 +21,42 @@ namespace {
 using testing::kMd5LaneCases;
 using testing::Md5LaneMessage;
 
+// The names TARVELO_MD5 takes, written out here rather than asked of the code under test.
+constexpr const char* kPathNames[] = {"scalar", "sse2", "avx2", "avx512"};
+
+const char* NameOf(Md5Path path) { return kPathNames[static_cast<int>(path)]; }
+
+#if defined(__linux__) && defined(__x86_64__)
+// The widest path by the processor's flags as the kernel reports them (it leaves out
+// what the system does not save the registers of), read apart from the dispatcher's own
+// CPUID and XGETBV questions. The AVX-512 kernel needs AVX-512F alone. Only for native
+// 64-bit code: under an emulator the flags are the host's, not the emulated processor's.
+std::optional<Md5Path> WidestPathByProcessorFlags() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("flags", 0) != 0 || line.find(':') == std::string::npos) continue;
+    std::set<std::string> flags;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string word; words >> word;) flags.insert(word);
+    if (flags.count("avx512f")) return Md5Path::kAvx512;
+    if (flags.count("avx2")) return Md5Path::kAvx2;
+    if (flags.count("sse2")) return Md5Path::kSse2;
+    return Md5Path::kScalar;
+  }
+  return std::nullopt;
+}
+#endif
+
+// Every path the processor runs, by its own flags where they can be read: a dispatcher
+// that saw too little would otherwise leave the wider kernels untested without a word.
 std::vector<Md5Path> PathsHere() {
+  Md5Path widest = WidestMd5PathHere();
+#if defined(__linux__) && defined(__x86_64__)
+  widest = WidestPathByProcessorFlags().value_or(widest);
+#endif
   std::vector<Md5Path> paths;
   for (Md5Path path : kMd5Paths) {
-    if (Md5PathRunsHere(path)) paths.push_back(path);
+    if (path <= widest) paths.push_back(path);
   }
   return paths;
 }
@@ -104,6 +141,18 @@ TEST(Md5Lanes, NoMessagesIsNoWork) {
   for (Md5Path path : PathsHere()) Md5DigestMany({}, {}, path);
 }
 
+// Md5DigestMany falls back to the widest path the dispatcher found, so a detection fault
+// would quietly run the lane tests on narrower kernels; this one says so.
+TEST(Md5Lanes, TheDispatcherFindsThePathTheProcessorFlagsName) {
+#if defined(__linux__) && defined(__x86_64__)
+  const std::optional<Md5Path> byFlags = WidestPathByProcessorFlags();
+  ASSERT_TRUE(byFlags.has_value()) << "no flags line in /proc/cpuinfo";
+  EXPECT_STREQ(NameOf(WidestMd5PathHere()), NameOf(*byFlags));
+#else
+  GTEST_SKIP() << "the processor's flags are read from /proc/cpuinfo, natively on x86-64 Linux only";
+#endif
+}
+
 TEST(Md5Lanes, ThisMachineRunsAtLeastTheBaseline) {
   // Every x86-64 processor has SSE2; the suite's builds are all x86-64.
   EXPECT_TRUE(Md5PathRunsHere(Md5Path::kScalar));
@@ -141,11 +190,24 @@ TEST(Md5PathChoice, ForcedPathsAreTakenOrRefused) {
   }
 }
 
-// CI runs the suite once more with TARVELO_MD5=scalar; the version text shows which ran.
+// CI runs the suite once more with TARVELO_MD5=scalar; the version text shows which ran:
+// the forced one, or else the widest the processor's flags name.
 TEST(Md5PathChoice, VersionNamesThePathInUse) {
+  std::string expected;
+  if (const char* forced = std::getenv("TARVELO_MD5"); forced && *forced) {
+    expected = forced;
+  } else {
+#if defined(__linux__) && defined(__x86_64__)
+    const std::optional<Md5Path> byFlags = WidestPathByProcessorFlags();
+    ASSERT_TRUE(byFlags.has_value()) << "no flags line in /proc/cpuinfo";
+    expected = NameOf(*byFlags);
+#else
+    GTEST_SKIP() << "the processor's flags are read from /proc/cpuinfo, natively on x86-64 Linux only";
+#endif
+  }
   const testing::CliRun run = testing::RunTool({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("\nMD5: " + std::string(Md5PathName(Md5PathInUse().path)) + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nMD5: " + expected + "\n"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -160,8 +160,9 @@ TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
 }
 
 // A thread that finds no file left to take while another is still opening the last one
-// waits for its blocks: one large file is shared by both threads. The first read holds
-// until a second thread reads; alone, it would wait out the guard.
+// waits for its blocks: one large file is shared by both threads. Reads hold until a
+// second thread reads; alone, the run would wait out the guard, which is one deadline for
+// the whole test (not one per block), so such a fault fails here instead of stalling the suite.
 TEST(LaneDigest, BothThreadsShareTheBlocksOfOneLargeFile) {
   testing::TempFolder temp;
   const std::string bytes = PatternBytes(20 * 1048576 + 5, 11);
@@ -169,15 +170,16 @@ TEST(LaneDigest, BothThreadsShareTheBlocksOfOneLargeFile) {
   std::mutex mutex;
   std::condition_variable seen;
   std::set<std::thread::id> readers;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   testing::ScopedReadFault watch([&](const std::string&, int64_t) {
     std::unique_lock lock(mutex);
     readers.insert(std::this_thread::get_id());
     seen.notify_all();
-    seen.wait_for(lock, std::chrono::seconds(20), [&] { return readers.size() > 1; });
+    seen.wait_until(lock, deadline, [&] { return readers.size() > 1; });
     return false;
   });
   FileDigest got = DigestFiles({path}, 2)[0];
-  EXPECT_EQ(readers.size(), 2u);
+  EXPECT_EQ(readers.size(), 2u) << "one thread read every block: the second never took part";
   EXPECT_EQ(got.digest, ReferenceDigest(bytes));
   EXPECT_EQ(got.size, static_cast<int64_t>(bytes.size()));
 }

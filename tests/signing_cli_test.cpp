@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,32 @@ TEST_F(SigningCliTest, KeygenKeepsTheSecretPrivateAndExistingKeysSafe) {
   EXPECT_NE(ReadBytes(key + ".pub"), pub);
   EXPECT_NE(run.out.find("key id: "), std::string::npos);
   EXPECT_NE(run.out.find("minisign -Vm LIST -P RW"), std::string::npos);
+}
+
+// A half of the pair that cannot be replaced (a folder in its place) leaves both old
+// halves as they were, and nothing beside them.
+TEST_F(SigningCliTest, KeygenForceReplacesBothHalvesOrNeither) {
+  for (const std::string blocked : {".pub", ""}) {
+    SCOPED_TRACE("a folder at release.key" + blocked);
+    testing::TempFolder keys;
+    const std::string key = keys.Path("release.key");
+    ASSERT_EQ(RunTool({"keygen", key, "--no-password"}).status, cli::kExitOk);
+    std::filesystem::remove(testing::PathFromUtf8(key + blocked));
+    keys.MakeFolder("release.key" + blocked);
+    const std::string other = blocked.empty() ? key + ".pub" : key;
+    const std::string otherBytes = ReadBytes(other);
+
+    CliRun run = RunTool({"keygen", key, "--no-password", "--force"});
+    EXPECT_EQ(run.status, cli::kExitFailure);
+    EXPECT_EQ(run.err, "tarvelo-cli keygen: cannot write " + key + " and " + key + ".pub; neither was changed\n");
+    EXPECT_EQ(ReadBytes(other), otherBytes);
+    EXPECT_TRUE(std::filesystem::is_directory(testing::PathFromUtf8(key + blocked)));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(keys.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"release.key", "release.key.pub"}));
+  }
 }
 
 TEST_F(SigningCliTest, KeygenRefusesAnEmptyPassword) {

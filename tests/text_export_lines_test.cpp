@@ -33,9 +33,11 @@ TEST(TextExportLinesTest, Lines) {
     const char* expected;
   };
   const Case cases[] = {
-      // Later steps scan what "[FILE_NAME]" inserted.
-      {"[FILE_NAME]", "a[MD5]b[Size].txt", 7, "aDIGESTb7.txt"},
-      // The digest step does not rescan its own insertion.
+      // What a value brings is never replaced again.
+      {"[FILE_NAME]", "a[SIZE].txt", 3, "a[SIZE].txt"},
+      {"[FILE_NAME]|[SIZE]", "a[MD5]b[Size].txt", 7, "a[MD5]b[Size].txt|7"},
+      {"[MD[FILE_NAME]5]", "", 1, "[MD5]"},
+      {"[[SIZE]]", "x", 1, "[1]"},
       {"[MD5]", "x", 1, "DIGEST"},
       {"[SIZE]", "x", -1, "-1"},
       {"[SIZE]/[SIZE]", "x", 3221225472, "3221225472/3221225472"},

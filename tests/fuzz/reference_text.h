@@ -78,13 +78,26 @@ inline std::string ReferenceDecimal(int64_t value) {
   return value < 0 ? "-" + digits : digits;
 }
 
-// The name first, then the digest, then the size, each step over what the one
-// before left, so a placeholder inside the name is filled too.
+// One walk over the template: a placeholder where it starts is replaced by its value,
+// any other character copied; the values are never looked into.
 inline std::string ReferenceExportLine(std::string_view lineTemplate, std::string_view fileName,
                                        std::string_view md5, int64_t size) {
-  std::string line = ReferenceReplace(lineTemplate, "[FILE_NAME]", fileName, false);
-  line = ReferenceReplace(line, "[MD5]", md5, false);
-  return ReferenceReplace(line, "[SIZE]", ReferenceDecimal(size), false);
+  const std::string sizeText = ReferenceDecimal(size);
+  const std::string_view values[][2] = {{"[FILE_NAME]", fileName}, {"[MD5]", md5}, {"[SIZE]", sizeText}};
+  std::string out;
+  size_t pos = 0;
+  while (pos < lineTemplate.size()) {
+    bool replaced = false;
+    for (const auto& [placeholder, value] : values) {
+      if (!MatchesHere(lineTemplate, pos, placeholder, false)) continue;
+      out += value;
+      pos += placeholder.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += lineTemplate[pos++];
+  }
+  return out;
 }
 
 }  // namespace tarvelo::fuzzing

@@ -122,9 +122,19 @@ STDCALL int ReadFile(uint32_t handle, void* buffer, uint32_t wanted, uint32_t* g
   int fd = Descriptor(handle, "ReadFile");
   if (overlapped != 0) Fault("ReadFile with an OVERLAPPED structure");
   if (fd < 0) return 0;
+  System& system = TheSystem();
+  const auto number = static_cast<uint32_t>(system.reads.size());
+  if (system.postedAfterRead) {
+    system.reads.push_back({static_cast<uint64_t>(lseek(fd, 0, SEEK_CUR)), system.dispatched.size()});
+  }
   ssize_t n = read(fd, buffer, wanted);
   if (n < 0) return 0;
   *got = static_cast<uint32_t>(n);
+  if (n > 0 && system.postedAfterRead) {
+    Message message = *system.postedAfterRead;
+    message.wParam = number;
+    system.queue.push_back(message);
+  }
   return 1;
 }
 

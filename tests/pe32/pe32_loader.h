@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct Message {
   uint32_t hwnd, message, wParam, lParam, time, x, y;
 };
 
+// A ReadFile call as the stand-in saw it.
+struct ReadSeen {
+  uint64_t offset;            // where in the file it began
+  size_t dispatchedBefore;    // messages dispatched before it
+};
+
 // What the stand-ins saw and hold. One per process: the library's code reaches it
 // through plain function pointers.
 struct System {
@@ -28,6 +35,11 @@ struct System {
   std::deque<Message> queue;          // the calling thread's message queue
   std::vector<Message> dispatched;    // what DispatchMessageA received, in order
   int translated = 0;                 // TranslateMessage calls
+  // When set, every ReadFile that returns bytes then queues this message with its
+  // wParam the read's number from 0, as messages arrive while a file is read; reads
+  // records each ReadFile meanwhile.
+  std::optional<Message> postedAfterRead;
+  std::vector<ReadSeen> reads;
   uint32_t lastAccess = 0, lastShare = 0, lastDisposition = 0;  // of the last CreateFile
   std::vector<std::string> faults;    // misuse of a stand-in, e.g. a foreign block freed
 };

@@ -108,6 +108,8 @@ class ShippedLibrary : public testing::TestWithParam<std::string> {
     system.queue.clear();
     system.dispatched.clear();
     system.translated = 0;
+    system.postedAfterRead.reset();
+    system.reads.clear();
     firstSerial_ = system.allocations;
     blocksBefore_ = system.liveBlocks.size();
   }
@@ -269,16 +271,31 @@ TEST_P(ShippedLibrary, AThousandCallsInARowHoldOnlyTheLatestText) {
   }
 }
 
+// A message arrives during every read of a three-block file. Each read must find every
+// message of the blocks before its own dispatched and none of its own block's: drained
+// after each block, not once at the end, nor after every read.
 TEST_P(ShippedLibrary, MessagesAreDrainedAfterEachBlockButAQuitStaysQueued) {
-  std::string twoMiB = temp_.Write("two_mib_a", std::string(2 * kMiB, 'a'));
+  std::string threeMiB = temp_.Write("three_mib_a", std::string(3 * kMiB, 'a'));
   pe32::System& system = pe32::TheSystem();
-  system.queue = {{0, kWmApp, 1, 0, 0, 0, 0}};
-  EXPECT_EQ(Plain(twoMiB.c_str(), 1, nullptr), "0CA708F81B0461462011B9D39E1D4837");
-  ASSERT_EQ(system.dispatched.size(), 1u);
-  EXPECT_EQ(system.dispatched[0].message, kWmApp);
-  EXPECT_EQ(system.translated, 1);
+  system.postedAfterRead = pe32::Message{0, kWmApp, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Plain(threeMiB.c_str(), 1, nullptr), "11E983A941269BCAD7D7AE2ACD7127A4");
+  ASSERT_GE(system.reads.size(), 3u);
+  for (size_t i = 0; i < system.reads.size(); ++i) {
+    const uint64_t blockStart = system.reads[i].offset / kMiB * kMiB;
+    size_t earlierBlocks = 0;
+    for (size_t j = 0; j < i; ++j) earlierBlocks += system.reads[j].offset < blockStart ? 1 : 0;
+    ASSERT_EQ(system.reads[i].dispatchedBefore, earlierBlocks) << "read " << i << " at " << system.reads[i].offset;
+  }
+  ASSERT_EQ(system.dispatched.size(), system.reads.size());
+  for (size_t i = 0; i < system.dispatched.size(); ++i) {
+    EXPECT_EQ(system.dispatched[i].message, kWmApp);
+    EXPECT_EQ(system.dispatched[i].wParam, i);
+  }
+  EXPECT_EQ(system.translated, static_cast<int>(system.reads.size()));
   EXPECT_TRUE(system.queue.empty());
 
+  std::string twoMiB = temp_.Write("two_mib_a", std::string(2 * kMiB, 'a'));
+  system.postedAfterRead.reset();
   system.dispatched.clear();
   system.queue = {{0, kWmQuit, 7, 0, 0, 0, 0}, {0, kWmApp, 2, 0, 0, 0, 0}};
   EXPECT_EQ(Wide(temp_.Wide(u"two_mib_a").c_str(), 1, nullptr), "0CA708F81B0461462011B9D39E1D4837");

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "common/utf8.h"
@@ -19,8 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Well above the few milliseconds a test takes to answer a box it expects.
-constexpr auto kBoxLimit = std::chrono::seconds(20);
+// Well above the few milliseconds a test takes to answer a box it expects; the
+// watchdog's own test lowers it while it runs.
+std::atomic<std::chrono::milliseconds::rep> g_boxLimit{std::chrono::milliseconds(std::chrono::seconds(20)).count()};
 
 struct OpenBoxes {
   std::map<HWND, Clock::time_point> firstSeen;
@@ -63,7 +66,7 @@ class ModalWatchdog : public ::testing::Environment {
       EnumWindows(NoteBox, reinterpret_cast<LPARAM>(&boxes));
       boxes.firstSeen.swap(boxes.stillOpen);
       for (auto& [box, since] : boxes.firstSeen) {
-        if (Clock::now() - since < kBoxLimit) continue;
+        if (Clock::now() - since < std::chrono::milliseconds(g_boxLimit.load())) continue;
         // A message box keeps its text in the static control 0xFFFF.
         std::string report = "modal box left open: caption \"" + WindowText(box) + "\", text \"" +
                              WindowText(GetDlgItem(box, 0xFFFF)) + "\"";
@@ -82,10 +85,66 @@ class ModalWatchdog : public ::testing::Environment {
 
 const auto* const kWatchdog = ::testing::AddGlobalTestEnvironment(new ModalWatchdog);
 
-// Kept out of the suite; run it once with --gtest_also_run_disabled_tests to see the
-// watchdog report the box and the run go on.
-TEST(ModalWatchdogTest, DISABLED_UnansweredBoxFailsWithItsText) {
-  MessageBoxW(nullptr, L"nobody answers this", L"left open", MB_YESNO);
+class ScopedBoxLimit {
+ public:
+  explicit ScopedBoxLimit(std::chrono::milliseconds limit) : saved_(g_boxLimit.exchange(limit.count())) {}
+  ~ScopedBoxLimit() { g_boxLimit = saved_; }
+  ScopedBoxLimit(const ScopedBoxLimit&) = delete;
+  ScopedBoxLimit& operator=(const ScopedBoxLimit&) = delete;
+
+ private:
+  std::chrono::milliseconds::rep saved_;
+};
+
+// Ends the box with a button other than Cancel when the watchdog has not closed it within
+// a limit well past its own, so a watchdog that cannot close a box fails its test (by the
+// answer) instead of hanging the suite.
+class FallbackCloser {
+ public:
+  explicit FallbackCloser(const wchar_t* caption)
+      : thread_([this, caption] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) return;
+          while (!ended_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; })) {
+            const HWND box = FindWindowW(L"#32770", caption);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            PostMessageW(box, WM_COMMAND, IDYES, 0);
+          }
+        }) {}
+  ~FallbackCloser() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+  FallbackCloser(const FallbackCloser&) = delete;
+  FallbackCloser& operator=(const FallbackCloser&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;  // last: it starts once the members it uses exist
+};
+
+// The watchdog's failure, raised on its own thread, is caught here as the one failure
+// this test expects; it closes the box with Cancel, so MessageBoxW returns and the run
+// goes on.
+TEST(ModalWatchdogTest, UnansweredBoxFailsWithItsTextAndIsClosed) {
+  ScopedBoxLimit limit(std::chrono::milliseconds(500));
+  for (UINT buttons : {MB_OK, MB_YESNO, MB_OKCANCEL}) {
+    SCOPED_TRACE(buttons);
+    int answer = 0;
+    {
+      FallbackCloser fallback(L"left open");
+      EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+          answer = MessageBoxW(nullptr, L"nobody answers this", L"left open", buttons),
+          "modal box left open: caption \"left open\", text \"nobody answers this\"");
+    }
+    EXPECT_EQ(answer, IDCANCEL);
+  }
 }
 
 }  // namespace
