@@ -16,8 +16,8 @@ namespace tarvelo {
 // Ordered from narrowest to widest; each wider path needs the narrower ones' support.
 enum class Md5Path { kScalar, kSse2, kAvx2, kAvx512 };
 
-// The 32-bit builds stop at AVX2: no processor or emulator here runs 32-bit AVX-512
-// code, so their AVX-512 kernel could never be tested, and it is not built.
+// The 32-bit builds stop at AVX2: their code is tested under qemu-i386, which emulates
+// no AVX-512, so a 32-bit AVX-512 kernel could never run in a test; it is not built.
 inline constexpr Md5Path kWidestMd5PathBuilt = sizeof(void*) == 8 ? Md5Path::kAvx512 : Md5Path::kAvx2;
 
 inline constexpr Md5Path kEveryMd5Path[] = {Md5Path::kScalar, Md5Path::kSse2, Md5Path::kAvx2, Md5Path::kAvx512};
