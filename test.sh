@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset and runs every suite: natively, under
-# the sanitizers, the Windows binaries under Wine, and a short fuzzing pass.
+# the sanitizers, as 32-bit code under qemu-i386, the Windows binaries under Wine, and a
+# short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,6 +38,15 @@ step "tests: ThreadSanitizer"
 # The million-row load is one thread's work and takes minutes under the sanitizer.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 \
   build/tsan/tests/tarvelo_tests --gtest_filter='-LargeFiles.*:HostileInputsLargeTest.*' --gtest_brief=1
+
+# The release build is 32-bit: the core suite again as static 32-bit code, its GiB files
+# included, so a size or offset that a 32-bit type cuts fails here.
+step "build i386 (the core suite as 32-bit code)"
+cmake --preset i386 >/dev/null
+cmake --build --preset i386 -j "$jobs"
+
+step "tests: the core suite as 32-bit code under qemu-i386"
+ctest --preset i386 -j "$jobs"
 
 step "tests: Windows under Wine"
 ctest --preset win64

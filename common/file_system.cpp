@@ -28,6 +28,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (!file.Open(path)) return false;
   bytes.clear();
   int64_t size = file.Size();
+  // A file the address space cannot hold (a 32-bit build's, past about 1 GiB) is refused
+  // unread, not read until memory runs out; its size would also wrap in size_t.
+  if (size > static_cast<int64_t>(bytes.max_size())) return false;
   if (size > 0) bytes.reserve(static_cast<size_t>(size));
   char chunk[65536];
   for (;;) {

@@ -2,6 +2,7 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "scan/md5_lanes.h"
@@ -16,20 +17,40 @@ constexpr unsigned long long kAvx512State = 0xE6;
 
 __attribute__((target("xsave"))) unsigned long long SavedRegisterState() { return _xgetbv(0); }
 
-Md5Path DetectWidestPath() {
+ProcessorSupport SupportHere() {
+  ProcessorSupport support;
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return Md5Path::kScalar;
-  if (!(edx & bit_SSE2)) return Md5Path::kScalar;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return support;
+  support.sse2 = edx & bit_SSE2;
   // Without OSXSAVE the system saves no AVX state, and XGETBV itself would fault.
-  if (!(ecx & bit_OSXSAVE) || !(ecx & bit_AVX)) return Md5Path::kSse2;
-  const unsigned long long saved = SavedRegisterState();
-  if ((saved & kAvxState) != kAvxState) return Md5Path::kSse2;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) || !(ebx & bit_AVX2)) return Md5Path::kSse2;
-  if (!(ebx & bit_AVX512F) || (saved & kAvx512State) != kAvx512State) return Md5Path::kAvx2;
+  if (!(ecx & bit_OSXSAVE)) return support;
+  support.avx = ecx & bit_AVX;
+  support.savedState = SavedRegisterState();
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
+    support.avx2 = ebx & bit_AVX2;
+    support.avx512f = ebx & bit_AVX512F;
+  }
+  return support;
+}
+
+Md5Path WidestOnProcessor(const ProcessorSupport& support) {
+  if (!support.sse2) return Md5Path::kScalar;
+  if (!support.avx || (support.savedState & kAvxState) != kAvxState || !support.avx2) return Md5Path::kSse2;
+  if (!support.avx512f || (support.savedState & kAvx512State) != kAvx512State) return Md5Path::kAvx2;
   return Md5Path::kAvx512;
 }
 
 constexpr std::string_view kRequirement[] = {"", "SSE2", "AVX2", "AVX-512"};
+
+// "scalar, sse2, avx2 or avx512": the paths this build holds.
+std::string KnownPathNames() {
+  std::string names;
+  for (size_t i = 0; i < kMd5Paths.size(); ++i) {
+    if (i > 0) names += i + 1 < kMd5Paths.size() ? ", " : " or ";
+    names += Md5PathName(kMd5Paths[i]);
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -43,8 +64,12 @@ int Md5PathLanes(Md5Path path) {
   return kLanes[static_cast<int>(path)];
 }
 
+Md5Path WidestMd5PathFor(const ProcessorSupport& support) {
+  return std::min(WidestOnProcessor(support), kWidestMd5PathBuilt);
+}
+
 Md5Path WidestMd5PathHere() {
-  static const Md5Path widest = DetectWidestPath();
+  static const Md5Path widest = WidestMd5PathFor(SupportHere());
   return widest;
 }
 
@@ -59,8 +84,9 @@ Md5PathChoice ChooseMd5Path(const char* forced, Md5Path widest) {
                                                "; the widest MD5 path here is " +
                                                std::string(Md5PathName(widest))};
   }
+  // A path this build does not hold (AVX-512 in a 32-bit build) is unknown here too.
   return Md5PathChoice{Md5Path::kScalar,
-                       "TARVELO_MD5=" + std::string(name) + ": unknown MD5 path; use scalar, sse2, avx2 or avx512"};
+                       "TARVELO_MD5=" + std::string(name) + ": unknown MD5 path; use " + KnownPathNames()};
 }
 
 const Md5PathChoice& Md5PathInUse() {

@@ -31,7 +31,21 @@ void Md5LaneScalar(uint32_t* rows, const unsigned char* const* data, size_t bloc
   rows[3] = state.d;
 }
 
-constexpr Kernel kKernels[] = {Md5LaneScalar, Md5LanesSse2, Md5LanesAvx2, Md5LanesAvx512};
+Kernel KernelOf(Md5Path path) {
+  switch (path) {
+    case Md5Path::kScalar:
+      break;
+    case Md5Path::kSse2:
+      return Md5LanesSse2;
+    case Md5Path::kAvx2:
+      return Md5LanesAvx2;
+    case Md5Path::kAvx512:
+      // Not built into the 32-bit builds, where no path reaches it.
+      if constexpr (kWidestMd5PathBuilt == Md5Path::kAvx512) return Md5LanesAvx512;
+      break;
+  }
+  return Md5LaneScalar;
+}
 
 // One message on its way through a lane: first its whole blocks where they lie, then
 // its last partial block with the padding, from the lane's own copy.
@@ -119,7 +133,7 @@ void Md5DigestMany(std::span<const std::span<const unsigned char>> messages, std
       data[i] = lane.next;
       for (int word = 0; word < 4; ++word) rows[word * kernelWidth + i] = lane.state[word];
     }
-    kKernels[static_cast<int>(kernel)](rows, data, run);
+    KernelOf(kernel)(rows, data, run);
 
     for (int i = 0; i < busyCount; ++i) {
       Lane& lane = lanes[busy[i]];

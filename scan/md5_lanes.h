@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +16,14 @@ namespace tarvelo {
 // Ordered from narrowest to widest; each wider path needs the narrower ones' support.
 enum class Md5Path { kScalar, kSse2, kAvx2, kAvx512 };
 
-inline constexpr Md5Path kMd5Paths[] = {Md5Path::kScalar, Md5Path::kSse2, Md5Path::kAvx2, Md5Path::kAvx512};
+// The 32-bit builds stop at AVX2: their code is tested under qemu-i386, which emulates
+// no AVX-512, so a 32-bit AVX-512 kernel could never run in a test; it is not built.
+inline constexpr Md5Path kWidestMd5PathBuilt = sizeof(void*) == 8 ? Md5Path::kAvx512 : Md5Path::kAvx2;
+
+inline constexpr Md5Path kEveryMd5Path[] = {Md5Path::kScalar, Md5Path::kSse2, Md5Path::kAvx2, Md5Path::kAvx512};
+
+// The paths this build holds, narrowest first.
+inline constexpr std::span<const Md5Path> kMd5Paths(kEveryMd5Path, static_cast<size_t>(kWidestMd5PathBuilt) + 1);
 
 // The name TARVELO_MD5 takes: "scalar", "sse2", "avx2", "avx512".
 std::string_view Md5PathName(Md5Path path);
@@ -23,7 +31,20 @@ std::string_view Md5PathName(Md5Path path);
 // How many messages the path hashes at once.
 int Md5PathLanes(Md5Path path);
 
-// The widest path this processor runs and this system saves the registers of.
+// What CPUID and XGETBV report: the instruction sets the processor has, and the register
+// state the system saves on a task switch (XCR0; asked only when OSXSAVE says it may be).
+struct ProcessorSupport {
+  bool sse2 = false;
+  bool avx = false;
+  bool avx2 = false;
+  bool avx512f = false;
+  uint64_t savedState = 0;
+};
+
+// The widest path this build runs on such a processor and system.
+Md5Path WidestMd5PathFor(const ProcessorSupport& support);
+
+// The same for this processor and system.
 Md5Path WidestMd5PathHere();
 
 inline bool Md5PathRunsHere(Md5Path path) { return path <= WidestMd5PathHere(); }

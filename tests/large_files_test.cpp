@@ -59,5 +59,19 @@ TEST(LargeFiles, TheToolsRowAndTheCliDigestAgreeOnDigestAndSize) {
   EXPECT_EQ(run.out, expectedOut);
 }
 
+// A 32-bit build cannot hold such a list in memory: it is refused before a byte is read,
+// not read until the address space runs out (its size would also wrap in size_t).
+TEST(LargeFiles, AListLargerThanTheAddressSpaceIsRefusedUnread) {
+  if (sizeof(size_t) > 4) GTEST_SKIP() << "a 64-bit build's address space holds a list of 5 GiB";
+  testing::TempFolder temp;
+  const std::string path = temp.Write("huge.xml", "");
+  std::error_code error;
+  std::filesystem::resize_file(testing::PathFromUtf8(path), static_cast<uintmax_t>(5 * kGibibyte), error);
+  ASSERT_FALSE(error) << error.message();
+  testing::CliRun run = testing::RunTool({"show", path});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + path + "\n");
+}
+
 }  // namespace
 }  // namespace tarvelo

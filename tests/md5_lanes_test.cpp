@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -154,39 +155,72 @@ TEST(Md5Lanes, TheDispatcherFindsThePathTheProcessorFlagsName) {
 }
 
 TEST(Md5Lanes, ThisMachineRunsAtLeastTheBaseline) {
-  // Every x86-64 processor has SSE2; the suite's builds are all x86-64.
+  // Every x86-64 processor has SSE2; the 32-bit suite runs on one too, emulated.
   EXPECT_TRUE(Md5PathRunsHere(Md5Path::kScalar));
   EXPECT_TRUE(Md5PathRunsHere(Md5Path::kSse2));
 }
+
+// The 64-bit builds hold every path; the 32-bit builds stop at AVX2.
+constexpr bool k64BitBuild = sizeof(void*) == 8;
+const std::string kPathsOfThisBuild = k64BitBuild ? "scalar, sse2, avx2 or avx512" : "scalar, sse2 or avx2";
 
 TEST(Md5PathChoice, ForcedPathsAreTakenOrRefused) {
   const struct {
     const char* forced;
     Md5Path widest;
     Md5Path path;
-    const char* refusal;
+    std::string refusal;
   } cases[] = {
       {nullptr, Md5Path::kAvx512, Md5Path::kAvx512, ""},
       {"", Md5Path::kAvx2, Md5Path::kAvx2, ""},
       {"scalar", Md5Path::kAvx512, Md5Path::kScalar, ""},
       {"sse2", Md5Path::kAvx2, Md5Path::kSse2, ""},
       {"avx2", Md5Path::kAvx2, Md5Path::kAvx2, ""},
-      {"avx512", Md5Path::kAvx512, Md5Path::kAvx512, ""},
-      {"avx512", Md5Path::kAvx2, Md5Path::kScalar,
-       "TARVELO_MD5=avx512: this processor or system lacks AVX-512; the widest MD5 path here is avx2"},
       {"avx2", Md5Path::kSse2, Md5Path::kScalar,
        "TARVELO_MD5=avx2: this processor or system lacks AVX2; the widest MD5 path here is sse2"},
       {"sse2", Md5Path::kScalar, Md5Path::kScalar,
        "TARVELO_MD5=sse2: this processor or system lacks SSE2; the widest MD5 path here is scalar"},
       {"AVX2", Md5Path::kAvx512, Md5Path::kScalar,
-       "TARVELO_MD5=AVX2: unknown MD5 path; use scalar, sse2, avx2 or avx512"},
+       "TARVELO_MD5=AVX2: unknown MD5 path; use " + kPathsOfThisBuild},
       {"neon", Md5Path::kAvx512, Md5Path::kScalar,
-       "TARVELO_MD5=neon: unknown MD5 path; use scalar, sse2, avx2 or avx512"},
+       "TARVELO_MD5=neon: unknown MD5 path; use " + kPathsOfThisBuild},
+      // A 32-bit build has no AVX-512 kernel, whatever the processor offers.
+      {"avx512", Md5Path::kAvx512, k64BitBuild ? Md5Path::kAvx512 : Md5Path::kScalar,
+       k64BitBuild ? "" : "TARVELO_MD5=avx512: unknown MD5 path; use scalar, sse2 or avx2"},
+      {"avx512", Md5Path::kAvx2, Md5Path::kScalar,
+       k64BitBuild ? "TARVELO_MD5=avx512: this processor or system lacks AVX-512; the widest MD5 path here is avx2"
+                   : "TARVELO_MD5=avx512: unknown MD5 path; use scalar, sse2 or avx2"},
   };
   for (const auto& c : cases) {
     const Md5PathChoice choice = ChooseMd5Path(c.forced, c.widest);
     EXPECT_EQ(choice.path, c.path) << (c.forced ? c.forced : "(unset)");
     EXPECT_EQ(choice.refusal, c.refusal) << (c.forced ? c.forced : "(unset)");
+  }
+}
+
+// What the processor has and what the system saves decide the widest path; a 32-bit
+// build goes no wider than AVX2 on a processor with AVX-512.
+TEST(Md5PathChoice, TheWidestPathFollowsTheProcessorAndTheSavedRegisters) {
+  constexpr uint64_t kSse = 0x2, kAvx = 0x6, kAvx512 = 0xE6;
+  const struct {
+    const char* what;
+    ProcessorSupport support;
+    Md5Path widest;
+  } cases[] = {
+      {"nothing", {}, Md5Path::kScalar},
+      {"SSE2", {.sse2 = true, .savedState = kSse}, Md5Path::kSse2},
+      {"AVX without AVX2", {.sse2 = true, .avx = true, .savedState = kAvx}, Md5Path::kSse2},
+      {"AVX2, the system saving no 256-bit state", {.sse2 = true, .avx = true, .avx2 = true, .savedState = kSse},
+       Md5Path::kSse2},
+      {"AVX2", {.sse2 = true, .avx = true, .avx2 = true, .savedState = kAvx}, Md5Path::kAvx2},
+      {"AVX-512, the system saving no 512-bit state",
+       {.sse2 = true, .avx = true, .avx2 = true, .avx512f = true, .savedState = kAvx},
+       Md5Path::kAvx2},
+      {"AVX-512", {.sse2 = true, .avx = true, .avx2 = true, .avx512f = true, .savedState = kAvx512},
+       k64BitBuild ? Md5Path::kAvx512 : Md5Path::kAvx2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Md5PathName(WidestMd5PathFor(c.support)), Md5PathName(c.widest)) << c.what;
   }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The i686 files a publisher ships, as the win32 preset built them: each is PE32 for
 # i386 with the expected subsystem, imports only DLLs every Windows has (no libstdc++,
-# libgcc or libwinpthread beside it), and carries no debug information; Tarvelo.exe
-# carries its manifest. Exits 77 (skipped) when that build is not there.
+# libgcc or libwinpthread beside it), and carries no debug information and no AVX-512
+# instruction; Tarvelo.exe carries its manifest. Exits 77 (skipped) when that build is not there.
 # Usage: check_shipped_i686.sh TOOL_PREFIX WIN32_BUILD_DIR   (TOOL_PREFIX e.g. i686-w64-mingw32-)
 set -uo pipefail
 
@@ -60,7 +60,14 @@ grep -qE '<longPathAware[^>]*>true</longPathAware>' <<<"$manifest" || fail "the 
 grep -qE '<dpiAware(ness)?[^>]*>[^<]*(true|PerMonitor)[^<]*</dpiAware(ness)?>' <<<"$manifest" ||
   fail "the manifest declares no DPI awareness"
 
+# The 32-bit dispatch stops at AVX2 (no test could run a 32-bit AVX-512 kernel), so no
+# instruction touches a 512-bit or a mask register.
+for file in Tarvelo.exe tarvelo-cli.exe; do
+  avx512=$("$objdump" -d "$dir/$file" | grep -cE '%(zmm[0-9]+|k[0-7])\b')
+  ((avx512 == 0)) || fail "$file holds $avx512 AVX-512 instructions"
+done
+
 if ((failures)); then
   exit 1
 fi
-echo "Tarvelo.exe (GUI), tarvelo-cli.exe (console), VF.dll: PE32 i386, system DLLs only, no debug information; manifest: common controls 6, longPathAware, DPI aware"
+echo "Tarvelo.exe (GUI), tarvelo-cli.exe (console), VF.dll: PE32 i386, system DLLs only, no debug information, no AVX-512; manifest: common controls 6, longPathAware, DPI aware"

@@ -6,12 +6,12 @@
 namespace tarvelo {
 namespace {
 
-TEST(CliSigningWinTest, TheSigningCommandsPointToTheLinuxCli) {
+TEST(CliSigningUnavailableTest, TheSigningCommandsPointToTheLinuxCli) {
   for (const char* command : {"keygen", "sign", "verify-signature"}) {
     testing::CliRun run = testing::RunTool({command, "list.xml", "--key", "release.key"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, std::string("tarvelo-cli ") + command +
-                           ": signing is available in the Linux CLI; this Windows build cannot make or check "
+                           ": signing is available in the 64-bit Linux CLI; this build cannot make or check "
                            "signatures\n");
     EXPECT_EQ(run.out, "");
   }

@@ -5,10 +5,10 @@
 namespace tarvelo::cli {
 namespace {
 
-// libsodium is not available to the mingw builds here.
+// libsodium is available here to the native 64-bit build only.
 int SigningUnavailable(const char* command, CliContext& context) {
   context.err << "tarvelo-cli " << command
-              << ": signing is available in the Linux CLI; this Windows build cannot make or check signatures\n";
+              << ": signing is available in the 64-bit Linux CLI; this build cannot make or check signatures\n";
   return kExitUsage;
 }
 
