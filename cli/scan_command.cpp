@@ -41,7 +41,7 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                               ValueOption("--template", options.templateText), JobsOption(options.jobs),
                               RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
                               FlagOption("--allow-unreadable", options.allowUnreadable),
-                              ValueOption("--cache", options.cache.file),
+                              CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {
