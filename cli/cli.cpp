@@ -31,7 +31,7 @@ constexpr std::string_view kUsage =
     "                                   folder of the last source; exit 1 when a file\n"
     "                                   could not be read (0 with --allow-unreadable),\n"
     "                                   2 when a source lies outside the root; with\n"
-    "                                   --cache, files whose size, time and identity\n"
+    "                                   --cache, files whose size, times and identity\n"
     "                                   FILE holds are not read (--no-cache: read all\n"
     "                                   and write FILE afresh)\n"
     "  verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"

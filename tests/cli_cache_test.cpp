@@ -371,10 +371,10 @@ TEST_F(CliCacheTest, AFileChangedWithItsTimeRestoredIsReadAgain) {
 // write; a file system hands the index of a deleted file to the next one made.
 TEST_F(CliCacheTest, TwoTarReleasesWithRestoredTimesNeverShareADigest) {
   if (std::system("tar --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "tar is not installed";
+  // One size for all: an index handed to another name of the tree matches it too.
   auto pack = [&](const std::string& release, char fill) {
-    for (const auto& [name, size] : std::vector<std::pair<std::string, size_t>>{
-             {"app.exe", 3000}, {"readme.txt", 40}, {"data/table.bin", 70000}, {"data/empty.dat", 0}}) {
-      temp.Write("stage/" + release + "/app/" + name, std::string(size, fill));
+    for (const char* name : {"app.exe", "readme.txt", "data/lib.dll", "data/table.bin"}) {
+      temp.Write("stage/" + release + "/app/" + name, std::string(3000, fill++));
     }
     const std::string tar = temp.Path(release + ".tar");
     const std::string command = "tar -C " + testing::ShellQuoted(temp.Path("stage/" + release)) +
@@ -382,7 +382,7 @@ TEST_F(CliCacheTest, TwoTarReleasesWithRestoredTimesNeverShareADigest) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return tar;
   };
-  const std::string v1 = pack("v1", '1'), v2 = pack("v2", '2');
+  const std::string v1 = pack("v1", 'a'), v2 = pack("v2", 'A');
   const std::string rel = temp.MakeFolder("rel"), app = temp.Path("rel/app");
   auto unpack = [&](const std::string& tar, const std::string& how) {
     const std::string command = how + "tar -C " + testing::ShellQuoted(rel) + " --overwrite -xf " +
@@ -428,7 +428,8 @@ TEST_F(CliCacheTest, TwoTarReleasesWithRestoredTimesNeverShareADigest) {
     CliRun verified = RunTool(verify);
     EXPECT_EQ(verified.status, cli::kExitFailure);
     EXPECT_EQ(verified.out,
-              "changed app.exe\nchanged readme.txt\nchanged data\\table.bin\nsummary: 1 ok, 3 changed, 0 missing\n");
+              "changed app.exe\nchanged readme.txt\nchanged data\\lib.dll\nchanged data\\table.bin\n"
+              "summary: 0 ok, 4 changed, 0 missing\n");
   }
 }
 #endif
