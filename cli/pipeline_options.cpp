@@ -27,7 +27,9 @@ constexpr int kListBlockSizeMiB = 1;
 // (FAT keeps two seconds) without a new time, so its digest is not kept yet.
 constexpr int64_t kSettleSeconds = 3;
 
-std::string MiB(int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+std::string BeyondTheBound() {
+  return "larger than the " + std::to_string(kMaxDigestCacheBytes >> 20) + " MiB a cache may hold";
+}
 
 std::string CacheProblem(CacheState state) {
   switch (state) {
@@ -37,7 +39,7 @@ std::string CacheProblem(CacheState state) {
     case CacheState::Damaged: return "is truncated or damaged; it is ignored and written again";
     case CacheState::OtherVersion: return "is of another version; it is ignored and written again";
     case CacheState::OtherBlockSize: return "holds digests of another block size; it is ignored and written again";
-    case CacheState::TooLarge: return "is larger than a cache is read (" + MiB(kMaxDigestCacheBytes) + "); it is ignored and written again";
+    case CacheState::TooLarge: return "is " + BeyondTheBound() + "; it is ignored and written again";
   }
   return "";
 }
@@ -164,8 +166,7 @@ std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths
   if (std::string problem = CacheTargetProblem(InspectCacheFile(*cache.file)); !problem.empty()) {
     context.err << warning << problem << '\n';
   } else if (static_cast<int64_t>(bytes.size()) > kMaxDigestCacheBytes) {
-    context.err << warning << "would be larger than a cache is read (" << MiB(kMaxDigestCacheBytes)
-                << "); it is not written\n";
+    context.err << warning << "would be " << BeyondTheBound() << "; it is not written\n";
   } else if (!WriteFileReplacing(*cache.file, bytes)) {
     context.err << warning << "cannot be written; the next run digests every file again\n";
   }

@@ -20,6 +20,9 @@ constexpr size_t kChecksumStripes = 16;
 constexpr size_t kDigestBytes = 16;
 // Path length, size, two times, volume, index, digest: the least an entry takes.
 constexpr size_t kLeastEntryLength = 4 + 8 * 5 + kDigestBytes;
+// No file system here names a longer path: 32767 UTF-16 units on Windows, each at most
+// three bytes of UTF-8. With it the entry count bounds the file's length both ways.
+constexpr size_t kMaxPathBytes = 3 * 32767;
 // Below this a thread costs more than the stat calls it takes over.
 constexpr size_t kLeastPathsPerThread = 512;
 
@@ -112,6 +115,17 @@ std::optional<CacheState> HeaderProblem(std::string_view bytes) {
   return std::nullopt;
 }
 
+// Whether a file of this length can hold as many entries as its header counts, each of
+// at least kLeastEntryLength and at most kMaxPathBytes more. The length is at most
+// kMaxDigestCacheBytes, so the products cannot overflow.
+bool LengthFitsCount(int64_t length, std::string_view header) {
+  uint64_t count = 0;
+  Reader(header.substr(sizeof kMagic + 4 + 4)).Integer(8, count);
+  if (length < static_cast<int64_t>(kHeaderLength + kChecksumLength)) return false;
+  const auto entryBytes = static_cast<uint64_t>(length) - kHeaderLength - kChecksumLength;
+  return count <= entryBytes / kLeastEntryLength && entryBytes <= count * (kLeastEntryLength + kMaxPathBytes);
+}
+
 bool ChecksumHolds(std::string_view bytes) {
   std::string_view body = bytes.substr(0, bytes.size() - kChecksumLength);
   return std::memcmp(Checksum(body).data(), bytes.data() + body.size(), kChecksumLength) == 0;
@@ -147,7 +161,7 @@ std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDig
   uint64_t count = 0;
   for (const auto& [path, entry] : entries) {
     unsigned char digest[kDigestBytes];
-    if (!DigestToBytes(entry.digest, digest)) continue;
+    if (!DigestToBytes(entry.digest, digest) || path.size() > kMaxPathBytes) continue;
     PutInteger(out, path.size(), 4);
     out += path;
     PutInteger(out, static_cast<uint64_t>(entry.stamp.size), 8);
@@ -189,7 +203,8 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
   for (DigestCache::Entry& entry : cache.entries) {
     uint64_t pathLength = 0;
     std::string_view path, digest;
-    if (!entries.Integer(4, pathLength) || !entries.Bytes(static_cast<size_t>(pathLength), path) ||
+    if (!entries.Integer(4, pathLength) || pathLength > kMaxPathBytes ||
+        !entries.Bytes(static_cast<size_t>(pathLength), path) ||
         !entries.Signed(entry.stamp.size) || !entries.Signed(entry.stamp.modified) ||
         !entries.Signed(entry.stamp.changed) ||
         !entries.Integer(8, entry.stamp.identity.volume) || !entries.Integer(8, entry.stamp.identity.index) ||
@@ -221,6 +236,7 @@ CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCach
   bytes.resize(static_cast<size_t>(got));
   if (std::optional<CacheState> problem = HeaderProblem(bytes)) return *problem;
   if (in.LengthAtOpen() > kMaxDigestCacheBytes) return CacheState::TooLarge;
+  if (!LengthFitsCount(in.LengthAtOpen(), bytes)) return CacheState::Damaged;
   switch (ReadRestUpTo(in, kMaxDigestCacheBytes, bytes)) {
     case BoundedRead::Read: break;
     case BoundedRead::Unreadable: return CacheState::Unreadable;

@@ -55,7 +55,8 @@ enum class CacheState { Read, Missing, Unreadable, Damaged, OtherVersion, OtherB
 // The checksum is the MD5 of the 16 MD5s, one after the other, of the 16 stripes of
 // ceil(length / 16) bytes the body is cut into (the last ones shorter or empty): a
 // truncated or damaged file is told from a good one, and the stripes are hashed at once.
-// A digest that is not 32 upper-case hex digits is left out.
+// An entry whose digest is not 32 upper-case hex digits, or whose path is longer than
+// any a file system names (3 * 32767 bytes), is left out.
 std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, int blockSizeMiB);
 
 // Anything but Read leaves no entries: a cache is taken whole or not at all.
@@ -67,7 +68,7 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
 inline constexpr int64_t kMaxDigestCacheBytes = sizeof(size_t) >= 8 ? int64_t{1} << 30 : int64_t{256} << 20;
 
 // Reads the header first: a file of other bytes or of another version is read no further,
-// nor one longer than kMaxDigestCacheBytes.
+// nor one longer than kMaxDigestCacheBytes or than its entry count allows.
 CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache);
 
 // What a path given as the cache names, told by its kind and at most its first bytes,

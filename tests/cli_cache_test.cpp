@@ -210,6 +210,7 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
     const char* name;
     std::string bytes;
     std::string problem;
+    int64_t sparseLength = 0;  // the file made that long, sparse
   } cases[] = {
       {"truncated", good.substr(0, good.size() / 2), "is truncated or damaged; it is ignored and written again"},
       {"garbage after the header", good.substr(0, 12) + std::string(good.size() - 12, '\x5A'),
@@ -219,10 +220,15 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
       {"a later version", laterVersion, "is of another version; it is ignored and written again"},
       {"another block size", CacheOfWrongDigests(paths, 2),
        "holds digests of another block size; it is ignored and written again"},
+      {"beyond the bound", good,
+       "is larger than the " + std::to_string(kMaxDigestCacheBytes >> 20) +
+           " MiB a cache may hold; it is ignored and written again",
+       kMaxDigestCacheBytes + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp.Write("scan.cache", c.bytes);
+    if (c.sparseLength > 0) std::filesystem::resize_file(PathFromUtf8(cache), static_cast<uintmax_t>(c.sparseLength));
     {
       ReadRecorder reads(pub);
       CliRun run = Scan();

@@ -76,6 +76,8 @@ TEST(DigestCache, EntriesComeBackAsWrittenInTheirOrder) {
   // Only the digest text the digest routine writes is kept.
   written.push_back({"lower.txt", {FileStamp{1, 1, 1, {1, 1}}, "ec0405c5aef93e771cd80e0db180b88b"}});
   written.push_back({"short.txt", {FileStamp{1, 1, 1, {1, 1}}, "EC04"}});
+  // Longer than any path a file system names.
+  written.push_back({std::string(3 * 32767 + 1, 'p'), {FileStamp{1, 1, 1, {1, 1}}, kDigestA}});
   DigestCache cache;
   ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(written, 1), 1, cache), CacheState::Read);
   ASSERT_EQ(cache.entries.size(), 2u);
@@ -151,6 +153,9 @@ TEST(DigestCache, AFileOfOtherBytesOrBeyondTheBoundIsReadNoFurtherThanItsHeader)
     CacheState state;
   } cases[] = {
       {"200 MB of junk", "junk", int64_t{200} << 20, CacheState::Damaged},
+      {"a header that counts no entries, then 200 MB", EncodeDigestCache({}, 1).substr(0, 24), int64_t{200} << 20,
+       CacheState::Damaged},
+      {"a header that counts two entries, then 200 MB", good.substr(0, 24), int64_t{200} << 20, CacheState::Damaged},
       {"another version", good.substr(0, 8) + '\x07', int64_t{200} << 20, CacheState::OtherVersion},
       {"a cache beyond the bound", good, kMaxDigestCacheBytes + 1, CacheState::TooLarge},
   };
