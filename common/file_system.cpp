@@ -38,6 +38,7 @@ BoundedRead ReadRestUpTo(ReadOnlyFile& file, int64_t maxBytes, std::string& byte
   char chunk[65536];
   for (;;) {
     const int64_t room = maxBytes - static_cast<int64_t>(bytes.size());
+    if (room < 0) return BoundedRead::TooLarge;
     // One byte past the bound tells a file that ends there from a longer one.
     const int64_t got = file.Read(chunk, static_cast<size_t>(std::min<int64_t>(room + 1, sizeof chunk)));
     if (got < 0) return BoundedRead::Unreadable;

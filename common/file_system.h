@@ -114,9 +114,9 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity);
 // What tells a regular file unchanged without reading it: its length, the times of its
 // last write and of its last change in the platform's finest unit (ns here, 100 ns on
 // Windows) and its identity. The change time (POSIX ctime, Windows ChangeTime) moves with
-// every write, rename and time set, and no call sets it back: a tool that restores the
-// time of last write (tar) or a file system that hands a deleted file's index to the next
-// file cannot make a new file look like the old one.
+// every write, rename and time set, and no POSIX call sets it back: a tool that restores
+// the time of last write (tar) or a file system that hands a deleted file's index to the
+// next file cannot make a new file look like the old one.
 struct FileStamp {
   int64_t size = 0;
   int64_t modified = 0;
