@@ -33,7 +33,7 @@ constexpr std::string_view kUsage =
     "                                   --allow-unreadable) or a name is unsafe or a\n"
     "                                   duplicate on Windows (0 with --allow-unsafe),\n"
     "                                   2 when a source lies outside the root; with\n"
-    "                                   --cache, files whose size, time and identity\n"
+    "                                   --cache, files whose size, times and identity\n"
     "                                   FILE holds are not read (--no-cache: read all\n"
     "                                   and write FILE afresh)\n"
     "  verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"

@@ -27,6 +27,10 @@ constexpr int kListBlockSizeMiB = 1;
 // (FAT keeps two seconds) without a new time, so its digest is not kept yet.
 constexpr int64_t kSettleSeconds = 3;
 
+std::string BeyondTheBound() {
+  return "larger than the " + std::to_string(kMaxDigestCacheBytes >> 20) + " MiB a cache may hold";
+}
+
 std::string CacheProblem(CacheState state) {
   switch (state) {
     case CacheState::Read: break;
@@ -35,6 +39,21 @@ std::string CacheProblem(CacheState state) {
     case CacheState::Damaged: return "is truncated or damaged; it is ignored and written again";
     case CacheState::OtherVersion: return "is of another version; it is ignored and written again";
     case CacheState::OtherBlockSize: return "holds digests of another block size; it is ignored and written again";
+    case CacheState::TooLarge: return "is " + BeyondTheBound() + "; it is ignored and written again";
+  }
+  return "";
+}
+
+// Why a file may not be replaced by a cache; empty when it may.
+std::string CacheTargetProblem(CacheFileKind kind) {
+  switch (kind) {
+    case CacheFileKind::Missing:
+    case CacheFileKind::Empty:
+    case CacheFileKind::Cache: break;
+    case CacheFileKind::OtherFile: return "is a file of other content, not a cache; it is left as it is";
+    case CacheFileKind::Unreadable: return "cannot be read, so it cannot be told to be a cache; it is left as it is";
+    case CacheFileKind::Folder: return "is a folder; a cache is a file";
+    case CacheFileKind::Special: return "is a device, a pipe or a socket; a cache is a regular file";
   }
   return "";
 }
@@ -116,6 +135,15 @@ std::vector<FileDigest> DigestWithProgress(const std::vector<std::string>& paths
   return digests;
 }
 
+CliOption CacheFileOption(CacheOptions& cache) {
+  return {"--cache", true, [&cache](const std::string& file) {
+            std::string problem = CacheTargetProblem(InspectCacheFile(file));
+            if (!problem.empty()) return "the cache " + file + ' ' + problem;
+            cache.file = file;
+            return std::string();
+          }};
+}
+
 std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths, const CacheOptions& cache,
                                            int jobs, bool quiet, std::string_view command, CliContext& context) {
   if (!cache.file) return DigestWithProgress(paths, jobs, quiet, context);
@@ -130,10 +158,17 @@ std::vector<FileDigest> DigestThroughCache(const std::vector<std::string>& paths
   }
   CachedDigestRun run = LookUpDigests(paths, known, jobs);
   PlaceDigests(run, DigestWithProgress(PathsToDigest(paths, run), jobs, quiet, context));
-  if ((state != CacheState::Read || RunChangesCache(run, known, settledBefore)) &&
-      !WriteFileReplacing(*cache.file, EncodeRunCache(paths, run, settledBefore, kListBlockSizeMiB))) {
-    context.err << "tarvelo-cli " << command << ": the cache " << *cache.file
-                << " cannot be written; the next run digests every file again\n";
+  if (state == CacheState::Read && !RunChangesCache(run, known, settledBefore)) return std::move(run.digests);
+
+  const std::string warning = "tarvelo-cli " + std::string(command) + ": the cache " + *cache.file + ' ';
+  const std::string bytes = EncodeRunCache(paths, run, settledBefore, kListBlockSizeMiB);
+  // Asked again: the file may have become something else while the run read.
+  if (std::string problem = CacheTargetProblem(InspectCacheFile(*cache.file)); !problem.empty()) {
+    context.err << warning << problem << '\n';
+  } else if (static_cast<int64_t>(bytes.size()) > kMaxDigestCacheBytes) {
+    context.err << warning << "would be " << BeyondTheBound() << "; it is not written\n";
+  } else if (!WriteFileReplacing(*cache.file, bytes)) {
+    context.err << warning << "cannot be written; the next run digests every file again\n";
   }
   return std::move(run.digests);
 }

@@ -38,6 +38,11 @@ struct CacheOptions {
   bool ignoreContents = false;      // --no-cache: every file is read, the cache written afresh
 };
 
+// --cache FILE. What FILE names is looked at when the option is read, before any work: a
+// cache replaces only a missing or empty file or an earlier cache, never a program, a
+// list, a device or a folder given by mistake.
+CliOption CacheFileOption(CacheOptions& cache);
+
 // As DigestWithProgress; with a cache file, a file whose stamp the cache holds is not
 // read, and the cache is written again after the run when it changed. A cache that
 // cannot be used costs one warning on err, never a digest. command names the warning.

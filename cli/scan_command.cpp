@@ -45,7 +45,7 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                               RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
                               FlagOption("--allow-unreadable", options.allowUnreadable),
                               FlagOption("--allow-unsafe", options.allowUnsafe),
-                              ValueOption("--cache", options.cache.file),
+                              CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {

@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
+#include "signing/minisign_text.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -44,9 +45,15 @@ std::string TrustedComment(const std::string& listPath) {
 // The unlocked key, or the exit status after saying why there is none.
 std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key, std::ostream& err) {
   std::string text;
-  if (!ReadWholeFile(keyPath, text)) {
-    err << "tarvelo-cli sign: cannot read the secret key " << keyPath << '\n';
-    return kExitUsage;
+  switch (ReadWholeFileUpTo(keyPath, signing::kMaxMinisignFileBytes, text)) {
+    case BoundedRead::Read: break;
+    case BoundedRead::Unreadable:
+      err << "tarvelo-cli sign: cannot read the secret key " << keyPath << '\n';
+      return kExitUsage;
+    case BoundedRead::TooLarge:
+      err << "tarvelo-cli sign: " << keyPath << " is not a minisign secret key (it holds more than "
+          << signing::kMaxMinisignFileBytes / 1024 << " KiB)\n";
+      return kExitUsage;
   }
   std::optional<signing::SecretKeyFile> file = signing::ParseSecretKeyFile(text);
   if (!file) {

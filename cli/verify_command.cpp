@@ -36,7 +36,7 @@ bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& o
                              kVerifyUsage,
                              {ValueOption("--root", options.root), FlagOption("--extra", options.extra),
                               JobsOption(options.jobs), RepeatedOption("--exclude", options.excludes),
-                              FlagOption("--quiet", options.quiet), ValueOption("--cache", options.cache.file),
+                              FlagOption("--quiet", options.quiet), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.root) {

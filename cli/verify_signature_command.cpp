@@ -6,6 +6,7 @@
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
+#include "signing/minisign_text.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -32,8 +33,14 @@ bool ParseVerifySignatureArguments(const std::vector<std::string>& args, VerifyS
 }
 
 bool ReadInput(const std::string& path, const char* what, std::string& bytes, std::ostream& err) {
-  if (ReadWholeFile(path, bytes)) return true;
-  err << "tarvelo-cli verify-signature: cannot read " << what << path << '\n';
+  switch (ReadWholeFileUpTo(path, signing::kMaxMinisignFileBytes, bytes)) {
+    case BoundedRead::Read: return true;
+    case BoundedRead::Unreadable: err << "tarvelo-cli verify-signature: cannot read " << what << path << '\n'; break;
+    case BoundedRead::TooLarge:
+      err << "tarvelo-cli verify-signature: " << what << path << " is not a minisign file (it holds more than "
+          << signing::kMaxMinisignFileBytes / 1024 << " KiB)\n";
+      break;
+  }
   return false;
 }
 

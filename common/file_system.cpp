@@ -1,6 +1,11 @@
 // The parts of the file-system layer that both platforms share.
 #include "common/file_system.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits>
+
 namespace tarvelo {
 namespace {
 
@@ -8,6 +13,8 @@ ReadFault& InstalledReadFault() {
   static ReadFault fault;
   return fault;
 }
+
+std::atomic<int64_t> clockShift{0};
 
 }  // namespace
 
@@ -23,22 +30,50 @@ bool ReadOnlyFile::ReadFails(int64_t offset) const {
   return !faultPath_.empty() && InstalledReadFault() && InstalledReadFault()(faultPath_, offset);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  ReadOnlyFile file;
-  if (!file.Open(path)) return false;
-  bytes.clear();
-  int64_t size = file.Size();
-  // A file the address space cannot hold (a 32-bit build's, past about 1 GiB) is refused
-  // unread, not read until memory runs out; its size would also wrap in size_t.
-  if (size > static_cast<int64_t>(bytes.max_size())) return false;
-  if (size > 0) bytes.reserve(static_cast<size_t>(size));
+BoundedRead ReadRestUpTo(ReadOnlyFile& file, int64_t maxBytes, std::string& bytes) {
+  const int64_t size = file.Size();
+  if (size > 0 && size <= maxBytes && static_cast<uint64_t>(size) <= std::numeric_limits<size_t>::max()) {
+    bytes.reserve(static_cast<size_t>(size));
+  }
   char chunk[65536];
   for (;;) {
-    int64_t got = file.Read(chunk, sizeof chunk);
-    if (got < 0) return false;
-    if (got == 0) return true;
+    const int64_t room = maxBytes - static_cast<int64_t>(bytes.size());
+    if (room < 0) return BoundedRead::TooLarge;
+    // One byte past the bound tells a file that ends there from a longer one.
+    const int64_t got = file.Read(chunk, static_cast<size_t>(std::min<int64_t>(room + 1, sizeof chunk)));
+    if (got < 0) return BoundedRead::Unreadable;
+    if (got == 0) return BoundedRead::Read;
+    if (got > room) return BoundedRead::TooLarge;
     bytes.append(chunk, static_cast<size_t>(got));
   }
+}
+
+BoundedRead ReadWholeFileUpTo(const std::string& path, int64_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  ReadOnlyFile file;
+  if (!file.Open(path)) return BoundedRead::Unreadable;
+  if (file.LengthAtOpen() > maxBytes) return BoundedRead::TooLarge;
+  return ReadRestUpTo(file, maxBytes, bytes);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  // A file the address space cannot hold (a 32-bit build's, past about 1 GiB) is refused
+  // unread, not read until memory runs out.
+  const auto most = static_cast<int64_t>(
+      std::min<uint64_t>(bytes.max_size(), static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - 1)));
+  return ReadWholeFileUpTo(path, most, bytes) == BoundedRead::Read;
+}
+
+void ShiftFileClock(int64_t units) { clockShift = units; }
+
+int64_t CurrentFileTime() {
+  using FileTimeUnit = std::chrono::duration<int64_t, std::ratio<1, kFileTimeUnitsPerSecond>>;
+  int64_t now = std::chrono::duration_cast<FileTimeUnit>(std::chrono::system_clock::now().time_since_epoch()).count();
+#ifdef _WIN32
+  // A FILETIME counts from 1601, 11644473600 seconds before the system clock's 1970.
+  now += int64_t{11644473600} * kFileTimeUnitsPerSecond;
+#endif
+  return now + clockShift;
 }
 
 }  // namespace tarvelo

@@ -72,6 +72,14 @@ void InstallReadFault(ReadFault fault);
 
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+enum class BoundedRead { Read, Unreadable, TooLarge };
+// Appends the rest of an open file to bytes, stopping as TooLarge once bytes would hold
+// more than maxBytes, so a file that grows while it is read costs no more than the bound.
+BoundedRead ReadRestUpTo(ReadOnlyFile& file, int64_t maxBytes, std::string& bytes);
+// The whole of a file that holds at most maxBytes. A longer one is TooLarge before any of
+// it is read: a small format's reader must not take a file of gigabytes into memory.
+BoundedRead ReadWholeFileUpTo(const std::string& path, int64_t maxBytes, std::string& bytes);
+
 // Writes to a temporary file beside the target and replaces the target only when
 // everything was written; on failure the old file is left as it was. A replaced file
 // keeps its permissions; an owner-only file (a secret key) is readable by its owner
@@ -117,11 +125,16 @@ struct FileIdentity {
 };
 bool GetFileIdentity(const std::string& path, FileIdentity& identity);
 
-// What tells a regular file unchanged without reading it: its length, the time of its
-// last write in the platform's finest unit (ns here, 100 ns on Windows) and its identity.
+// What tells a regular file unchanged without reading it: its length, the times of its
+// last write and of its last change in the platform's finest unit (ns here, 100 ns on
+// Windows) and its identity. The change time (POSIX ctime, Windows ChangeTime) moves with
+// every write, rename and time set, and no POSIX call sets it back: a tool that restores
+// the time of last write (tar) or a file system that hands a deleted file's index to the
+// next file cannot make a new file look like the old one.
 struct FileStamp {
   int64_t size = 0;
   int64_t modified = 0;
+  int64_t changed = 0;
   FileIdentity identity;
   bool operator==(const FileStamp&) const = default;
 };
@@ -132,8 +145,12 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp);
 // On POSIX a run of paths in one folder is asked relative to that folder, which is
 // looked up once.
 void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps);
-// The present in the unit of FileStamp::modified.
+// The present in the unit of FileStamp::modified, later by the shift a test installed.
 int64_t CurrentFileTime();
+// A seam for tests: CurrentFileTime answers this many units later, so that files a test
+// has just made (whose change time it cannot set back) count as written long ago. Zero in
+// the program.
+void ShiftFileClock(int64_t units);
 #ifdef _WIN32
 inline constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 #else

@@ -194,10 +194,11 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
 
 namespace {
 
+int64_t Nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
 std::optional<FileStamp> StampOf(const struct stat& info) {
   if (!S_ISREG(info.st_mode)) return std::nullopt;
-  return FileStamp{static_cast<int64_t>(info.st_size),
-                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+  return FileStamp{static_cast<int64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim),
                    {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}};
 }
 
@@ -230,12 +231,6 @@ void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<F
     if (asked) stamps[i] = StampOf(info);
   }
   if (folder >= 0) ::close(folder);
-}
-
-int64_t CurrentFileTime() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 std::string GetCurrentFolder() {

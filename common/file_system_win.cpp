@@ -197,19 +197,23 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+// The change time is only in FILE_BASIC_INFO, which needs the right to read attributes;
+// that right comes with seeing the file in its folder.
 bool GetFileStamp(const std::string& path, FileStamp& stamp) {
   if (path.empty()) return false;
-  HANDLE file = CreateFileW(ToWidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileW(ToWidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO times;
   bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
   CloseHandle(file);
   if (!ok) return false;
   stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  stamp.modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                        info.ftLastWriteTime.dwLowDateTime);
+  stamp.modified = times.LastWriteTime.QuadPart;
+  stamp.changed = times.ChangeTime.QuadPart;
   stamp.identity.volume = info.dwVolumeSerialNumber;
   stamp.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
@@ -220,12 +224,6 @@ void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<F
     FileStamp stamp;
     if (GetFileStamp(paths[i], stamp)) stamps[i] = stamp;
   }
-}
-
-int64_t CurrentFileTime() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
 }
 
 std::string GetCurrentFolder() {

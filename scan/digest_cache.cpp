@@ -13,13 +13,16 @@ namespace tarvelo {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'V', 'D', 'C', 'A', 'C', 'H', 'E'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr size_t kHeaderLength = sizeof kMagic + 4 + 4 + 8;
 constexpr size_t kChecksumLength = 16;
 constexpr size_t kChecksumStripes = 16;
 constexpr size_t kDigestBytes = 16;
-// Path length, size, time, volume, index, digest: the least an entry takes.
-constexpr size_t kLeastEntryLength = 4 + 8 * 4 + kDigestBytes;
+// Path length, size, two times, volume, index, digest: the least an entry takes.
+constexpr size_t kLeastEntryLength = 4 + 8 * 5 + kDigestBytes;
+// No file system here names a longer path: 32767 UTF-16 units on Windows, each at most
+// three bytes of UTF-8. With it the entry count bounds the file's length both ways.
+constexpr size_t kMaxPathBytes = 3 * 32767;
 // Below this a thread costs more than the stat calls it takes over.
 constexpr size_t kLeastPathsPerThread = 512;
 
@@ -100,6 +103,29 @@ void AppendChecksum(std::string& out) {
   out.append(reinterpret_cast<const char*>(checksum.data()), kChecksumLength);
 }
 
+// What the header alone tells: no magic (or too short for a header) is damage; another
+// version may lay out the rest differently, checksum included.
+std::optional<CacheState> HeaderProblem(std::string_view bytes) {
+  if (bytes.size() < kHeaderLength || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
+    return CacheState::Damaged;
+  }
+  uint64_t version = 0;
+  Reader(bytes.substr(sizeof kMagic)).Integer(4, version);
+  if (version != kVersion) return CacheState::OtherVersion;
+  return std::nullopt;
+}
+
+// Whether a file of this length can hold as many entries as its header counts, each of
+// at least kLeastEntryLength and at most kMaxPathBytes more. The length is at most
+// kMaxDigestCacheBytes, so the products cannot overflow.
+bool LengthFitsCount(int64_t length, std::string_view header) {
+  uint64_t count = 0;
+  Reader(header.substr(sizeof kMagic + 4 + 4)).Integer(8, count);
+  if (length < static_cast<int64_t>(kHeaderLength + kChecksumLength)) return false;
+  const auto entryBytes = static_cast<uint64_t>(length) - kHeaderLength - kChecksumLength;
+  return count <= entryBytes / kLeastEntryLength && entryBytes <= count * (kLeastEntryLength + kMaxPathBytes);
+}
+
 bool ChecksumHolds(std::string_view bytes) {
   std::string_view body = bytes.substr(0, bytes.size() - kChecksumLength);
   return std::memcmp(Checksum(body).data(), bytes.data() + body.size(), kChecksumLength) == 0;
@@ -110,7 +136,7 @@ const FileStamp* KeptStamp(const CachedDigestRun& run, size_t i, int64_t settled
   const std::optional<FileStamp>& stamp = run.stamps[i];
   const FileDigest& digest = run.digests[i];
   if (!stamp || digest.digest.empty() || digest.size != stamp->size) return nullptr;
-  return stamp->modified < settledBefore ? &*stamp : nullptr;
+  return stamp->modified < settledBefore && stamp->changed < settledBefore ? &*stamp : nullptr;
 }
 
 // Contiguous shares keep each thread's paths in few folders, each looked up once.
@@ -135,11 +161,12 @@ std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDig
   uint64_t count = 0;
   for (const auto& [path, entry] : entries) {
     unsigned char digest[kDigestBytes];
-    if (!DigestToBytes(entry.digest, digest)) continue;
+    if (!DigestToBytes(entry.digest, digest) || path.size() > kMaxPathBytes) continue;
     PutInteger(out, path.size(), 4);
     out += path;
     PutInteger(out, static_cast<uint64_t>(entry.stamp.size), 8);
     PutInteger(out, static_cast<uint64_t>(entry.stamp.modified), 8);
+    PutInteger(out, static_cast<uint64_t>(entry.stamp.changed), 8);
     PutInteger(out, entry.stamp.identity.volume, 8);
     PutInteger(out, entry.stamp.identity.index, 8);
     out.append(reinterpret_cast<const char*>(digest), kDigestBytes);
@@ -162,15 +189,10 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
   cache.entries.clear();
   cache.bytes = std::move(bytes);
   const std::string_view all = cache.bytes;
-  if (all.size() < kHeaderLength + kChecksumLength || all.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
-    return CacheState::Damaged;
-  }
-  Reader header(all.substr(sizeof kMagic));
-  uint64_t version = 0, blockSize = 0, count = 0;
-  header.Integer(4, version);
-  // A later version may lay out the rest differently, checksum included.
-  if (version != kVersion) return CacheState::OtherVersion;
-  if (!ChecksumHolds(all)) return CacheState::Damaged;
+  if (std::optional<CacheState> problem = HeaderProblem(all)) return *problem;
+  if (all.size() < kHeaderLength + kChecksumLength || !ChecksumHolds(all)) return CacheState::Damaged;
+  Reader header(all.substr(sizeof kMagic + 4));
+  uint64_t blockSize = 0, count = 0;
   header.Integer(4, blockSize);
   header.Integer(8, count);
 
@@ -181,8 +203,10 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
   for (DigestCache::Entry& entry : cache.entries) {
     uint64_t pathLength = 0;
     std::string_view path, digest;
-    if (!entries.Integer(4, pathLength) || !entries.Bytes(static_cast<size_t>(pathLength), path) ||
+    if (!entries.Integer(4, pathLength) || pathLength > kMaxPathBytes ||
+        !entries.Bytes(static_cast<size_t>(pathLength), path) ||
         !entries.Signed(entry.stamp.size) || !entries.Signed(entry.stamp.modified) ||
+        !entries.Signed(entry.stamp.changed) ||
         !entries.Integer(8, entry.stamp.identity.volume) || !entries.Integer(8, entry.stamp.identity.index) ||
         !entries.Bytes(kDigestBytes, digest)) {
       cache.entries.clear();
@@ -204,9 +228,40 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
 CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache) {
   cache = DigestCache();
   if (!PathExists(file)) return CacheState::Missing;
-  std::string bytes;
-  if (!ReadWholeFile(file, bytes)) return CacheState::Unreadable;
+  ReadOnlyFile in;
+  if (!in.Open(file)) return CacheState::Unreadable;
+  std::string bytes(kHeaderLength, '\0');
+  const int64_t got = in.Read(bytes.data(), bytes.size());
+  if (got < 0) return CacheState::Unreadable;
+  bytes.resize(static_cast<size_t>(got));
+  if (std::optional<CacheState> problem = HeaderProblem(bytes)) return *problem;
+  if (in.LengthAtOpen() > kMaxDigestCacheBytes) return CacheState::TooLarge;
+  if (!LengthFitsCount(in.LengthAtOpen(), bytes)) return CacheState::Damaged;
+  switch (ReadRestUpTo(in, kMaxDigestCacheBytes, bytes)) {
+    case BoundedRead::Read: break;
+    case BoundedRead::Unreadable: return CacheState::Unreadable;
+    case BoundedRead::TooLarge: return CacheState::TooLarge;
+  }
   return DecodeDigestCache(std::move(bytes), blockSizeMiB, cache);
+}
+
+CacheFileKind InspectCacheFile(const std::string& file) {
+  // The kind first, by the name: opening a FIFO to look at it could wait for a writer.
+  switch (GetFileKind(file)) {
+    case FileKind::None: return CacheFileKind::Missing;
+    case FileKind::Directory: return CacheFileKind::Folder;
+    case FileKind::Special: return CacheFileKind::Special;
+    case FileKind::RegularFile: break;
+  }
+  ReadOnlyFile in;
+  if (!in.Open(file)) return CacheFileKind::Unreadable;
+  char start[sizeof kMagic];
+  const int64_t got = in.Read(start, sizeof start);
+  if (got < 0) return CacheFileKind::Unreadable;
+  if (got == 0) return CacheFileKind::Empty;
+  return std::string_view(start, static_cast<size_t>(got)) == std::string_view(kMagic, sizeof kMagic)
+             ? CacheFileKind::Cache
+             : CacheFileKind::OtherFile;
 }
 
 CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,19 +38,46 @@ struct DigestCache {
   std::string Digest(const Entry& entry) const;
 };
 
-enum class CacheState { Read, Missing, Unreadable, Damaged, OtherVersion, OtherBlockSize };
+enum class CacheState { Read, Missing, Unreadable, Damaged, OtherVersion, OtherBlockSize, TooLarge };
 
-// The file: the magic "TVDCACHE", the format version, the block size in MiB and the
-// number of entries; each entry's path, size, time of last write, volume and index, and
-// digest as 16 bytes; then a checksum of everything before it (the MD5 of the MD5s of
-// its 16 equal stripes), so a truncated or damaged file is told from a good one. Integers are little-endian. A digest that is not 32
-// upper-case hex digits is left out.
+// The file, integers little-endian:
+//   the magic "TVDCACHE"                                     8 bytes
+//   the format version, 3                                    4 bytes
+//   the block size in MiB                                    4 bytes
+//   the number of entries                                    8 bytes
+//   per entry, in the order of the run that wrote it:
+//     the length of the path in bytes                        4 bytes
+//     the path as the run named the file
+//     size, time of last write, time of last change          8 bytes each, signed, FileStamp's units
+//     volume, index                                          8 bytes each
+//     the digest                                             16 bytes
+//   a checksum of everything before it                       16 bytes
+// The checksum is the MD5 of the 16 MD5s, one after the other, of the 16 stripes of
+// ceil(length / 16) bytes the body is cut into (the last ones shorter or empty): a
+// truncated or damaged file is told from a good one, and the stripes are hashed at once.
+// An entry whose digest is not 32 upper-case hex digits, or whose path is longer than
+// any a file system names (3 * 32767 bytes), is left out.
 std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, int blockSizeMiB);
 
 // Anything but Read leaves no entries: a cache is taken whole or not at all.
 CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& cache);
 
+// A cache of a million files takes about 100 MB. The bound leaves ten times that where
+// memory allows, and a quarter of it in a 32-bit process, which seldom finds a gigabyte
+// in one piece.
+inline constexpr int64_t kMaxDigestCacheBytes = sizeof(size_t) >= 8 ? int64_t{1} << 30 : int64_t{256} << 20;
+
+// Reads the header first: a file of other bytes or of another version is read no further,
+// nor one longer than kMaxDigestCacheBytes or than its entry count allows.
 CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache);
+
+// What a path given as the cache names, told by its kind and at most its first bytes,
+// without waiting on a pipe. A cache may replace only what is missing, empty or a cache.
+enum class CacheFileKind { Missing, Empty, Cache, OtherFile, Unreadable, Folder, Special };
+CacheFileKind InspectCacheFile(const std::string& file);
+inline bool MayReplaceWithCache(CacheFileKind kind) {
+  return kind == CacheFileKind::Missing || kind == CacheFileKind::Empty || kind == CacheFileKind::Cache;
+}
 
 // A run's files split by the cache. The stamps are taken before any file is read, so a
 // file written during the run has a newer stamp next time and is read again.
@@ -74,8 +102,9 @@ void PlaceDigests(CachedDigestRun& run, std::vector<FileDigest> digests);
 bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64_t settledBefore);
 
 // The cache after the run. Only files that were read whole at the length of their stamp
-// are kept, and only if their last write lies before settledBefore: a file written in
-// the same clock tick as its stamp was taken could change again without a new time.
+// are kept, and only if their last write and last change lie before settledBefore: a file
+// written in the same clock tick as its stamp was taken could change again without a new
+// time, and a change time taken then could come back on the next file made in that tick.
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
                            int blockSizeMiB);
 

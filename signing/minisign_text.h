@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace tarvelo::signing {
 
 inline constexpr std::string_view kUntrustedCommentPrefix = "untrusted comment: ";
 inline constexpr std::string_view kTrustedCommentPrefix = "trusted comment: ";
+
+// Key and signature files are a few hundred bytes, a trusted comment one line. The bound
+// leaves room for a long comment and refuses a file of megabytes before it is read.
+inline constexpr int64_t kMaxMinisignFileBytes = 64 * 1024;
 
 std::string EncodeBase64(const unsigned char* bytes, size_t length);
 

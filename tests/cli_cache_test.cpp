@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,6 +13,8 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include "tests/minisign_tool.h"
 #endif
 
 #include "cli/cli.h"
@@ -49,16 +54,34 @@ class ReadRecorder {
   testing::ScopedReadFault fault_;
 };
 
+// The runs of these tests stand a minute after the present: a file's change time cannot be
+// set back, so this is how a file the test just made counts as settled.
+constexpr std::chrono::minutes kRunsLater{1};
+
 // Files written an hour ago (plus offset seconds), long enough for the cache to keep them.
 void MakeOld(const std::string& path, int offsetSeconds = 0) {
   auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::seconds(offsetSeconds);
   std::filesystem::last_write_time(PathFromUtf8(path), when);
 }
 
-FileIdentity IdentityOf(const std::string& path) {
-  FileIdentity identity;
-  EXPECT_TRUE(GetFileIdentity(path, identity)) << path;
-  return identity;
+// A file written just now by the clock of the runs.
+void MakeRecent(const std::string& path) {
+  std::filesystem::last_write_time(PathFromUtf8(path), std::filesystem::file_time_type::clock::now() + kRunsLater);
+}
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  EXPECT_TRUE(GetFileStamp(path, stamp)) << path;
+  return stamp;
+}
+
+// The latest change time of the files under a folder.
+int64_t LatestChange(const std::string& folder) {
+  int64_t latest = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(PathFromUtf8(folder))) {
+    if (entry.is_regular_file()) latest = std::max(latest, StampOf(testing::PathToUtf8(entry.path())).changed);
+  }
+  return latest;
 }
 
 const std::set<std::string> kNone;
@@ -75,6 +98,12 @@ class CliCacheTest : public ::testing::Test {
     cache = temp.Path("scan.cache");
   }
 
+  // What a test does to the tree after a cached run gets a change time of its own, as it
+  // would in a run that did not stand later than the present.
+  void LetTheClockPass(const std::string& folder) const {
+    ASSERT_TRUE(testing::WaitForChangeTimePast(temp, LatestChange(folder)));
+  }
+
   CliRun Scan(bool withCache = true, std::vector<std::string> more = {}) const {
     std::vector<std::string> args = {"scan", pub, "--root", pub, "--jobs", "1"};
     if (withCache) args.insert(args.end(), {"--cache", cache});
@@ -87,6 +116,8 @@ class CliCacheTest : public ::testing::Test {
   }
 
   testing::TempFolder temp;
+  testing::ScopedFileClockShift runsLater{std::chrono::duration_cast<std::chrono::seconds>(kRunsLater).count() *
+                                          kFileTimeUnitsPerSecond};
   std::string pub;
   std::string cache;
 };
@@ -99,18 +130,20 @@ TEST_F(CliCacheTest, ColdWarmAndNoCacheGiveTheSameBytesAndAWarmRunReadsNoFile) {
   EXPECT_EQ(cold.status, cli::kExitOk);
   EXPECT_EQ(cold.out, plain.out);
   EXPECT_EQ(cold.err, Warning("does not exist yet; every file is digested and the cache written"));
-  const FileIdentity written = IdentityOf(cache);
+  const FileStamp written = StampOf(cache);
 
   for (const char* jobs : {"1", "3"}) {
+    // A cache written again now would get a later change time, whatever index it got.
+    LetTheClockPass(temp.Path());
     ReadRecorder reads(pub);
     CliRun warm = Scan(true, {"--jobs", jobs});
     EXPECT_EQ(warm.status, cli::kExitOk);
     EXPECT_EQ(warm.out, plain.out);
     EXPECT_EQ(warm.err, "");
     EXPECT_EQ(reads.Read(), kNone);
+    // Nothing changed, so the cache was not written again.
+    EXPECT_EQ(StampOf(cache), written) << "jobs " << jobs;
   }
-  // Nothing changed, so the cache was not written again.
-  EXPECT_EQ(IdentityOf(cache), written);
 }
 
 TEST_F(CliCacheTest, AFileWrittenAgainWithANewTimeIsReadAgain) {
@@ -166,9 +199,10 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
   const std::string plain = Scan(false).out;
   Scan();
   const std::string good = testing::ReadBytes(cache);
-  // The version before this one summed its bytes otherwise; a later one may lay them out anew.
+  // The versions before this one kept fewer times and summed their bytes otherwise; a later
+  // one may lay them out anew.
   std::string earlierVersion = good, laterVersion = good;
-  earlierVersion[8] = 1;
+  earlierVersion[8] = static_cast<char>(good[8] - 1);
   laterVersion[8] = static_cast<char>(good[8] + 1);
   const std::vector<std::string> paths = {temp.Path("pub/a.txt"), temp.Path("pub/sub/b.txt"),
                                           temp.Path("pub/sub/c.bin")};
@@ -176,18 +210,25 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
     const char* name;
     std::string bytes;
     std::string problem;
+    int64_t sparseLength = 0;  // the file made that long, sparse
   } cases[] = {
       {"truncated", good.substr(0, good.size() / 2), "is truncated or damaged; it is ignored and written again"},
-      {"garbage", std::string(good.size(), '\x5A'), "is truncated or damaged; it is ignored and written again"},
+      {"garbage after the header", good.substr(0, 12) + std::string(good.size() - 12, '\x5A'),
+       "is truncated or damaged; it is ignored and written again"},
       {"empty", "", "is truncated or damaged; it is ignored and written again"},
       {"the version before", earlierVersion, "is of another version; it is ignored and written again"},
       {"a later version", laterVersion, "is of another version; it is ignored and written again"},
       {"another block size", CacheOfWrongDigests(paths, 2),
        "holds digests of another block size; it is ignored and written again"},
+      {"beyond the bound", good,
+       "is larger than the " + std::to_string(kMaxDigestCacheBytes >> 20) +
+           " MiB a cache may hold; it is ignored and written again",
+       kMaxDigestCacheBytes + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp.Write("scan.cache", c.bytes);
+    if (c.sparseLength > 0) std::filesystem::resize_file(PathFromUtf8(cache), static_cast<uintmax_t>(c.sparseLength));
     {
       ReadRecorder reads(pub);
       CliRun run = Scan();
@@ -224,7 +265,7 @@ TEST_F(CliCacheTest, NoCacheReadsEveryFileAndMendsACacheThatIsWrong) {
 
 TEST_F(CliCacheTest, UnreadableAndRecentlyWrittenFilesAreNotKept) {
   const std::string plain = Scan(false).out;
-  temp.Write("pub/sub/d.txt", "just written");
+  MakeRecent(temp.Write("pub/sub/d.txt", "just written"));
   {
     ReadRecorder failing(pub, {"c.bin"});
     CliRun cold = Scan();
@@ -273,6 +314,182 @@ TEST_F(CliCacheTest, VerifyWithAWarmCacheReadsOnlyWhatChanged) {
   EXPECT_EQ(changed.status, cli::kExitFailure);
   EXPECT_EQ(changed.out, "changed a.txt\nsummary: 2 ok, 1 changed, 0 missing\n");
   EXPECT_EQ(reads.Read(), std::set<std::string>{"a.txt"});
+}
+
+// Whatever keeps a file's name, size, time of last write and index while its bytes change:
+// the change time still moves, and the file is read again by scan and verify alike.
+TEST_F(CliCacheTest, AFileChangedWithItsTimeRestoredIsReadAgain) {
+  const std::string list = temp.Path("list.json");
+  ASSERT_EQ(RunTool({"scan", pub, "--root", pub, "-o", list}).status, cli::kExitOk);
+  const std::string b = temp.Path("pub/sub/b.txt");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"rewritten in place", [&] { temp.Write("pub/sub/b.txt", "BRAVO"); }},
+      // rm x.bin; printf BBBB > .x.tmp; touch -d ... .x.tmp; mv .x.tmp x.bin
+      {"removed, and a new file renamed into its place",
+       [&] {
+         std::filesystem::remove(PathFromUtf8(b));
+         std::filesystem::rename(PathFromUtf8(temp.Write("pub/sub/.b.tmp", "BRAVO")), PathFromUtf8(b));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp.Write("pub/sub/b.txt", "bravo");
+    MakeOld(b);
+    const auto restored = std::filesystem::last_write_time(PathFromUtf8(b));
+    std::filesystem::remove(PathFromUtf8(cache));
+    const std::string before = Scan().out;
+    const std::vector<std::string> verify = {"verify", list, "--root", pub, "--cache", cache + ".verify"};
+    std::filesystem::remove(PathFromUtf8(cache + ".verify"));
+    ASSERT_EQ(RunTool(verify).status, cli::kExitOk);
+    {
+      ReadRecorder reads(pub);
+      ASSERT_EQ(Scan().out, before);
+      ASSERT_EQ(RunTool(verify).status, cli::kExitOk);
+      ASSERT_EQ(reads.Read(), kNone) << "the caches are warm";
+    }
+    LetTheClockPass(pub);
+    const FileStamp old = StampOf(b);
+    c.change();
+    std::filesystem::last_write_time(PathFromUtf8(b), restored);
+    const FileStamp now = StampOf(b);
+    ASSERT_EQ(now.size, old.size);
+    ASSERT_EQ(now.modified, old.modified);
+
+    CliRun scan, verified;
+    {
+      ReadRecorder reads(pub);
+      scan = Scan();
+      verified = RunTool(verify);
+      EXPECT_EQ(reads.Read(), std::set<std::string>{"b.txt"});
+    }
+    EXPECT_EQ(scan.out, Scan(false).out);
+    EXPECT_NE(scan.out, before);
+    EXPECT_EQ(verified.status, cli::kExitFailure);
+    EXPECT_EQ(verified.out, "changed sub\\b.txt\nsummary: 2 ok, 1 changed, 0 missing\n");
+  }
+}
+
+#ifndef _WIN32
+// Release pipelines unpack their trees with tar, which restores each file's time of last
+// write; a file system hands the index of a deleted file to the next one made.
+TEST_F(CliCacheTest, TwoTarReleasesWithRestoredTimesNeverShareADigest) {
+  if (std::system("tar --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "tar is not installed";
+  // One size for all: an index handed to another name of the tree matches it too.
+  auto pack = [&](const std::string& release, char fill) {
+    for (const char* name : {"app.exe", "readme.txt", "data/lib.dll", "data/table.bin"}) {
+      temp.Write("stage/" + release + "/app/" + name, std::string(3000, fill++));
+    }
+    const std::string tar = temp.Path(release + ".tar");
+    const std::string command = "tar -C " + testing::ShellQuoted(temp.Path("stage/" + release)) +
+                                " --mtime='2024-03-01 12:00' -cf " + testing::ShellQuoted(tar) + " app";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return tar;
+  };
+  const std::string v1 = pack("v1", 'a'), v2 = pack("v2", 'A');
+  const std::string rel = temp.MakeFolder("rel"), app = temp.Path("rel/app");
+  auto unpack = [&](const std::string& tar, const std::string& how) {
+    const std::string command = how + "tar -C " + testing::ShellQuoted(rel) + " --overwrite -xf " +
+                                testing::ShellQuoted(tar);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  auto scan = [&](bool withCache) {
+    std::vector<std::string> args = {"scan", app, "--root", app};
+    if (withCache) args.insert(args.end(), {"--cache", cache});
+    return RunTool(args).out;
+  };
+  const std::string list = temp.Path("v1.xml");
+  const std::vector<std::string> verify = {"verify", list, "--root", app, "--cache", cache + ".verify"};
+  const struct {
+    const char* name;
+    std::string how;
+  } cases[] = {
+      {"v2 unpacked after v1 was removed", "rm -rf " + testing::ShellQuoted(app) + " && "},
+      {"v2 unpacked over v1, file by file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(PathFromUtf8(app));
+    std::filesystem::remove(PathFromUtf8(cache));
+    std::filesystem::remove(PathFromUtf8(cache + ".verify"));
+    unpack(v1, "");
+    ASSERT_EQ(RunTool({"scan", app, "--root", app, "-o", list}).status, cli::kExitOk);
+    const std::string first = scan(true);
+    ASSERT_EQ(first, scan(false));
+    ASSERT_EQ(RunTool(verify).status, cli::kExitOk);
+    {
+      ReadRecorder reads(app);
+      ASSERT_EQ(scan(true), first);
+      ASSERT_EQ(RunTool(verify).status, cli::kExitOk);
+      ASSERT_EQ(reads.Read(), kNone) << "the caches are warm";
+    }
+    LetTheClockPass(app);
+    unpack(v2, c.how);
+
+    const std::string second = scan(true);
+    EXPECT_EQ(second, scan(false));
+    EXPECT_NE(second, first);
+    CliRun verified = RunTool(verify);
+    EXPECT_EQ(verified.status, cli::kExitFailure);
+    EXPECT_EQ(verified.out,
+              "changed app.exe\nchanged readme.txt\nchanged data\\lib.dll\nchanged data\\table.bin\n"
+              "summary: 0 ok, 4 changed, 0 missing\n");
+  }
+}
+#endif
+
+// The cache file is the one file these commands write besides the list: a name given by
+// mistake must cost nothing. Only a missing or empty file or a cache is replaced.
+TEST_F(CliCacheTest, ACacheNamedForAnythingButACacheStopsTheCommandBeforeAnyWork) {
+  const std::string list = temp.Path("list.json");
+  ASSERT_EQ(RunTool({"scan", pub, "--root", pub, "-o", list}).status, cli::kExitOk);
+  const std::string program = temp.Write("pub/app.exe", std::string("MZ\x90\0program", 10));
+  const struct {
+    std::string path;
+    std::string problem;
+  } targets[] = {
+      {program, "is a file of other content, not a cache; it is left as it is"},
+      {temp.Write("old-list.xml", std::string(4096, 'Z')), "is a file of other content, not a cache; it is left as it is"},
+      {temp.MakeFolder("folder"), "is a folder; a cache is a file"},
+#ifndef _WIN32
+      {temp.MakeFifo("pipe"), "is a device, a pipe or a socket; a cache is a regular file"},
+      {temp.MakeSocket("socket"), "is a device, a pipe or a socket; a cache is a regular file"},
+#endif
+  };
+  for (const auto& target : targets) {
+    const FileKind kind = GetFileKind(target.path);
+    const std::string bytes = kind == FileKind::RegularFile ? testing::ReadBytes(target.path) : "";
+    const std::vector<std::string> commands[] = {
+        {"scan", pub, "--root", pub, "--cache", target.path},
+        {"scan", pub, "--root", pub, "--no-cache", "--cache", target.path},
+        {"verify", list, "--root", pub, "--cache", target.path},
+    };
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(target.path + " through " + args[0] + (args[4] == "--no-cache" ? " --no-cache" : ""));
+#ifdef _WIN32
+      CliRun run = RunTool(args);
+#else
+      // A check that opened the pipe to read it would wait here for a writer.
+      CliRun run = testing::RunToolInChild(args, 20);
+#endif
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, "tarvelo-cli " + args[0] + ": the cache " + target.path + ' ' + target.problem + '\n');
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(GetFileKind(target.path), kind);
+      if (kind == FileKind::RegularFile) {
+        EXPECT_EQ(testing::ReadBytes(target.path), bytes);
+      }
+    }
+  }
+  // An empty file, as mktemp leaves one, takes the cache.
+  cache = temp.Write("made-by-mktemp", "");
+  CliRun run = Scan();
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.err, Warning("is truncated or damaged; it is ignored and written again"));
+  DigestCache written;
+  EXPECT_EQ(ReadDigestCache(cache, 1, written), CacheState::Read);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,15 +18,66 @@ const std::string kDigestA = "EC0405C5AEF93E771CD80E0DB180B88B";
 const std::string kDigestB = "D41D8CD98F00B204E9800998ECF8427E";
 
 std::vector<std::pair<std::string, CachedDigest>> TwoEntries() {
-  return {{"pub/a.txt", {FileStamp{3, 1700000000123456789, {2049, 77}}, kDigestA}},
-          {"pub/sub/\xE4\xB8\xAD.bin", {FileStamp{5000000000, -5, {~uint64_t{0}, 1}}, kDigestB}}};
+  return {{"pub/a.txt", {FileStamp{3, 1700000000123456789, 1700000001000000007, {2049, 77}}, kDigestA}},
+          {"pub/sub/\xE4\xB8\xAD.bin", {FileStamp{5000000000, -5, -7, {~uint64_t{0}, 1}}, kDigestB}}};
+}
+
+// Pairs of hex digits; spaces between them are for the reader.
+std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (size_t i = 0; i < hex.size(); ++i) {
+    if (hex[i] == ' ') continue;
+    bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    ++i;
+  }
+  return bytes;
+}
+
+// TwoEntries as the layout in digest_cache.h lays them out, field by field; the checksum
+// was computed apart from this code (Python's hashlib over the 168 bytes before it).
+const std::string kTwoEntriesFile = FromHex(
+    "54 56 44 43 41 43 48 45"    // TVDCACHE
+    "03 00 00 00"                // version 3
+    "01 00 00 00"                // block size 1 MiB
+    "02 00 00 00 00 00 00 00"    // 2 entries
+    "09 00 00 00"                // path length 9
+    "70 75 62 2F 61 2E 74 78 74" // pub/a.txt
+    "03 00 00 00 00 00 00 00"    // size 3
+    "15 CD 85 3D FE 9C 97 17"    // written 1700000000123456789
+    "07 CA C4 71 FE 9C 97 17"    // changed 1700000001000000007
+    "01 08 00 00 00 00 00 00"    // volume 2049
+    "4D 00 00 00 00 00 00 00"    // index 77
+    "EC 04 05 C5 AE F9 3E 77 1C D8 0E 0D B1 80 B8 8B"
+    "0F 00 00 00"                                     // path length 15
+    "70 75 62 2F 73 75 62 2F E4 B8 AD 2E 62 69 6E"    // pub/sub/中.bin
+    "00 F2 05 2A 01 00 00 00"    // size 5000000000
+    "FB FF FF FF FF FF FF FF"    // written -5
+    "F9 FF FF FF FF FF FF FF"    // changed -7
+    "FF FF FF FF FF FF FF FF"    // volume 2^64 - 1
+    "01 00 00 00 00 00 00 00"    // index 1
+    "D4 1D 8C D9 8F 00 B2 04 E9 80 09 98 EC F8 42 7E"
+    "C0 41 B5 E4 4C AB 1E 04 74 3B 72 24 E9 61 6A BB");  // checksum
+
+TEST(DigestCache, TheFileIsLaidOutAsDocumented) {
+  ASSERT_EQ(kTwoEntriesFile.size(), 168u + 16u);
+  EXPECT_EQ(EncodeDigestCache(TwoEntries(), 1), kTwoEntriesFile);
+  DigestCache cache;
+  ASSERT_EQ(DecodeDigestCache(kTwoEntriesFile, 1, cache), CacheState::Read);
+  ASSERT_EQ(cache.entries.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(cache.Path(cache.entries[i]), TwoEntries()[i].first);
+    EXPECT_EQ(cache.entries[i].stamp, TwoEntries()[i].second.stamp);
+    EXPECT_EQ(cache.Digest(cache.entries[i]), TwoEntries()[i].second.digest);
+  }
 }
 
 TEST(DigestCache, EntriesComeBackAsWrittenInTheirOrder) {
   std::vector<std::pair<std::string, CachedDigest>> written = TwoEntries();
   // Only the digest text the digest routine writes is kept.
-  written.push_back({"lower.txt", {FileStamp{1, 1, {1, 1}}, "ec0405c5aef93e771cd80e0db180b88b"}});
-  written.push_back({"short.txt", {FileStamp{1, 1, {1, 1}}, "EC04"}});
+  written.push_back({"lower.txt", {FileStamp{1, 1, 1, {1, 1}}, "ec0405c5aef93e771cd80e0db180b88b"}});
+  written.push_back({"short.txt", {FileStamp{1, 1, 1, {1, 1}}, "EC04"}});
+  // Longer than any path a file system names.
+  written.push_back({std::string(3 * 32767 + 1, 'p'), {FileStamp{1, 1, 1, {1, 1}}, kDigestA}});
   DigestCache cache;
   ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(written, 1), 1, cache), CacheState::Read);
   ASSERT_EQ(cache.entries.size(), 2u);
@@ -74,6 +127,73 @@ TEST(DigestCache, ReadsAFileOrSaysWhyNot) {
   EXPECT_EQ(cache.entries.size(), 2u);
 }
 
+// The furthest offset any read of the path started at, or -1 when it was never read.
+class FurthestRead {
+ public:
+  explicit FurthestRead(std::string path)
+      : fault_([this, path = std::move(path)](const std::string& read, int64_t offset) {
+          if (read == path) furthest_ = std::max<int64_t>(furthest_, offset);
+          return false;
+        }) {}
+  int64_t Offset() const { return furthest_; }
+
+ private:
+  std::atomic<int64_t> furthest_{-1};
+  testing::ScopedReadFault fault_;
+};
+
+// Sparse files: their length costs no disk, and reading them would cost all of it.
+TEST(DigestCache, AFileOfOtherBytesOrBeyondTheBoundIsReadNoFurtherThanItsHeader) {
+  testing::TempFolder temp;
+  std::string good = EncodeDigestCache(TwoEntries(), 1);
+  const struct {
+    const char* name;
+    std::string start;
+    int64_t length;
+    CacheState state;
+  } cases[] = {
+      {"200 MB of junk", "junk", int64_t{200} << 20, CacheState::Damaged},
+      {"a header that counts no entries, then 200 MB", EncodeDigestCache({}, 1).substr(0, 24), int64_t{200} << 20,
+       CacheState::Damaged},
+      {"a header that counts two entries, then 200 MB", good.substr(0, 24), int64_t{200} << 20, CacheState::Damaged},
+      {"another version", good.substr(0, 8) + '\x07', int64_t{200} << 20, CacheState::OtherVersion},
+      {"a cache beyond the bound", good, kMaxDigestCacheBytes + 1, CacheState::TooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp.Write("big.cache", c.start);
+    std::filesystem::resize_file(testing::PathFromUtf8(path), static_cast<uintmax_t>(c.length));
+    FurthestRead reads(path);
+    DigestCache cache;
+    EXPECT_EQ(ReadDigestCache(path, 1, cache), c.state);
+    EXPECT_TRUE(cache.entries.empty());
+    EXPECT_EQ(reads.Offset(), 0);
+  }
+}
+
+TEST(DigestCache, TellsWhatAPathGivenAsTheCacheHolds) {
+  testing::TempFolder temp;
+  const std::pair<std::string, CacheFileKind> cases[] = {
+      {temp.Path("none.cache"), CacheFileKind::Missing},
+      {temp.Write("empty.cache", ""), CacheFileKind::Empty},
+      {temp.Write("good.cache", EncodeDigestCache(TwoEntries(), 1)), CacheFileKind::Cache},
+      {temp.Write("earlier.cache", std::string("TVDCACHE\x01", 9)), CacheFileKind::Cache},
+      {temp.Write("app.exe", "MZ\x90\0program"), CacheFileKind::OtherFile},
+      {temp.Write("short.cache", "TVDCACH"), CacheFileKind::OtherFile},
+      {temp.MakeFolder("folder"), CacheFileKind::Folder},
+#ifndef _WIN32
+      {temp.MakeFifo("pipe"), CacheFileKind::Special},
+      {temp.MakeSocket("socket"), CacheFileKind::Special},
+      {"/dev/null", CacheFileKind::Special},
+#endif
+  };
+  for (const auto& [path, kind] : cases) {
+    EXPECT_EQ(InspectCacheFile(path), kind) << path;
+    EXPECT_EQ(MayReplaceWithCache(kind),
+              kind == CacheFileKind::Missing || kind == CacheFileKind::Empty || kind == CacheFileKind::Cache);
+  }
+}
+
 class CachedRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,8 +219,9 @@ class CachedRunTest : public ::testing::Test {
 };
 
 TEST_F(CachedRunTest, HitsAreFoundInAnyOrderAndTheRestIsLeftToDigest) {
-  std::vector<FileStamp> changed = stamps;
-  changed[1].modified += 1;
+  std::vector<FileStamp> written = stamps, changed = stamps;
+  written[1].modified += 1;
+  changed[2].changed += 1;
   const struct {
     const char* name;
     std::vector<size_t> order;
@@ -110,7 +231,8 @@ TEST_F(CachedRunTest, HitsAreFoundInAnyOrderAndTheRestIsLeftToDigest) {
       {"same order", {0, 1, 2}, stamps, {}},
       {"reversed", {2, 1, 0}, stamps, {}},
       {"one not cached", {0, 2}, stamps, {1}},
-      {"one with another time", {0, 1, 2}, changed, {1}},
+      {"one with another time of last write", {0, 1, 2}, written, {1}},
+      {"one with another time of last change", {0, 1, 2}, changed, {2}},
       {"empty cache", {}, stamps, {0, 1, 2}},
   };
   for (const auto& c : cases) {
@@ -133,35 +255,42 @@ TEST_F(CachedRunTest, HitsAreFoundInAnyOrderAndTheRestIsLeftToDigest) {
 }
 
 // A run keeps only what a later run may trust.
-TEST_F(CachedRunTest, KeepsFilesReadWholeWhoseLastWriteHasSettled) {
-  const int64_t settled = stamps[0].modified + 1;
+TEST_F(CachedRunTest, KeepsFilesReadWholeWhoseLastWriteAndChangeHaveSettled) {
+  const int64_t settled = 1700000000 * kFileTimeUnitsPerSecond;
+  const int64_t hourAgo = settled - 3600 * kFileTimeUnitsPerSecond;
   const struct {
     const char* name;
     FileDigest digest;
-    int64_t settledBefore;
+    int64_t modified, changed;
     bool kept;
   } cases[] = {
-      {"read whole, settled", {kDigestA, 5}, settled, true},
-      {"unreadable", {"", 0}, settled, false},
-      {"another length than its stamp", {kDigestA, 6}, settled, false},
-      {"written too recently", {kDigestA, 5}, stamps[0].modified, false},
+      {"read whole, settled", {kDigestA, 5}, hourAgo, settled - 1, true},
+      {"unreadable", {"", 0}, hourAgo, hourAgo, false},
+      {"another length than its stamp", {kDigestA, 6}, hourAgo, hourAgo, false},
+      {"written too recently", {kDigestA, 5}, settled, settled, false},
+      // What tar leaves: the time of last write restored, the change just made.
+      {"an old time of last write, changed too recently", {kDigestA, 5}, hourAgo, settled, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> run = {paths[0]};
     CachedDigestRun looked = LookUpDigests(run, DigestCache());
+    ASSERT_TRUE(looked.stamps[0]);
+    looked.stamps[0]->modified = c.modified;
+    looked.stamps[0]->changed = c.changed;
     PlaceDigests(looked, {c.digest});
     EXPECT_EQ(looked.digests[0].digest, c.digest.digest);
     DigestCache written;
-    ASSERT_EQ(DecodeDigestCache(EncodeRunCache(run, looked, c.settledBefore, 1), 1, written), CacheState::Read);
+    ASSERT_EQ(DecodeDigestCache(EncodeRunCache(run, looked, settled, 1), 1, written), CacheState::Read);
     EXPECT_EQ(written.entries.size(), c.kept ? 1u : 0u);
-    EXPECT_TRUE(RunChangesCache(looked, written, c.settledBefore));
+    EXPECT_TRUE(RunChangesCache(looked, written, settled));
   }
 }
 
 TEST_F(CachedRunTest, ARunOfHitsAloneChangesNothingUnlessTheCacheHoldsMore) {
   CachedDigestRun looked = LookUpDigests(paths, CacheOf({0, 1, 2}, stamps));
-  const int64_t settled = stamps[2].modified + 1;
+  int64_t settled = 0;
+  for (const FileStamp& stamp : stamps) settled = std::max({settled, stamp.modified + 1, stamp.changed + 1});
   EXPECT_FALSE(RunChangesCache(looked, CacheOf({0, 1, 2}, stamps), settled));
   std::vector<std::string> two = {paths[0], paths[1]};
   EXPECT_TRUE(RunChangesCache(LookUpDigests(two, CacheOf({0, 1, 2}, stamps)), CacheOf({0, 1, 2}, stamps), settled));

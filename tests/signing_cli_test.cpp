@@ -163,6 +163,41 @@ TEST_F(SigningCliTest, UnreadableInputExitsWithTwo) {
   EXPECT_NE(run.err.find(signature + " is not a minisign signature"), std::string::npos) << run.err;
 }
 
+// Key and signature files are a few hundred bytes by their format. A file of megabytes
+// named as one (50 MB of line breaks once cost a gigabyte and seconds) is refused unread.
+TEST_F(SigningCliTest, KeyAndSignatureFilesFarLargerThanTheFormatAreRefusedUnread) {
+  std::string key = MakeKey("release.key");
+  const std::string lines(1 << 20, '\n');
+  const std::string bigPub = temp.Write("big.pub", lines);
+  const std::string bigKey = temp.Write("big.key", lines);
+  const std::string lonely = temp.Write("lonely.xml", "<UpdateList/>");
+  const std::string bigSignature = temp.Write("lonely.xml.minisig", lines);
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {{"verify-signature", list, "--pub", bigPub}, bigPub,
+       "tarvelo-cli verify-signature: the public key " + bigPub + " is not a minisign file (it holds more than 64 KiB)\n"},
+      {{"verify-signature", lonely, "--pub", key + ".pub"}, bigSignature,
+       "tarvelo-cli verify-signature: the signature " + bigSignature +
+           " is not a minisign file (it holds more than 64 KiB)\n"},
+      {{"sign", list, "--key", bigKey}, bigKey,
+       "tarvelo-cli sign: " + bigKey + " is not a minisign secret key (it holds more than 64 KiB)\n"},
+  };
+  for (const auto& c : cases) {
+    bool read = false;
+    testing::ScopedReadFault recorder([&](const std::string& path, int64_t) {
+      read = read || path == c.file;
+      return false;
+    });
+    CliRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2) << c.file;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_FALSE(read) << c.file;
+  }
+}
+
 TEST_F(SigningCliTest, UsageErrorsExitWithTwo) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"keygen"}, {"keygen", "a", "b"}, {"keygen", "a", "--password"},

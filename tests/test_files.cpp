@@ -1,8 +1,10 @@
 #include "tests/test_files.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -80,6 +82,15 @@ std::string TempFolder::MakeFolder(std::string_view name) const {
 std::string ReadBytes(const std::string& utf8Path) {
   std::ifstream in(PathFromUtf8(utf8Path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitForChangeTimePast(const TempFolder& temp, int64_t after) {
+  for (int tries = 0; tries < 5000; ++tries) {
+    FileStamp probe;
+    if (GetFileStamp(temp.Write("clock.probe", ""), probe) && probe.changed > after) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 #ifndef _WIN32

@@ -20,6 +20,15 @@ class ScopedReadFault {
   ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
+// The file clock shifted for one scope (see ShiftFileClock).
+class ScopedFileClockShift {
+ public:
+  explicit ScopedFileClockShift(int64_t units) { ShiftFileClock(units); }
+  ~ScopedFileClockShift() { ShiftFileClock(0); }
+  ScopedFileClockShift(const ScopedFileClockShift&) = delete;
+  ScopedFileClockShift& operator=(const ScopedFileClockShift&) = delete;
+};
+
 class TempFolder {
  public:
   TempFolder();
@@ -47,6 +56,11 @@ class TempFolder {
 };
 
 std::string ReadBytes(const std::string& utf8Path);
+
+// Rewrites a probe file in the folder until the file system gives it a change time after
+// `after`, so that whatever changes next cannot share a change time taken before. False
+// when the clock did not get there within seconds.
+bool WaitForChangeTimePast(const TempFolder& temp, int64_t after);
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 

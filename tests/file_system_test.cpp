@@ -1,0 +1,100 @@
+#include "common/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "tests/test_files.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::PathFromUtf8;
+
+TEST(ReadWholeFileUpTo, ReadsWhatFitsAndRefusesALongerFileUnread) {
+  testing::TempFolder temp;
+  const std::string fits = temp.Write("fits.txt", std::string(100, 'x'));
+  const std::string longer = temp.Write("longer.txt", std::string(101, 'y'));
+  std::set<std::string> read;
+  testing::ScopedReadFault recorder([&read](const std::string& path, int64_t) {
+    read.insert(path);
+    return false;
+  });
+  const struct {
+    std::string path;
+    BoundedRead result;
+    std::string bytes;
+  } cases[] = {
+      {fits, BoundedRead::Read, std::string(100, 'x')},
+      {longer, BoundedRead::TooLarge, ""},
+      {temp.Path("missing.txt"), BoundedRead::Unreadable, ""},
+      {temp.MakeFolder("folder"), BoundedRead::Unreadable, ""},
+#ifndef _WIN32
+      {temp.MakeFifo("pipe"), BoundedRead::Unreadable, ""},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "left from before";
+    EXPECT_EQ(ReadWholeFileUpTo(c.path, 100, bytes), c.result) << c.path;
+    EXPECT_EQ(bytes, c.bytes) << c.path;
+  }
+  EXPECT_EQ(read.count(longer), 0u);
+}
+
+// A file that is small when opened and grows while it is read is cut off at the bound.
+TEST(ReadWholeFileUpTo, AFileThatGrowsWhileReadStopsAtTheBound) {
+  testing::TempFolder temp;
+  const std::string path = temp.Write("grows.txt", "small");
+  testing::ScopedReadFault grow([&path](const std::string& read, int64_t offset) {
+    if (read == path && offset == 0) {
+      std::ofstream(PathFromUtf8(path), std::ios::binary | std::ios::app) << std::string(1 << 20, 'g');
+    }
+    return false;
+  });
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFileUpTo(path, 1000, bytes), BoundedRead::TooLarge);
+  EXPECT_LE(bytes.size(), 1000u);
+}
+
+// What tar and a careful rewrite leave: the bytes changed in place, the time of last
+// write set back. Only the change time tells.
+TEST(FileStamp, AFileRewrittenWithItsTimeRestoredHasANewChangeTime) {
+  testing::TempFolder temp;
+  const std::string path = temp.Write("x.bin", "AAAA");
+  const auto restored = std::filesystem::last_write_time(PathFromUtf8(path)) - std::chrono::hours(24);
+  std::filesystem::last_write_time(PathFromUtf8(path), restored);
+  FileStamp before;
+  ASSERT_TRUE(GetFileStamp(path, before));
+  ASSERT_TRUE(testing::WaitForChangeTimePast(temp, before.changed));
+
+  temp.Write("x.bin", "BBBB");
+  std::filesystem::last_write_time(PathFromUtf8(path), restored);
+  FileStamp after;
+  ASSERT_TRUE(GetFileStamp(path, after));
+  EXPECT_EQ(after.size, before.size);
+  EXPECT_EQ(after.modified, before.modified);
+  EXPECT_EQ(after.identity, before.identity);
+  EXPECT_GT(after.changed, before.changed);
+  EXPECT_NE(after, before);
+}
+
+// The settle rule compares stamps with the clock: both must count in the same unit from
+// the same epoch (1601 on Windows, 1970 elsewhere).
+TEST(FileStamp, TheClockAndTheStampsShareUnitAndEpoch) {
+  const int64_t minute = 60 * kFileTimeUnitsPerSecond;
+  const int64_t before = CurrentFileTime();
+  testing::TempFolder temp;
+  FileStamp stamp;
+  ASSERT_TRUE(GetFileStamp(temp.Write("now.txt", "x"), stamp));
+  EXPECT_GT(stamp.changed, before - minute);
+  EXPECT_LT(stamp.changed, CurrentFileTime() + minute);
+  testing::ScopedFileClockShift later(60 * minute);
+  EXPECT_GT(CurrentFileTime(), stamp.changed + 59 * minute);
+}
+
+}  // namespace
+}  // namespace tarvelo
