@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the benchmarks need; only what is missing.
+#   --newcomer  installs only what scripts/newcomer-check.sh needs to make its root
 set -euo pipefail
 
+# Installed without recommends, so every tool a script calls is named here, even those a
+# full Debian happens to have (pkg-config, git, ca-certificates, procps, file, xauth).
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth x11-utils imagemagick
@@ -13,6 +16,9 @@ packages=(
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache
 )
+if [[ "${1:-}" == --newcomer ]]; then
+  packages=(debootstrap debian-archive-keyring)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
