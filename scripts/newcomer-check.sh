@@ -8,7 +8,8 @@
 #   NEWCOMER_STEPS  what runs inside (default: ./test.sh, then ./run.sh and ./run.sh --version)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-root="${NEWCOMER_ROOT:-$repo/build/newcomer-root}"
+# Absolute and without links: processes are told to be inside by their /proc/PID/root.
+root="$(realpath -m "${NEWCOMER_ROOT:-$repo/build/newcomer-root}")"
 steps="${NEWCOMER_STEPS:-./test.sh && ./run.sh && ./run.sh --version}"
 
 if [[ $(id -u) -ne 0 ]]; then
