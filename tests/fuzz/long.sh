@@ -3,7 +3,7 @@
 # 0.5), with libFuzzer's -fork on every core, then minimises what was found, together
 # with the corpus kept in the tree, back into tests/fuzz/corpus/<target>/ with -merge=1:
 # the hand-written seeds stay as they are, and inputs named by their SHA-1 are whatever
-# the merge needs to keep the coverage. Run by hand, not by CI; commit the corpus after.
+# the merge needs to keep every edge covered. Run by hand, not by CI; commit the corpus after.
 #   tests/fuzz/long.sh HOURS
 #   FUZZ_TARGETS   space-separated subset (default: the readers tests/fuzz/CMakeLists.txt names)
 #   FUZZ_JOBS      processes per target (default: every core)
@@ -56,11 +56,14 @@ for target in $targets; do
   ft="$(sed -E 's/.* ft: ([0-9]+).*/\1/' <<<"$last")"
   elapsed="$(sed -E 's/.* time: ([0-9]+)s.*/\1/' <<<"$last")"
 
-  # The minimised corpus: the hand-written seeds first, then whatever adds coverage.
+  # The minimised corpus: the hand-written seeds first, then whatever covers an edge
+  # they do not. Without -use_counters=0 the merge would also keep an input for every
+  # new hit count of an edge, several times as many files.
   merged="$work/merged"
   mkdir -p "$merged"
   find "$kept" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
-  nice -n 10 "$program" -merge=1 "${limits[@]}" "$merged" "$kept" "$work/corpus" >"$work/merge.log" 2>&1
+  nice -n 10 "$program" -merge=1 -use_counters=0 "${limits[@]}" "$merged" "$kept" "$work/corpus" \
+    >"$work/merge.log" 2>&1
   rm -rf "$kept"
   mv "$merged" "$kept"
 
