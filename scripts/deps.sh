@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the benchmarks need; only what is missing.
+#   --newcomer  installs only what scripts/newcomer-check.sh needs to make its root
 set -euo pipefail
 
+# Installed without recommends, so every tool the build and the scripts call is named
+# here, even one a full Debian happens to have (CMake finds libsodium with pkg-config;
+# the benchmarks run python3 and strace). scripts/newcomer-check.sh tries this list in a
+# minimal root.
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth x11-utils imagemagick
   googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  hyperfine openssl coreutils rhash hashdeep libxml2-utils
+  hyperfine openssl coreutils rhash hashdeep libxml2-utils python3 strace
   fonts-wqy-microhei fonts-wine
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache
 )
+if [[ "${1:-}" == --newcomer ]]; then
+  packages=(debootstrap debian-archive-keyring)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -37,8 +37,10 @@ static_assert(kChecksumAt + kChecksumBytes == std::tuple_size_v<decltype(SecretK
 constexpr size_t kPublicPayloadBytes = 2 + kKeyIdBytes + kPublicKeyBytes;
 
 // A key file that asks for more than minisign itself ever writes is not worth a
-// gigabytes-large allocation.
+// gigabytes-large allocation, nor a derivation that never ends (scrypt's work
+// grows with the ops limit even where its memory stays small).
 constexpr uint64_t kMaxMemLimit = crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE;
+constexpr uint64_t kMaxOpsLimit = crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE;
 
 void StoreLittleEndian(unsigned char* at, uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -160,7 +162,8 @@ std::optional<SecretKeyFile> ParseSecretKeyFile(std::string_view text) {
   bool plain = std::memcmp(bytes + kKdfAlgorithmAt, kNoKdf, 2) == 0;
   std::optional<SecretKeyFile> file;
   if (std::memcmp(bytes, kSignatureAlgorithm, 2) == 0 && std::memcmp(bytes + kChecksumAlgorithmAt, kBlake2b, 2) == 0 &&
-      (plain || (encrypted && LoadLittleEndian(bytes + kMemLimitAt) <= kMaxMemLimit))) {
+      (plain || (encrypted && LoadLittleEndian(bytes + kMemLimitAt) <= kMaxMemLimit &&
+                 LoadLittleEndian(bytes + kOpsLimitAt) <= kMaxOpsLimit))) {
     file.emplace();
     file->encrypted = encrypted;
     std::memcpy(file->payload.data(), bytes, file->payload.size());

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace tarvelo::signing {
 
 std::string EncodeBase64(const unsigned char* bytes, size_t length) {
@@ -11,7 +13,18 @@ std::string EncodeBase64(const unsigned char* bytes, size_t length) {
   return text;
 }
 
+namespace {
+
+bool Base64Character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+}
+
+}  // namespace
+
+// libsodium 1.0.18 reads every byte from 0x80 up as '/', so a damaged line would still
+// give a key or a signature; the alphabet is checked here first.
 std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text, size_t length) {
+  if (!std::all_of(text.begin(), text.end(), Base64Character)) return std::nullopt;
   std::vector<unsigned char> bytes(length + 1);
   size_t decoded = 0;
   const char* end = nullptr;

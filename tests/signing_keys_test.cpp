@@ -103,6 +103,10 @@ TEST_F(SigningKeysTest, DamagedOrForeignKeyFilesAreRefused) {
   tooCostly[2] = 'S';
   tooCostly[3] = 'c';
   tooCostly[46 + 4] = 1;  // memlimit 4 GiB
+  std::vector<unsigned char> tooSlow = payload;
+  tooSlow[2] = 'S';
+  tooSlow[3] = 'c';
+  tooSlow[38 + 7] = 0x40;  // opslimit 2^62: scrypt would not end, however little memory
   const std::string refused[] = {
       "",
       body + "\n",                                                   // no comment line
@@ -112,6 +116,7 @@ TEST_F(SigningKeysTest, DamagedOrForeignKeyFilesAreRefused) {
       withPayload(2, 'A'),                                           // another key derivation
       withPayload(5, '3'),                                           // another checksum
       "untrusted comment: x\n" + EncodeBase64(tooCostly.data(), tooCostly.size()) + "\n",
+      "untrusted comment: x\n" + EncodeBase64(tooSlow.data(), tooSlow.size()) + "\n",
   };
   for (const std::string& text : refused) EXPECT_FALSE(ParseSecretKeyFile(text)) << text;
 
@@ -127,6 +132,32 @@ TEST_F(SigningKeysTest, DamagedOrForeignKeyFilesAreRefused) {
   std::string otherAlgorithm = publicText;
   otherAlgorithm[otherAlgorithm.find('\n') + 1] = 'S';  // "Ed" becomes "Id"
   EXPECT_FALSE(ParsePublicKeyFile(otherAlgorithm));
+}
+
+// libsodium reads any byte from 0x80 up as '/': a line with such a byte must not give
+// a key or a signature, whichever character it stands in for.
+TEST_F(SigningKeysTest, ALineWithAByteOutsideBase64IsRefused) {
+  KeyPair pair = GenerateKeyPair();
+  Prehash hash{};
+  const std::string publicText = FormatPublicKeyFile(pair.publicKey);
+  const std::string secretText = *FormatSecretKeyFile(pair.secretKey, nullptr, kQuickLimits);
+  const std::string signatureText = SignPrehashed(hash, pair.secretKey, "c");
+  auto damaged = [](std::string text, size_t line, char byte) {
+    size_t at = 0;
+    for (size_t i = 0; i < line; ++i) at = text.find('\n', at) + 1;
+    text[at + 10] = byte;
+    return text;
+  };
+  for (char byte : {'\x80', '\xAF', '\xFF'}) {
+    EXPECT_FALSE(ParsePublicKeyFile(damaged(publicText, 1, byte))) << int(byte);
+    EXPECT_FALSE(ParseSecretKeyFile(damaged(secretText, 1, byte))) << int(byte);
+    EXPECT_FALSE(ParseSignatureFile(damaged(signatureText, 1, byte))) << int(byte);
+    EXPECT_FALSE(ParseSignatureFile(damaged(signatureText, 3, byte))) << int(byte);
+  }
+  // The undamaged files are read, so the refusals above are the byte's.
+  EXPECT_TRUE(ParsePublicKeyFile(publicText));
+  EXPECT_TRUE(ParseSecretKeyFile(secretText));
+  EXPECT_TRUE(ParseSignatureFile(signatureText));
 }
 
 }  // namespace

@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every libFuzzer target for FUZZ_SECONDS seconds each
-# (20 by default), starting from the seeds in corpus/<target>/. Any finding (a crash,
+# (20 by default), starting from the corpus kept in corpus/<target>/ (hand-written seeds
+# and what long.sh minimised into it). Any finding (a crash,
 # a sanitizer report, a failed property, a timeout, running out of memory) fails the
 # run; the input that caused it is left in the build folder as crash-*, timeout-* or
 # oom-*. New inputs the fuzzer finds go to the build folder, never into the seeds.
 #   FUZZ_SECONDS   seconds per target (default 20)
-#   FUZZ_TARGETS   space-separated subset, e.g. "xml_list json_document"
+#   FUZZ_TARGETS   space-separated subset, e.g. "xml_list json_document" (default: all,
+#                  as tests/fuzz/CMakeLists.txt lists them)
 #   FUZZ_BUILD_DIR build folder (default build/fuzz, the preset's own)
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds="${FUZZ_SECONDS:-20}"
-targets="${FUZZ_TARGETS:-xml_list json_document text_export_lines find_replace cleanup_split md5_lanes}"
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="${FUZZ_JOBS:-1}"
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$(nproc)"
+targets="${FUZZ_TARGETS:-$(cat "$build/tests/fuzz/targets.txt")}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
