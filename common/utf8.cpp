@@ -60,16 +60,24 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The character at pos, or U+FFFD for one invalid byte; pos moves past what was read.
+char32_t DecodeOrReplace(std::string_view text, size_t& pos) {
+  char32_t codePoint;
+  if (DecodeUtf8(text, pos, codePoint)) return codePoint;
+  ++pos;
+  return 0xFFFD;
+}
+
+}  // namespace
+
 std::wstring Utf8ToWide(std::string_view text) {
   std::wstring wide;
   wide.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    char32_t codePoint;
-    if (!DecodeUtf8(text, pos, codePoint)) {
-      codePoint = 0xFFFD;
-      ++pos;
-    }
+    char32_t codePoint = DecodeOrReplace(text, pos);
     if (codePoint >= 0x10000) {
       codePoint -= 0x10000;
       wide += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
@@ -104,11 +112,7 @@ size_t Utf16Length(std::string_view text) {
   size_t units = 0;
   size_t pos = 0;
   while (pos < text.size()) {
-    char32_t codePoint;
-    if (!DecodeUtf8(text, pos, codePoint)) {
-      codePoint = 0xFFFD;
-      ++pos;
-    }
+    char32_t codePoint = DecodeOrReplace(text, pos);
     units += codePoint >= 0x10000 ? 2 : 1;
   }
   return units;
