@@ -22,11 +22,13 @@ std::string CountKey(ListProblem problem) {
 
 std::string CheckJson(const std::vector<ListFinding>& findings, size_t rows) {
   JsonValue listed = JsonValue::array();
-  for (const ListFinding& finding : findings) listed.push_back(FindingJson(ListProblemWord(finding.problem), finding.name));
+  for (const ListFinding& finding : findings) {
+    listed.push_back(FindingJson(ListProblemWord(finding.problem), finding.name));
+  }
   JsonValue summary = {{"rows", rows}};
   for (ListProblem problem : kListProblems) {
-    summary[CountKey(problem)] = std::count_if(findings.begin(), findings.end(),
-                                               [problem](const ListFinding& finding) { return finding.problem == problem; });
+    auto ofProblem = [problem](const ListFinding& finding) { return finding.problem == problem; };
+    summary[CountKey(problem)] = std::count_if(findings.begin(), findings.end(), ofProblem);
   }
   JsonValue document;
   document["findings"] = std::move(listed);

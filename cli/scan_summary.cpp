@@ -44,7 +44,9 @@ std::string ScanSummaryLine(const ScanSummary& summary) {
 
 std::string ScanSummaryJson(const ScanSummary& summary) {
   JsonValue findings = JsonValue::array();
-  for (const ScanFinding& finding : summary.findings) findings.push_back(FindingJson(FindingWord(finding.kind), finding.name));
+  for (const ScanFinding& finding : summary.findings) {
+    findings.push_back(FindingJson(FindingWord(finding.kind), finding.name));
+  }
   JsonValue document;
   document["findings"] = std::move(findings);
   // Milliseconds are all a pipeline's log needs, and fewer digits read better.

@@ -52,8 +52,8 @@ WalkExclusion ExcludeRules::LeavesOutOfWalk(const std::string& fullPath, const s
   if (patterns_.empty() && folderKeys_.empty()) return WalkExclusion::Kept;
   const std::string name = RelativeName(fullPath, root);
   if (MatchPatterns(name)) return IsDirectory(fullPath) ? WalkExclusion::Folder : WalkExclusion::File;
-  size_t cut = name.rfind('\\');
-  int folder = FindFolderName(cut == std::string::npos ? std::string_view(name) : std::string_view(name).substr(cut + 1));
+  const size_t cut = name.rfind('\\');
+  const int folder = FindFolderName(std::string_view(name).substr(cut == std::string::npos ? 0 : cut + 1));
   if (folder < 0 || !IsDirectory(fullPath)) return WalkExclusion::Kept;
   folderNameUsed_[folder].store(true, std::memory_order_relaxed);
   return WalkExclusion::Folder;
