@@ -1,10 +1,9 @@
-#include <nlohmann/json.hpp>
-
 #include <limits>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/json_output.h"
 #include "cli/list_io.h"
 #include "cli/terminal_text.h"
 #include "common/text.h"
@@ -19,24 +18,24 @@ constexpr char kDiffUsage[] = "Usage: tarvelo-cli diff OLD NEW [--json]\n";
 // Differences are exit status 1, so errors have 2 here.
 constexpr int kDiffError = 2;
 
-nlohmann::ordered_json RowJson(const FileEntry& row) {
+JsonValue RowJson(const FileEntry& row) {
   return {{"file_name", row.FileName}, {"md5", row.MD5}, {"size", row.Size}};
 }
 
 std::string FormatDiffJson(const ListDiff& diff) {
-  nlohmann::ordered_json document;
-  document["added"] = nlohmann::ordered_json::array();
+  JsonValue document;
+  document["added"] = JsonValue::array();
   for (const FileEntry& row : diff.added) document["added"].push_back(RowJson(row));
-  document["removed"] = nlohmann::ordered_json::array();
+  document["removed"] = JsonValue::array();
   for (const FileEntry& row : diff.removed) document["removed"].push_back(RowJson(row));
-  document["moved"] = nlohmann::ordered_json::array();
+  document["moved"] = JsonValue::array();
   for (const MovedFile& file : diff.moved) {
     document["moved"].push_back({{"old_file_name", file.oldName},
                                  {"new_file_name", file.newName},
                                  {"md5", file.MD5},
                                  {"size", file.size}});
   }
-  document["changed"] = nlohmann::ordered_json::array();
+  document["changed"] = JsonValue::array();
   for (const ChangedFile& file : diff.changed) {
     document["changed"].push_back({{"file_name", file.name},
                                    {"old_md5", file.oldMD5},
@@ -50,16 +49,14 @@ std::string FormatDiffJson(const ListDiff& diff) {
                          {"changed", diff.changed.size()},
                          {"unchanged", diff.unchanged},
                          {"download_bytes", *diff.downloadBytes}};
-  // Names that are not valid UTF-8 (possible in lists of POSIX file names) are printed
-  // with U+FFFD rather than ending the command.
-  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  return JsonText(document);
 }
 
 void PrintDiffLines(const ListDiff& diff, std::ostream& out) {
   for (const FileEntry& row : diff.added) out << "added " << ShownText(row.FileName) << '\n';
   for (const FileEntry& row : diff.removed) out << "removed " << ShownText(row.FileName) << '\n';
   for (const MovedFile& file : diff.moved) {
-    out << "moved " << ShownText(file.oldName) << " -> " << ShownText(file.newName) << '\n';
+    out << "moved " << QuotedWhereNeeded(file.oldName) << " -> " << QuotedWhereNeeded(file.newName) << '\n';
   }
   for (const ChangedFile& file : diff.changed) out << "changed " << ShownText(file.name) << '\n';
   out << "summary: " << diff.added.size() << " added, " << diff.removed.size() << " removed, " << diff.moved.size()

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <iostream>
 
 #include "cli/cli.h"
@@ -9,6 +11,11 @@
 int wmain(int argc, wchar_t** argv) {
   // Everything the CLI prints is UTF-8.
   SetConsoleOutputCP(CP_UTF8);
+  // The C runtime's text mode would write every "\n" as CR LF: JSON and report lines end
+  // in LF as on every platform, and a list written to stdout keeps its format's bytes
+  // (its own CR LF would become CR CR LF).
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(tarvelo::WideToUtf8(argv[i]));

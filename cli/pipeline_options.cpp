@@ -10,17 +10,6 @@
 namespace tarvelo::cli {
 namespace {
 
-std::string FormatBytes(int64_t bytes) {
-  char text[32];
-  double value = static_cast<double>(bytes);
-  if (value >= 1e9) {
-    std::snprintf(text, sizeof text, "%.2f GB", value / 1e9);
-  } else {
-    std::snprintf(text, sizeof text, "%.1f MB", value / 1e6);
-  }
-  return text;
-}
-
 // The lists use one-MiB blocks, whichever command writes or checks them.
 constexpr int kListBlockSizeMiB = 1;
 // A file written this recently may change again within the same tick of a coarse clock
@@ -70,6 +59,17 @@ std::string FormatDuration(double seconds) {
 }
 
 }  // namespace
+
+std::string FormatBytes(int64_t bytes) {
+  char text[32];
+  double value = static_cast<double>(bytes);
+  if (value >= 1e9) {
+    std::snprintf(text, sizeof text, "%.2f GB", value / 1e9);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", value / 1e6);
+  }
+  return text;
+}
 
 std::optional<int> ParseJobs(std::string_view text) {
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) {

@@ -23,6 +23,9 @@ std::optional<int> ParseJobs(std::string_view text);
 // --jobs N, checked by ParseJobs.
 CliOption JobsOption(int& jobs);
 
+// Bytes in decimal units, as rates are given: "56.7 MB", or "1.23 GB" from 1e9 on.
+std::string FormatBytes(int64_t bytes);
+
 // The progress line: "files done/total, bytes, MB/s, time left". elapsedSeconds > 0
 // gives a rate; the time left is shown once bytes have been hashed.
 std::string FormatProgressLine(const DigestProgress& done, size_t totalFiles, int64_t totalBytes,

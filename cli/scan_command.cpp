@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <unordered_set>
@@ -5,12 +7,13 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/console_port.h"
+#include "cli/exclude_options.h"
 #include "cli/list_io.h"
 #include "cli/own_files.h"
 #include "cli/pipeline_options.h"
+#include "cli/scan_summary.h"
 #include "common/file_system.h"
 #include "common/safe_list_name.h"
-#include "common/wildcard.h"
 #include "common/windows_name.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
@@ -21,8 +24,9 @@ namespace {
 
 constexpr char kScanUsage[] =
     "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
-    "                        [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n"
-    "                        [--allow-unsafe] [--cache FILE] [--no-cache]\n";
+    "                        [--exclude PATTERN]... [--exclude-dir NAME]... [--quiet]\n"
+    "                        [--json] [--allow-unreadable] [--allow-unsafe] [--cache FILE]\n"
+    "                        [--no-cache]\n";
 
 struct ScanOptions {
   std::vector<std::string> sources;
@@ -30,8 +34,9 @@ struct ScanOptions {
   std::optional<std::string> out;
   std::string templateText{kDefaultExportTemplate};
   int jobs = DefaultDigestJobs();
-  std::vector<std::string> excludes;
+  ExcludeOptions excludes;
   bool quiet = false;
+  bool json = false;
   bool allowUnreadable = false;
   bool allowUnsafe = false;
   CacheOptions cache;
@@ -42,7 +47,8 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                              kScanUsage,
                              {ValueOption("--root", options.root), ValueOption("-o", options.out),
                               ValueOption("--template", options.templateText), JobsOption(options.jobs),
-                              RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
+                              ExcludeOption(options.excludes), ExcludeDirOption(options.excludes),
+                              FlagOption("--quiet", options.quiet), FlagOption("--json", options.json),
                               FlagOption("--allow-unreadable", options.allowUnreadable),
                               FlagOption("--allow-unsafe", options.allowUnsafe),
                               CacheFileOption(options.cache),
@@ -52,15 +58,32 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
     err << kScanUsage;
     return false;
   }
+  // The summary and the list cannot share stdout.
+  if (options.json && (!options.out || *options.out == "-")) {
+    err << "tarvelo-cli scan: --json writes the summary to stdout, so the list needs -o OUT\n";
+    return false;
+  }
   return true;
 }
 
-// Leaves out what the patterns name and the files the scan writes, the list and its
-// cache, which an earlier run may have written into a scanned folder.
-SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root) {
-  return [excludes = options.excludes, root, own = MatchesOwnFiles({options.out, options.cache.file})](
+// The files and folders the excludes left out; the walk asks from several threads.
+struct ExcludedCounts {
+  std::atomic<size_t> files{0};
+  std::atomic<size_t> folders{0};
+};
+
+// Leaves out what the excludes name, counted, and the files the scan writes, the list
+// and its cache, which an earlier run may have written into a scanned folder.
+SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root, ExcludeRules& rules,
+                                ExcludedCounts& counts) {
+  return [&rules, &counts, root, own = MatchesOwnFiles({options.out, options.cache.file})](
              const std::string& fullPath) {
-    return (!excludes.empty() && MatchesAnyWildcard(excludes, RelativeName(fullPath, root))) || own(fullPath);
+    switch (rules.LeavesOutOfWalk(fullPath, root)) {
+      case WalkExclusion::File: ++counts.files; return true;
+      case WalkExclusion::Folder: ++counts.folders; return true;
+      case WalkExclusion::Kept: break;
+    }
+    return own(fullPath);
   };
 }
 
@@ -83,25 +106,38 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Rows no Windows client can hold as listed, named on err as check names them: an
 // unsafe name, and a name that is one file there with an earlier row. The rows stay,
 // since the list is what the tree holds. True when there was one.
-bool ReportNamesWindowsRefuses(const EntryList& entries, std::ostream& err) {
+bool ReportNamesWindowsRefuses(const EntryList& entries, ScanSummary& summary, std::ostream& err) {
   bool any = false;
   std::unordered_set<std::string> named;
   for (const FileEntry& row : entries.Rows()) {
     if (!IsSafeListName(row.FileName)) {
       err << "unsafe " << row.FileName << '\n';
+      summary.findings.push_back({ScanFindingKind::Unsafe, row.FileName});
       any = true;
     }
     if (!named.insert(WindowsNameKey(row.FileName)).second) {
       err << "duplicate " << row.FileName << '\n';
+      summary.findings.push_back({ScanFindingKind::Duplicate, row.FileName});
       any = true;
     }
   }
   return any;
 }
 
+// After the list went out: the summary line on stderr, or with --json the document on
+// stdout.
+void PrintScanSummary(const ScanOptions& options, const ScanSummary& summary, CliContext& context) {
+  if (options.json) {
+    context.out << ScanSummaryJson(summary);
+  } else if (!options.quiet) {
+    context.err << ScanSummaryLine(summary);
+  }
+}
+
 }  // namespace
 
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
+  const auto start = std::chrono::steady_clock::now();
   ScanOptions options;
   if (!ParseScanArguments(args, options, context.err)) return kExitUsage;
   // Refuse an unknown output type before any work is done.
@@ -131,18 +167,26 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
     }
     paths.push_back(row.path);
   }
-  auto skipped = [&context](const SourceFile& file) {
+  ScanSummary summary;
+  auto skipped = [&context, &summary](const SourceFile& file) {
     context.err << "skipped " << file.relativeName << " (not a regular file)\n";
+    summary.findings.push_back({ScanFindingKind::Skipped, file.relativeName});
   };
   // A folder that cannot be listed loses all of its rows, which a publisher must hear of
   // as much as of one unreadable file.
   bool anyUnreadable = false;
-  auto unreadableFolder = [&context, &anyUnreadable](const SourceFile& folder) {
+  auto unreadableFolder = [&context, &anyUnreadable, &summary](const SourceFile& folder) {
     context.err << "unreadable " << folder.relativeName << '\n';
+    summary.findings.push_back({ScanFindingKind::UnreadableFolder, folder.relativeName});
     anyUnreadable = true;
   };
-  std::vector<SourceFile> files =
-      CollectSourceFiles(paths, root, MakeScanFilter(options, root), skipped, options.jobs, unreadableFolder);
+  ExcludeRules rules = MakeExcludeRules(options.excludes);
+  ExcludedCounts excluded;
+  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root, rules, excluded),
+                                                     skipped, options.jobs, unreadableFolder);
+  ReportUnusedExcludes(rules, "scan", context.err);
+  summary.excluded = excluded.files;
+  summary.excludedFolders = excluded.folders;
 
   std::vector<std::string> filePaths;
   filePaths.reserve(files.size());
@@ -158,26 +202,33 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
     FileDigest& digest = digests[i];
     if (digest.digest.empty()) {
       context.err << "unreadable " << files[i].relativeName << '\n';
+      summary.findings.push_back({ScanFindingKind::Unreadable, files[i].relativeName});
       anyUnreadable = true;
     }
     int64_t size = digest.digest.empty() ? 0 : digest.size;
+    summary.bytes += size;
     // No size text: the list files record bytes, and only a window shows the text.
     entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, {}});
   }
-  const bool anyRefusedName = ReportNamesWindowsRefuses(entries, context.err);
+  const bool anyRefusedName = ReportNamesWindowsRefuses(entries, summary, context.err);
   const int written = (anyUnreadable && !options.allowUnreadable) || (anyRefusedName && !options.allowUnsafe)
                           ? kExitFailure
                           : kExitOk;
 
+  summary.rows = entries.Rows().size();
+
   if (options.out) {
-    return WriteListFile(*options.out, entries, options.templateText, context.err) ? written : kExitFailure;
+    if (!WriteListFile(*options.out, entries, options.templateText, context.err)) return kExitFailure;
+  } else {
+    std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
+    if (!xml) {
+      context.err << kListSaveFailed << '\n';
+      return kExitFailure;
+    }
+    context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));
   }
-  std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
-  if (!xml) {
-    context.err << kListSaveFailed << '\n';
-    return kExitFailure;
-  }
-  context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));
+  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PrintScanSummary(options, summary, context);
   return written;
 }
 

@@ -1,9 +1,10 @@
 #include <optional>
 #include <ostream>
-#include <utility>
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/exclude_options.h"
+#include "cli/json_output.h"
 #include "cli/list_io.h"
 #include "cli/own_files.h"
 #include "cli/terminal_text.h"
@@ -15,8 +16,8 @@ namespace tarvelo::cli {
 namespace {
 
 constexpr char kVerifyUsage[] =
-    "Usage: tarvelo-cli verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"
-    "                          [--cache FILE] [--no-cache]\n";
+    "Usage: tarvelo-cli verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]...\n"
+    "                          [--exclude-dir NAME]... [--quiet] [--json] [--cache FILE] [--no-cache]\n";
 
 // Differences are exit status 1, so a usage error or an unreadable list has 2 here.
 constexpr int kVerifyError = 2;
@@ -26,8 +27,9 @@ struct VerifyOptions {
   std::optional<std::string> root;
   bool extra = false;
   int jobs = DefaultDigestJobs();
-  std::vector<std::string> excludes;
+  ExcludeOptions excludes;
   bool quiet = false;
+  bool json = false;
   CacheOptions cache;
 };
 
@@ -35,8 +37,9 @@ bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& o
   const CommandSyntax syntax{"verify",
                              kVerifyUsage,
                              {ValueOption("--root", options.root), FlagOption("--extra", options.extra),
-                              JobsOption(options.jobs), RepeatedOption("--exclude", options.excludes),
-                              FlagOption("--quiet", options.quiet), CacheFileOption(options.cache),
+                              JobsOption(options.jobs), ExcludeOption(options.excludes),
+                              ExcludeDirOption(options.excludes), FlagOption("--quiet", options.quiet),
+                              FlagOption("--json", options.json), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.root) {
@@ -58,20 +61,33 @@ const char* FindingWord(VerifyFinding finding) {
   return "";
 }
 
-// The counts of rows add up to the list's rows; those that are seldom met are shown
-// only when they are not zero, and so are the folders the walk for extras could not list.
-void PrintSummary(const VerifyReport& report, bool withExtra, std::ostream& out) {
-  out << "summary: " << report.matched << " ok, " << report.changed << " changed, " << report.missing << " missing";
-  const std::pair<size_t, const char*> seldom[] = {{report.unreadable, "unreadable"},
-                                                   {report.duplicate, "duplicate"},
-                                                   {report.unsafe, "unsafe"},
-                                                   {report.excluded, "excluded"}};
-  for (const auto& [count, word] : seldom) {
-    if (count > 0) out << ", " << count << ' ' << word;
+// Every count, also when zero, so that a script finds each in its place. Those of rows
+// add up to the list's rows; extra counts files, and only with --extra.
+void PrintSummary(const VerifyReport& report, std::ostream& out) {
+  out << "summary: " << report.matched << " ok, " << report.changed << " changed, " << report.missing
+      << " missing, " << report.unreadable << " unreadable, " << report.duplicate << " duplicate, " << report.unsafe
+      << " unsafe, " << report.excluded << " excluded, " << report.extra << " extra, " << report.unreadableFolders
+      << " unreadable folders\n";
+}
+
+std::string VerifyJson(const VerifyReport& report, size_t rows) {
+  JsonValue findings = JsonValue::array();
+  for (const VerifyDifference& difference : report.differences) {
+    findings.push_back(FindingJson(FindingWord(difference.finding), difference.name));
   }
-  if (withExtra) out << ", " << report.extra << " extra";
-  if (report.unreadableFolders > 0) out << ", " << report.unreadableFolders << " unreadable folders";
-  out << '\n';
+  JsonValue document;
+  document["findings"] = std::move(findings);
+  document["summary"] = {{"rows", rows},
+                         {"ok", report.matched},
+                         {"changed", report.changed},
+                         {"missing", report.missing},
+                         {"unreadable", report.unreadable},
+                         {"duplicate", report.duplicate},
+                         {"unsafe", report.unsafe},
+                         {"excluded", report.excluded},
+                         {"extra", report.extra},
+                         {"unreadable_folders", report.unreadableFolders}};
+  return JsonText(document);
 }
 
 }  // namespace
@@ -87,16 +103,22 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   if (!ReadListFile(options.lists[0], entries, context.err)) return kVerifyError;
 
   // The list and the cache are never part of the folder, also when they lie inside it.
-  VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, options.excludes,
+  ExcludeRules rules = MakeExcludeRules(options.excludes);
+  VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, rules,
                                MatchesOwnFiles({options.lists[0], options.cache.file}));
+  ReportUnusedExcludes(rules, "verify", context.err);
   std::vector<FileDigest> digests =
       DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);
 
-  for (const VerifyDifference& difference : report.differences) {
-    context.out << FindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
+  if (options.json) {
+    context.out << VerifyJson(report, entries.Rows().size());
+  } else {
+    for (const VerifyDifference& difference : report.differences) {
+      context.out << FindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
+    }
+    PrintSummary(report, context.out);
   }
-  PrintSummary(report, options.extra, context.out);
   // A list that names files outside the folder is not one to check a client with.
   if (report.unsafe > 0) return kVerifyError;
   return report.AllMatch() ? kExitOk : kExitFailure;

@@ -19,6 +19,12 @@ enum class ListProblem {
   NotGbk,       // a character GBK cannot hold, so the XML and CSV forms cannot carry it
 };
 
+// Every problem, in the order of the enum, for reports that count each.
+inline constexpr ListProblem kListProblems[] = {ListProblem::Unsafe,    ListProblem::Duplicate,
+                                                ListProblem::LongName,  ListProblem::EmptyDigest,
+                                                ListProblem::BadDigest, ListProblem::BadSize,
+                                                ListProblem::NotGbk};
+
 // A client without long-path support opens no path longer than MAX_PATH, 260 UTF-16
 // units with the closing null. A name of at most 200 leaves 59 for the folder it is
 // installed in and the separator before it: C:\Program Files (x86)\ and a folder name

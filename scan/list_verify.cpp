@@ -6,7 +6,6 @@
 #include "common/file_system.h"
 #include "common/safe_list_name.h"
 #include "common/text.h"
-#include "common/wildcard.h"
 #include "common/windows_name.h"
 #include "scan/source_walk.h"
 
@@ -30,7 +29,7 @@ std::string RowFilePath(const std::string& root, const std::string& fileName) {
 }
 
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
-                      const std::vector<std::string>& excludes, const SourcePathFilter& leaveOut) {
+                      ExcludeRules& excludes, const SourcePathFilter& leaveOut) {
   VerifyPlan plan;
   plan.checks.reserve(rows.size());
   std::unordered_set<std::string> named;
@@ -39,7 +38,7 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
     RowCheck check = RowCheck::Digest;
     if (!IsSafeListName(name)) {
       check = RowCheck::Unsafe;
-    } else if (MatchesAnyWildcard(excludes, name)) {
+    } else if (excludes.LeavesOutRow(name)) {
       check = RowCheck::Excluded;
       named.insert(WindowsNameKey(name));
     } else if (!named.insert(WindowsNameKey(name)).second) {
@@ -52,7 +51,7 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
   }
   if (findExtra) {
     auto excluded = [&](const std::string& fullPath) {
-      return MatchesAnyWildcard(excludes, RelativeName(fullPath, root)) || (leaveOut && leaveOut(fullPath));
+      return excludes.LeavesOutOfWalk(fullPath, root) != WalkExclusion::Kept || (leaveOut && leaveOut(fullPath));
     };
     auto unreadableFolder = [&plan](const SourceFile& folder) { plan.unreadableFolders.push_back(folder); };
     for (SourceFile& file : CollectSourceFiles({root}, root, excluded, nullptr, 1, unreadableFolder)) {

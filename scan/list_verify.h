@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/entry_list.h"
+#include "scan/exclude_rules.h"
 #include "scan/parallel_digest.h"
 #include "scan/source_walk.h"
 
@@ -57,12 +58,12 @@ struct VerifyReport {
 std::string RowFilePath(const std::string& root, const std::string& fileName);
 
 // A row whose name is not safe to join to the root (IsSafeListName) is never opened.
-// Otherwise names matching an exclude pattern are neither checked nor reported as
-// extra; of rows that name one file on a Windows client (WindowsNameKey) the first is
-// checked and the others are duplicates. The walk for extras happens only when
-// findExtra is set; it leaves out what the patterns name and what leaveOut is true for.
+// Otherwise rows the excludes leave out are not checked, and files and folders they
+// leave out are not reported as extra; of rows that name one file on a Windows client
+// (WindowsNameKey) the first is checked and the others are duplicates. The walk for
+// extras happens only when findExtra is set; it also leaves out what leaveOut is true for.
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
-                      const std::vector<std::string>& excludes, const SourcePathFilter& leaveOut = nullptr);
+                      ExcludeRules& excludes, const SourcePathFilter& leaveOut = nullptr);
 
 // digests holds one result per plan path, in the same order. A row matches when the
 // digests agree (hex digits in either case) and the sizes are equal; a row whose path

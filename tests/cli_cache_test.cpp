@@ -21,12 +21,14 @@
 #include "common/file_system.h"
 #include "scan/digest_cache.h"
 #include "tests/cli_run.h"
+#include "tests/cli_scan_summary.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
 using testing::CliRun;
+using testing::ErrBeforeSummary;
 using testing::PathFromUtf8;
 using testing::RunTool;
 
@@ -129,7 +131,7 @@ TEST_F(CliCacheTest, ColdWarmAndNoCacheGiveTheSameBytesAndAWarmRunReadsNoFile) {
   CliRun cold = Scan();
   EXPECT_EQ(cold.status, cli::kExitOk);
   EXPECT_EQ(cold.out, plain.out);
-  EXPECT_EQ(cold.err, Warning("does not exist yet; every file is digested and the cache written"));
+  EXPECT_EQ(ErrBeforeSummary(cold.err), Warning("does not exist yet; every file is digested and the cache written"));
   const FileStamp written = StampOf(cache);
 
   for (const char* jobs : {"1", "3"}) {
@@ -139,7 +141,7 @@ TEST_F(CliCacheTest, ColdWarmAndNoCacheGiveTheSameBytesAndAWarmRunReadsNoFile) {
     CliRun warm = Scan(true, {"--jobs", jobs});
     EXPECT_EQ(warm.status, cli::kExitOk);
     EXPECT_EQ(warm.out, plain.out);
-    EXPECT_EQ(warm.err, "");
+    EXPECT_EQ(ErrBeforeSummary(warm.err), "");
     EXPECT_EQ(reads.Read(), kNone);
     // Nothing changed, so the cache was not written again.
     EXPECT_EQ(StampOf(cache), written) << "jobs " << jobs;
@@ -234,13 +236,13 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
       CliRun run = Scan();
       EXPECT_EQ(run.status, cli::kExitOk);
       EXPECT_EQ(run.out, plain);
-      EXPECT_EQ(run.err, Warning(c.problem));
+      EXPECT_EQ(ErrBeforeSummary(run.err), Warning(c.problem));
       EXPECT_EQ(reads.Read(), kAll);
     }
     ReadRecorder reads(pub);
     CliRun again = Scan();
     EXPECT_EQ(again.out, plain);
-    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(ErrBeforeSummary(again.err), "");
     EXPECT_EQ(reads.Read(), kNone);
   }
 }
@@ -255,7 +257,7 @@ TEST_F(CliCacheTest, NoCacheReadsEveryFileAndMendsACacheThatIsWrong) {
     ReadRecorder reads(pub);
     CliRun fresh = Scan(true, {"--no-cache"});
     EXPECT_EQ(fresh.out, plain);
-    EXPECT_EQ(fresh.err, "");
+    EXPECT_EQ(ErrBeforeSummary(fresh.err), "");
     EXPECT_EQ(reads.Read(), kAll);
   }
   ReadRecorder reads(pub);
@@ -298,7 +300,8 @@ TEST_F(CliCacheTest, VerifyWithAWarmCacheReadsOnlyWhatChanged) {
   const std::vector<std::string> verify = {"verify", list, "--root", pub, "--cache", cache, "--jobs", "1"};
   CliRun cold = RunTool(verify);
   EXPECT_EQ(cold.status, cli::kExitOk);
-  EXPECT_EQ(cold.out, "summary: 3 ok, 0 changed, 0 missing\n");
+  EXPECT_EQ(cold.out, "summary: 3 ok, 0 changed, 0 missing, "
+                      "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
   EXPECT_EQ(cold.err, "tarvelo-cli verify: the cache " + cache +
                           " does not exist yet; every file is digested and the cache written\n");
   {
@@ -312,7 +315,8 @@ TEST_F(CliCacheTest, VerifyWithAWarmCacheReadsOnlyWhatChanged) {
   ReadRecorder reads(pub);
   CliRun changed = RunTool(verify);
   EXPECT_EQ(changed.status, cli::kExitFailure);
-  EXPECT_EQ(changed.out, "changed a.txt\nsummary: 2 ok, 1 changed, 0 missing\n");
+  EXPECT_EQ(changed.out, "changed a.txt\nsummary: 2 ok, 1 changed, 0 missing, "
+                         "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
   EXPECT_EQ(reads.Read(), std::set<std::string>{"a.txt"});
 }
 
@@ -368,7 +372,8 @@ TEST_F(CliCacheTest, AFileChangedWithItsTimeRestoredIsReadAgain) {
     EXPECT_EQ(scan.out, Scan(false).out);
     EXPECT_NE(scan.out, before);
     EXPECT_EQ(verified.status, cli::kExitFailure);
-    EXPECT_EQ(verified.out, "changed sub\\b.txt\nsummary: 2 ok, 1 changed, 0 missing\n");
+    EXPECT_EQ(verified.out, "changed sub\\b.txt\nsummary: 2 ok, 1 changed, 0 missing, "
+                            "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
   }
 }
 
@@ -435,7 +440,8 @@ TEST_F(CliCacheTest, TwoTarReleasesWithRestoredTimesNeverShareADigest) {
     EXPECT_EQ(verified.status, cli::kExitFailure);
     EXPECT_EQ(verified.out,
               "changed app.exe\nchanged readme.txt\nchanged data\\lib.dll\nchanged data\\table.bin\n"
-              "summary: 0 ok, 4 changed, 0 missing\n");
+              "summary: 0 ok, 4 changed, 0 missing, "
+              "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
   }
 }
 #endif
@@ -487,7 +493,7 @@ TEST_F(CliCacheTest, ACacheNamedForAnythingButACacheStopsTheCommandBeforeAnyWork
   cache = temp.Write("made-by-mktemp", "");
   CliRun run = Scan();
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.err, Warning("is truncated or damaged; it is ignored and written again"));
+  EXPECT_EQ(ErrBeforeSummary(run.err), Warning("is truncated or damaged; it is ignored and written again"));
   DigestCache written;
   EXPECT_EQ(ReadDigestCache(cache, 1, written), CacheState::Read);
 }

@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/cli.h"
 #include "tests/cli_run.h"
@@ -237,6 +242,80 @@ TEST_F(CliDiffTest, UnreadableListsAndUsageErrorsExitWithTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err, "");
   }
+}
+
+// Takes one name of a "moved" line off the front of text: a quoted one undone as C reads
+// a string literal, a plain one up to the first " -> " (or the end).
+std::string TakeMovedName(std::string_view& text) {
+  std::string name;
+  if (text.empty() || text[0] != '"') {
+    const size_t end = std::min(text.find(" -> "), text.size());
+    name = text.substr(0, end);
+    text.remove_prefix(end);
+    return name;
+  }
+  size_t i = 1;
+  for (; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] != '\\') {
+      name += text[i];
+      continue;
+    }
+    const char escaped = text[++i];
+    if (escaped == 'x') {
+      name += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      name += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
+    }
+  }
+  text.remove_prefix(std::min(i + 1, text.size()));
+  return name;
+}
+
+// A script splits "moved OLD -> NEW" and gets the names back, whatever they hold; the
+// line never carries a raw control character to the terminal.
+TEST(CliDiffMovedNames, AreQuotedWhereTheLineWouldBeAmbiguousAndComeBackWhole) {
+  const std::pair<std::string, std::string> moves[] = {
+      {"plain\\a.txt", "plain\\b.txt"},
+      {"a -> b.txt", "c.txt"},
+      {"d.txt", "e -> f.txt"},
+      {"ends with -", "> starts with"},
+      {"\"quoted\" and \\", "tab\there"},
+      {"line\nbreak", "cr\r"},
+      {"esc\x1b[31m", "c1\xC2\x85 and del\x7F"},
+      {"\xE8\xB5\x84\xE6\xBA\x90 -> \xE8\xB5\x84", "\"\\x41\""},
+  };
+  nlohmann::json older = {{"data", nlohmann::json::array()}}, newer = older;
+  for (size_t i = 0; i < std::size(moves); ++i) {
+    std::string digest(32, "0123456789ABCDEF"[i]);
+    std::string size = std::to_string(i + 1);
+    older["data"].push_back({{"file_name", moves[i].first}, {"md5", digest}, {"size", size}});
+    newer["data"].push_back({{"file_name", moves[i].second}, {"md5", digest}, {"size", size}});
+  }
+  testing::TempFolder temp;
+  CliRun run = RunTool({"diff", temp.Write("old.json", older.dump()), temp.Write("new.json", newer.dump())});
+  EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
+
+  std::vector<std::pair<std::string, std::string>> parsed;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    for (char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << line;
+    if (line.rfind("moved ", 0) != 0) continue;
+    std::string_view text(line);
+    text.remove_prefix(6);
+    std::string from = TakeMovedName(text);
+    ASSERT_EQ(text.substr(0, 4), " -> ") << line;
+    text.remove_prefix(4);
+    std::string to = TakeMovedName(text);
+    EXPECT_EQ(text, "") << line;
+    parsed.emplace_back(from, to);
+  }
+  const std::vector<std::pair<std::string, std::string>> expected(std::begin(moves), std::end(moves));
+  EXPECT_EQ(parsed, expected);
+  // Names that need no quotes are printed as they are.
+  EXPECT_NE(run.out.find("moved plain\\a.txt -> plain\\b.txt\n"), std::string::npos);
+  EXPECT_NE(run.out.find("moved ends with - -> > starts with\n"), std::string::npos);
+  EXPECT_NE(run.out.find("moved \"a -> b.txt\" -> c.txt\n"), std::string::npos);
 }
 
 }  // namespace

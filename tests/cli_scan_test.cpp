@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "tests/cli_run.h"
+#include "tests/cli_scan_summary.h"
 #include "tests/ordinary_user.h"
 #include "tests/test_files.h"
 
@@ -17,6 +18,7 @@ namespace {
 using testing::ReadBytes;
 
 using testing::CliRun;
+using testing::ErrBeforeSummary;
 using testing::RunTool;
 
 std::string XmlRow(const std::string& name, const std::string& md5, const std::string& size) {
@@ -51,7 +53,7 @@ TEST_F(CliScanTest, WritesTheXmlListToStdoutNamedFromTheParentOfTheLastSource) {
   CliRun run = RunTool({"scan", pub});
   EXPECT_EQ(run.status, cli::kExitOk);
   EXPECT_EQ(run.out, XmlList(Rows("pub\\")));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "");
 
   run = RunTool({"scan", "--root", pub, pub, "--jobs", "2"});
   EXPECT_EQ(run.out, XmlList(Rows("")));
@@ -207,12 +209,12 @@ TEST_F(CliScanTest, OneAndFourJobsGiveTheSameBytes) {
 }
 
 TEST_F(CliScanTest, ProgressIsDrawnOnlyOnATerminalAndNotWhenQuiet) {
-  EXPECT_EQ(RunTool({"scan", pub}, false).err, "");
+  EXPECT_EQ(ErrBeforeSummary(RunTool({"scan", pub}, false).err), "");
   EXPECT_EQ(RunTool({"scan", pub, "--quiet"}, true).err, "");
   CliRun run = RunTool({"scan", pub}, true);
   EXPECT_EQ(run.status, cli::kExitOk);
   EXPECT_NE(run.err.find("\r3/3 files"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find('\n'), std::string::npos);  // redrawn in place, never scrolled
+  EXPECT_EQ(ErrBeforeSummary(run.err).find('\n'), std::string::npos);  // redrawn in place, never scrolled
   EXPECT_EQ(run.out, XmlList(Rows("pub\\")));
 }
 
@@ -281,19 +283,19 @@ TEST(CliScanSpecialFiles, AreSkippedAndUnreadableFilesReported) {
   for (const char* jobs : {"1", "3"}) {
     CliRun run = testing::RunToolInChild({"scan", pub, "--root", pub, "--jobs", jobs});
     EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(ErrBeforeSummary(run.err), err);
     EXPECT_EQ(run.out, list);
 
     run = testing::RunToolInChild({"scan", pub, "--root", pub, "--jobs", jobs, "--allow-unreadable"});
     EXPECT_EQ(run.status, cli::kExitOk) << run.err;
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(ErrBeforeSummary(run.err), err);
     EXPECT_EQ(run.out, list);
   }
 
   // Named directly, a pipe is skipped the same way.
   CliRun run = testing::RunToolInChild({"scan", temp.Path("pub/fifo"), "--root", pub});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.err, "skipped fifo (not a regular file)\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "skipped fifo (not a regular file)\n");
   EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 }
 
@@ -314,12 +316,12 @@ TEST(CliScanNamesWindowsRefuses, AreListedNamedAndFailTheScan) {
 
   CliRun run = RunTool({"scan", pub, "--root", pub});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(ErrBeforeSummary(run.err), err);
   EXPECT_EQ(run.out, XmlList(rows));
 
   run = RunTool({"scan", pub, "--root", pub, "--allow-unsafe"});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(ErrBeforeSummary(run.err), err);
   EXPECT_EQ(run.out, XmlList(rows));
 
   // Unsafe names alone, without duplicates, are enough.
@@ -328,7 +330,7 @@ TEST(CliScanNamesWindowsRefuses, AreListedNamedAndFailTheScan) {
   std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/CON.txt")));
   run = RunTool({"scan", pub, "--root", pub});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "unsafe a|b\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "unsafe a|b\n");
 }
 
 // Also when the list is written to a file: the list as the tool would write it, and 1.
@@ -339,7 +341,7 @@ TEST(CliScanUnreadable, StillWritesTheListAndExitsWithOne) {
   const std::string out = temp.Path("list.csv");
   CliRun run = RunTool({"scan", temp.Path("pub"), "-o", out});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "unreadable pub\\gone\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "unreadable pub\\gone\n");
   EXPECT_EQ(ReadBytes(out), "\"pub\\a.txt\",\"EC0405C5AEF93E771CD80E0DB180B88B\",\"3\"\r\n\"pub\\gone\",\"\",\"0\"");
 }
 
@@ -367,19 +369,19 @@ TEST(CliScanUnreadable, FoldersThatCannotBeListedAreNamedAndFail) {
   for (const char* jobs : {"1", "3"}) {
     CliRun run = RunTool({"scan", pub, "--root", pub, "--jobs", jobs});
     EXPECT_EQ(run.status, cli::kExitFailure);
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(ErrBeforeSummary(run.err), err);
     EXPECT_EQ(run.out, list);
 
     run = RunTool({"scan", pub, "--root", pub, "--jobs", jobs, "--allow-unreadable"});
     EXPECT_EQ(run.status, cli::kExitOk);
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(ErrBeforeSummary(run.err), err);
     EXPECT_EQ(run.out, list);
   }
 
   // Named as a source, such a folder is named the same way.
   CliRun run = RunTool({"scan", temp.Path("pub/locked"), "--root", pub});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "unreadable locked\\\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "unreadable locked\\\n");
   EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 }
 #endif
@@ -408,7 +410,7 @@ TEST_F(CliScanTest, ASourceOutsideTheRootIsRefused) {
   EXPECT_EQ(run.out, XmlList(Rows("") + XmlRow("sub\\empty.txt", "D41D8CD98F00B204E9800998ECF8427E", "0") +
                              XmlRow("sub\\deep\\big.bin", "58ECA3CCC6CBEC8A1F3404EEDB248686", "1048577") +
                              XmlRow("a.txt", "EC0405C5AEF93E771CD80E0DB180B88B", "3")));
-  EXPECT_EQ(run.err, "duplicate sub\\empty.txt\nduplicate sub\\deep\\big.bin\nduplicate a.txt\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "duplicate sub\\empty.txt\nduplicate sub\\deep\\big.bin\nduplicate a.txt\n");
   EXPECT_EQ(RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub, "--allow-unsafe"}).status,
             cli::kExitOk);
 }

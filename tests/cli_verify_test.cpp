@@ -59,7 +59,8 @@ TEST_F(CliVerifyTest, AnIdenticalFolderPasses) {
   for (const char* jobs : {"1", "3"}) {
     CliRun run = RunTool({"verify", list, "--root", client, "--extra", "--jobs", jobs});
     EXPECT_EQ(run.status, cli::kExitOk);
-    EXPECT_EQ(run.out, "summary: 3 ok, 0 changed, 0 missing, 0 extra\n");
+    EXPECT_EQ(run.out, "summary: 3 ok, 0 changed, 0 missing, "
+                       "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
     EXPECT_EQ(run.err, "");
   }
 }
@@ -71,17 +72,20 @@ TEST_F(CliVerifyTest, ReportsEachKindOfDifference) {
 
   CliRun run = RunTool({"verify", list, "--root", client});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, "changed a.txt\nmissing sub\\b.txt\nsummary: 1 ok, 1 changed, 1 missing\n");
+  EXPECT_EQ(run.out, "changed a.txt\nmissing sub\\b.txt\nsummary: 1 ok, 1 changed, 1 missing, "
+                     "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
 
   run = RunTool({"verify", list, "--root", client, "--extra"});
   EXPECT_EQ(run.status, cli::kExitFailure);
   EXPECT_EQ(run.out, "changed a.txt\nmissing sub\\b.txt\nextra sub\\new.txt\n"
-                     "summary: 1 ok, 1 changed, 1 missing, 1 extra\n");
+                     "summary: 1 ok, 1 changed, 1 missing, "
+                     "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 1 extra, 0 unreadable folders\n");
 
   // Excluded names are neither checked nor counted as extra.
   run = RunTool({"verify", list, "--root", client, "--extra", "--exclude", "SUB\\*", "--exclude", "a.*"});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.out, "summary: 0 ok, 0 changed, 0 missing, 3 excluded, 0 extra\n");
+  EXPECT_EQ(run.out, "summary: 0 ok, 0 changed, 0 missing, "
+                     "0 unreadable, 0 duplicate, 0 unsafe, 3 excluded, 0 extra, 0 unreadable folders\n");
 }
 
 TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
@@ -89,7 +93,8 @@ TEST_F(CliVerifyTest, AnExtraFileFailsOnlyWhenExtrasAreAskedFor) {
   EXPECT_EQ(RunTool({"verify", list, "--root", client}).status, cli::kExitOk);
   CliRun run = RunTool({"verify", list, "--root", client, "--extra"});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, "extra sub\\deeper\\x.tmp\nsummary: 3 ok, 0 changed, 0 missing, 1 extra\n");
+  EXPECT_EQ(run.out, "extra sub\\deeper\\x.tmp\nsummary: 3 ok, 0 changed, 0 missing, "
+                     "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 1 extra, 0 unreadable folders\n");
 }
 
 TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndChecksTheFirstRowOfAName) {
@@ -103,7 +108,8 @@ TEST_F(CliVerifyTest, ComparesSizeAsWellAsDigestAndChecksTheFirstRowOfAName) {
       "{\"file_name\":\"sub\\\\c.bin\",\"md5\":\"" + digestC + "\",\"size\":\"1048580\"}]}");
   CliRun run = RunTool({"verify", handMade, "--root", client});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.out, "duplicate A.TXT\nchanged sub\\c.bin\nsummary: 1 ok, 1 changed, 0 missing, 1 duplicate\n");
+  EXPECT_EQ(run.out, "duplicate A.TXT\nchanged sub\\c.bin\nsummary: 1 ok, 1 changed, 0 missing, "
+                     "0 unreadable, 1 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
 }
 
 TEST_F(CliVerifyTest, UnreadableListsAndUsageErrorsExitWithTwo) {
@@ -193,7 +199,8 @@ TEST_F(CliVerifyTest, UnsafeNamesAreNeverOpened) {
 
   CliRun run = testing::RunToolInChild({"verify", hostileList, "--root", root, "--jobs", "2"});
   EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_EQ(run.out, expected + "summary: 1 ok, 0 changed, 0 missing, 7 unsafe\n");
+  EXPECT_EQ(run.out, expected + "summary: 1 ok, 0 changed, 0 missing, "
+                                "0 unreadable, 0 duplicate, 7 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
   EXPECT_EQ(watch.OpensSeen(), 0);
 
   // The watch does see an open when there is one.
@@ -213,7 +220,8 @@ TEST_F(CliVerifyTest, APipeOrDeviceInPlaceOfAFileIsUnreadable) {
   ASSERT_NE(temp.MakeLink("client/sub/b.txt", "/dev/zero"), "");
   CliRun run = testing::RunToolInChild({"verify", list, "--root", client});
   EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
-  EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nsummary: 1 ok, 0 changed, 0 missing, 2 unreadable\n");
+  EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nsummary: 1 ok, 0 changed, 0 missing, "
+                     "2 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
 }
 
 // Rows under a folder that cannot be listed may well be there: they are unreadable,
@@ -234,7 +242,8 @@ TEST_F(CliVerifyTest, AFolderThatCannotBeListedIsUnreadableAndSoAreItsRows) {
   EXPECT_EQ(run.status, cli::kExitFailure);
   EXPECT_EQ(run.out,
             "unreadable sub\\b.txt\nunreadable sub\\c.bin\nunreadable shut\\\nunreadable sub\\\n"
-            "summary: 1 ok, 0 changed, 0 missing, 2 unreadable, 0 extra, 2 unreadable folders\n");
+            "summary: 1 ok, 0 changed, 0 missing, "
+            "2 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 2 unreadable folders\n");
 }
 
 // The root itself, which has no relative name, is named by its path, as in a list.
@@ -250,7 +259,8 @@ TEST_F(CliVerifyTest, ARootThatCannotBeListedMakesEveryAbsentRowUnreadable) {
   CliRun run = RunTool({"verify", shared, "--root", client, "--extra"});
   EXPECT_EQ(run.status, cli::kExitFailure);
   EXPECT_EQ(run.out, "unreadable a.txt\nunreadable sub\\b.txt\nunreadable sub\\c.bin\nunreadable " + named +
-                         "\\\nsummary: 0 ok, 0 changed, 0 missing, 3 unreadable, 0 extra, 1 unreadable folders\n");
+                         "\\\nsummary: 0 ok, 0 changed, 0 missing, "
+                         "3 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 1 unreadable folders\n");
 }
 #endif
 
@@ -262,7 +272,9 @@ TEST_F(CliVerifyTest, ItsOwnListAndCacheAreNeverExtra) {
   for (int pass = 0; pass < 2; ++pass) {
     CliRun run = RunTool({"verify", inside, "--root", client, "--extra", "--cache", cache});
     EXPECT_EQ(run.status, cli::kExitOk) << "pass " << pass;
-    EXPECT_EQ(run.out, "summary: 3 ok, 0 changed, 0 missing, 0 extra\n") << "pass " << pass;
+    EXPECT_EQ(run.out,
+              "summary: 3 ok, 0 changed, 0 missing, "
+              "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n") << "pass " << pass;
   }
   EXPECT_TRUE(PathExists(cache));
 }
@@ -283,7 +295,8 @@ TEST_F(CliVerifyTest, TheSummaryAccountsForEveryRow) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out,
             "duplicate A.txt\nunsafe ..\\x\nchanged sub\\c.bin\nmissing gone.txt\nduplicate a.TXT\n"
-            "summary: 1 ok, 1 changed, 1 missing, 2 duplicate, 1 unsafe, 1 excluded\n");
+            "summary: 1 ok, 1 changed, 1 missing, "
+            "0 unreadable, 2 duplicate, 1 unsafe, 1 excluded, 0 extra, 0 unreadable folders\n");
 }
 
 struct ListRow {
@@ -328,7 +341,8 @@ TEST_F(CliVerifyTest, NamesAreComparedAsAWindowsClientComparesThem) {
   EXPECT_EQ(run.status, cli::kExitFailure);
   EXPECT_EQ(run.out,
             "duplicate sub/b.txt\nduplicate bin\\\xD1\x84.dll\nduplicate \xCF\x83.dat\n"
-            "summary: 5 ok, 0 changed, 0 missing, 3 duplicate, 0 extra\n");
+            "summary: 5 ok, 0 changed, 0 missing, "
+            "0 unreadable, 3 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
 }
 
 }  // namespace

@@ -30,6 +30,24 @@ TEST(ShownText, ControlBytesAreEscapedAndNothingElse) {
   for (const auto& c : cases) EXPECT_EQ(cli::ShownText(c.text), c.shown) << c.shown;
 }
 
+// The form a name takes on diff's "moved OLD -> NEW" lines, as the README gives it.
+TEST(QuotedWhereNeeded, QuotesOnlyANameTheLineCouldNotCarryPlainly) {
+  const struct {
+    std::string name;
+    std::string written;
+  } cases[] = {
+      {"bin\\app.exe", "bin\\app.exe"},
+      {"a -> b", "\"a -> b\""},
+      {"a->b", "a->b"},
+      {"dir\\a -> b", "\"dir\\\\a -> b\""},
+      {"\"x\"", "\"\\\"x\\\"\""},
+      {"x\"", "x\""},
+      {std::string("\t\n\r\0\x1b\x7f", 6), "\"\\t\\n\\r\\x00\\x1b\\x7f\""},
+      {"c1\xc2\x85\xc3\xa9", "\"c1\\xc2\\x85\xc3\xa9\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::QuotedWhereNeeded(c.name), c.written) << c.written;
+}
+
 // A list names a file with an escape sequence that would set the terminal's title and
 // a bell: every command that prints names shows it escaped, and --json keeps it exact.
 TEST(ShownText, CommandsPrintNamesFromListsEscaped) {
@@ -56,8 +74,8 @@ TEST(ShownText, CommandsPrintNamesFromListsEscaped) {
       {{"verify", list, "--root", root}, "unsafe " + shown + "\n"},
       {{"diff", empty, list}, "added " + shown + "\n"},
       {{"diff", list, empty}, "removed " + shown + "\n"},
-      {{"diff", moved, list}, "moved a.txt -> " + shown + "\n"},
-      {{"diff", list, moved}, "moved " + shown + " -> a.txt\n"},
+      {{"diff", moved, list}, "moved a.txt -> \"" + shown + "\"\n"},
+      {{"diff", list, moved}, "moved \"" + shown + "\" -> a.txt\n"},
       {{"diff", list, changed}, "changed " + shown + "\n"},
   };
   for (const auto& c : cases) {
