@@ -34,7 +34,7 @@ struct VerifyOptions {
 bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& options, std::ostream& err) {
   const CommandSyntax syntax{"verify",
                              kVerifyUsage,
-                             {ValueOption("--root", options.root), FlagOption("--extra", options.extra),
+                             {PathOption("--root", options.root), FlagOption("--extra", options.extra),
                               JobsOption(options.jobs), RepeatedOption("--exclude", options.excludes),
                               FlagOption("--quiet", options.quiet), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
@@ -93,6 +93,9 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
       DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);
 
+  for (const CaseMatch& match : report.caseMatches) {
+    context.out << "case " << ShownText(match.rowName) << " -> " << ShownText(match.fileName) << '\n';
+  }
   for (const VerifyDifference& difference : report.differences) {
     context.out << FindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
   }
