@@ -45,7 +45,7 @@ struct VerifyPlan {
 struct VerifyReport {
   // Rows in list order, then unreadable folders and extras, each in walk order.
   std::vector<VerifyDifference> differences;
-  // The plan's, whatever the rows' findings: which file each of those rows was compared with.
+  // The plan's, whatever those rows' findings: the file each was compared with.
   std::vector<CaseMatch> caseMatches;
   size_t matched = 0;
   size_t changed = 0;
@@ -70,8 +70,9 @@ std::string RowFilePath(const std::string& root, const std::string& fileName);
 // Otherwise names matching an exclude pattern are neither checked nor reported as
 // extra; of rows that name one file on a Windows client (WindowsNameKey) the first is
 // checked and the others are duplicates. A checked row's file is found as a Windows
-// client finds it, letter case folded (RowFileLookup), on every platform. The walk for extras happens only when
-// findExtra is set; it leaves out what the patterns name and what leaveOut is true for.
+// client finds it, letter case folded (RowFileLookup), on every platform. The walk for
+// extras happens only when findExtra is set; it leaves out what the patterns name and
+// what leaveOut is true for.
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
                       const std::vector<std::string>& excludes, const SourcePathFilter& leaveOut = nullptr);
 
