@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "common/file_system.h"
+
 namespace tarvelo::cli {
 
 CliOption FlagOption(std::string_view name, bool& flag) {
@@ -25,6 +27,13 @@ CliOption ValueOption(std::string_view name, std::optional<std::string>& value) 
           }};
 }
 
+CliOption PathOption(std::string_view name, std::optional<std::string>& path) {
+  return {name, true, [&path](const std::string& given) {
+            path = NativePath(given);
+            return std::string();
+          }};
+}
+
 CliOption RepeatedOption(std::string_view name, std::vector<std::string>& values) {
   return {name, true, [&values](const std::string& given) {
             values.push_back(given);
@@ -38,7 +47,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax&
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      positionals.push_back(arg);
+      positionals.push_back(NativePath(arg));
       continue;
     }
     if (arg == "--") {

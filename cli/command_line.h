@@ -23,6 +23,8 @@ CliOption FlagOption(std::string_view name, bool& flag);
 CliOption ValueOption(std::string_view name, std::string& value);
 CliOption ValueOption(std::string_view name, std::optional<std::string>& value);
 CliOption RepeatedOption(std::string_view name, std::vector<std::string>& values);
+// A value that names a file or folder, taken as NativePath makes it, as positionals are.
+CliOption PathOption(std::string_view name, std::optional<std::string>& path);
 
 struct CommandSyntax {
   std::string_view command;  // messages start "tarvelo-cli COMMAND: "
@@ -31,7 +33,8 @@ struct CommandSyntax {
   std::vector<CliOption> options;
 };
 
-// Options may stand anywhere; "--" ends them, and "-" is a positional. On a usage error
+// Options may stand anywhere; "--" ends them, and "-" is a positional. Positionals are
+// paths in every command, so each is taken as NativePath makes it. On a usage error
 // the message goes to err and false is returned.
 bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax& syntax,
                       std::vector<std::string>& positionals, std::ostream& err);

@@ -139,7 +139,7 @@ CliOption CacheFileOption(CacheOptions& cache) {
   return {"--cache", true, [&cache](const std::string& file) {
             std::string problem = CacheTargetProblem(InspectCacheFile(file));
             if (!problem.empty()) return "the cache " + file + ' ' + problem;
-            cache.file = file;
+            cache.file = NativePath(file);
             return std::string();
           }};
 }

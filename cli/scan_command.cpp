@@ -45,7 +45,7 @@ struct ScanOptions {
 bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options, std::ostream& err) {
   const CommandSyntax syntax{"scan",
                              kScanUsage,
-                             {ValueOption("--root", options.root), ValueOption("-o", options.out),
+                             {PathOption("--root", options.root), PathOption("-o", options.out),
                               ValueOption("--template", options.templateText), JobsOption(options.jobs),
                               ExcludeOption(options.excludes), ExcludeDirOption(options.excludes),
                               FlagOption("--quiet", options.quiet), FlagOption("--json", options.json),

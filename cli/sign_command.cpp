@@ -21,7 +21,7 @@ struct SignOptions {
 };
 
 bool ParseSignArguments(const std::vector<std::string>& args, SignOptions& options, std::ostream& err) {
-  const CommandSyntax syntax{"sign", kSignUsage, {ValueOption("--key", options.key)}};
+  const CommandSyntax syntax{"sign", kSignUsage, {PathOption("--key", options.key)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.key) {
     err << kSignUsage;

@@ -36,7 +36,7 @@ struct VerifyOptions {
 bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& options, std::ostream& err) {
   const CommandSyntax syntax{"verify",
                              kVerifyUsage,
-                             {ValueOption("--root", options.root), FlagOption("--extra", options.extra),
+                             {PathOption("--root", options.root), FlagOption("--extra", options.extra),
                               JobsOption(options.jobs), ExcludeOption(options.excludes),
                               ExcludeDirOption(options.excludes), FlagOption("--quiet", options.quiet),
                               FlagOption("--json", options.json), CacheFileOption(options.cache),
@@ -75,8 +75,14 @@ std::string VerifyJson(const VerifyReport& report, size_t rows) {
   for (const VerifyDifference& difference : report.differences) {
     findings.push_back(FindingJson(FindingWord(difference.finding), difference.name));
   }
+  // Rows found only with their letter case folded are ok, so they are notes, not findings.
+  JsonValue caseMatches = JsonValue::array();
+  for (const CaseMatch& match : report.caseMatches) {
+    caseMatches.push_back({{"row", match.rowName}, {"file", match.fileName}});
+  }
   JsonValue document;
   document["findings"] = std::move(findings);
+  document["case"] = std::move(caseMatches);
   document["summary"] = {{"rows", rows},
                          {"ok", report.matched},
                          {"changed", report.changed},
@@ -114,6 +120,9 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   if (options.json) {
     context.out << VerifyJson(report, entries.Rows().size());
   } else {
+    for (const CaseMatch& match : report.caseMatches) {
+      context.out << "case " << ShownText(match.rowName) << " -> " << ShownText(match.fileName) << '\n';
+    }
     for (const VerifyDifference& difference : report.differences) {
       context.out << FindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
     }

@@ -23,7 +23,7 @@ struct VerifySignatureOptions {
 
 bool ParseVerifySignatureArguments(const std::vector<std::string>& args, VerifySignatureOptions& options,
                                    std::ostream& err) {
-  const CommandSyntax syntax{"verify-signature", kVerifySignatureUsage, {ValueOption("--pub", options.publicKey)}};
+  const CommandSyntax syntax{"verify-signature", kVerifySignatureUsage, {PathOption("--pub", options.publicKey)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.publicKey) {
     err << kVerifySignatureUsage;

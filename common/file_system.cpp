@@ -18,6 +18,13 @@ std::atomic<int64_t> clockShift{0};
 
 }  // namespace
 
+std::string NativePath(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return path;
+}
+
 void InstallReadFault(ReadFault fault) { InstalledReadFault() = std::move(fault); }
 
 void ReadOnlyFile::NoteOpened(const std::string& path, int64_t length) {

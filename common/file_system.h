@@ -20,6 +20,11 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// A path as this system writes it: on Windows, where '/' separates as '\' does, each '/'
+// becomes '\', so that what cuts a path at kPathSeparator (a parent folder, a root and
+// the names under it) finds every separator. Elsewhere the path as it is.
+std::string NativePath(std::string path);
+
 // What a path names, links followed. Special: a pipe, a socket or a device, which a
 // read may block on forever or never finish (/dev/zero).
 enum class FileKind { None, RegularFile, Directory, Special };
@@ -112,9 +117,8 @@ struct DirectoryEntry {
   FileKind kind = FileKind::RegularFile;
 };
 
-// Entries of a folder except "." and "..", hidden and system ones included. On Windows
-// in the order the file system returns them; elsewhere sorted by name (ASCII
-// case-insensitive, then by bytes) so that lists are reproducible.
+// Entries of a folder except "." and "..", hidden and system ones included, in the
+// order the file system returns them.
 bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
 
 // Identifies a folder across links, so that a walk can tell it has been there.

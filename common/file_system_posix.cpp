@@ -5,7 +5,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "common/file_system.h"
@@ -171,16 +170,6 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
     entries.push_back(std::move(entry));
   }
   closedir(directory);
-  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    const size_t common = std::min(a.name.size(), b.name.size());
-    for (size_t i = 0; i < common; ++i) {
-      const auto x = static_cast<unsigned char>(ToAsciiLower(a.name[i]));
-      const auto y = static_cast<unsigned char>(ToAsciiLower(b.name[i]));
-      if (x != y) return x < y;
-    }
-    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
-    return a.name < b.name;
-  });
   return true;
 }
 

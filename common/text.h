@@ -17,7 +17,7 @@ int64_t ParseInteger(std::string_view text);
 // Plain decimal digits with a leading '-' when negative, no separators.
 std::string FormatInteger(int64_t value);
 
-// Inline: the sort of every folder's entries calls it for each character.
+// Inline: the root of every file of a walk and every wildcard match pass through it.
 inline char ToAsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ToAsciiLower(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

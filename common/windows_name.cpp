@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "common/utf8.h"
 #include "common/windows_upcase_ranges.h"
@@ -27,6 +28,39 @@ constexpr UnitTable BuildUnitTable() {
 
 constexpr UnitTable kWindowsNameUnit = BuildUnitTable();
 
+// A name read as the folded UTF-16 units WindowsNameLess compares, one at a time, so
+// that a comparison allocates nothing.
+class FoldedUnits {
+ public:
+  explicit FoldedUnits(std::string_view name) : name_(name) {}
+
+  bool AtEnd() const { return trail_ == 0 && pos_ >= name_.size(); }
+
+  char16_t Next() {
+    if (trail_ != 0) return std::exchange(trail_, u'\0');
+    const auto lead = static_cast<unsigned char>(name_[pos_]);
+    if (lead < 0x80) {
+      ++pos_;
+      return kWindowsNameUnit[lead];
+    }
+    char32_t codePoint;
+    if (!DecodeUtf8(name_, pos_, codePoint)) {
+      ++pos_;
+      return static_cast<char16_t>(0xDC00 + lead);
+    }
+    if (codePoint <= 0xFFFF) return kWindowsNameUnit[codePoint];
+    // Outside the BMP: a surrogate pair, which the fold leaves alone.
+    codePoint -= 0x10000;
+    trail_ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    return static_cast<char16_t>(0xD800 + (codePoint >> 10));
+  }
+
+ private:
+  std::string_view name_;
+  size_t pos_ = 0;
+  char16_t trail_ = 0;
+};
+
 }  // namespace
 
 std::string WindowsNameKey(std::string_view name) {
@@ -51,6 +85,17 @@ std::string WindowsNameKey(std::string_view name) {
     }
   }
   return key;
+}
+
+bool WindowsNameLess(std::string_view a, std::string_view b) {
+  FoldedUnits first(a), second(b);
+  while (!first.AtEnd() && !second.AtEnd()) {
+    const char16_t x = first.Next();
+    const char16_t y = second.Next();
+    if (x != y) return x < y;
+  }
+  if (first.AtEnd() != second.AtEnd()) return first.AtEnd();
+  return a < b;
 }
 
 }  // namespace tarvelo

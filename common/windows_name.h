@@ -16,4 +16,11 @@ namespace tarvelo {
 // on every machine: no locale is asked.
 std::string WindowsNameKey(std::string_view name);
 
+// The order in which NTFS keeps a folder's names: their UTF-16 units compared one by
+// one after the fold above, a name before the longer names it begins. Names that fold
+// equal, which only another file system can hold side by side, go by their bytes, so
+// the order is total and the same on every machine. Bytes that are not UTF-8 count as
+// the units U+DC80 to U+DCFF.
+bool WindowsNameLess(std::string_view a, std::string_view b);
+
 }  // namespace tarvelo

@@ -7,6 +7,7 @@
 #include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/windows_name.h"
+#include "scan/row_file_lookup.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {
@@ -17,6 +18,11 @@ namespace {
 bool LiesInAnyFolder(const std::string& path, const std::vector<SourceFile>& folders) {
   return std::any_of(folders.begin(), folders.end(),
                      [&path](const SourceFile& folder) { return IsInsideRoot(path, folder.fullPath); });
+}
+
+std::string WithBackslashes(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
 }
 
 }  // namespace
@@ -33,6 +39,7 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
   VerifyPlan plan;
   plan.checks.reserve(rows.size());
   std::unordered_set<std::string> named;
+  RowFileLookup lookup(root);
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& name = rows[i].FileName;
     RowCheck check = RowCheck::Digest;
@@ -47,7 +54,9 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
     plan.checks.push_back(check);
     if (check != RowCheck::Digest) continue;
     plan.rows.push_back(i);
-    plan.paths.push_back(RowFilePath(root, name));
+    std::string fileName = lookup.FindName(name);
+    if (fileName != WithBackslashes(name)) plan.caseMatches.push_back({name, fileName});
+    plan.paths.push_back(RowFilePath(root, fileName));
   }
   if (findExtra) {
     auto excluded = [&](const std::string& fullPath) {
@@ -64,6 +73,7 @@ VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& roo
 VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan& plan,
                            const std::vector<FileDigest>& digests) {
   VerifyReport report;
+  report.caseMatches = plan.caseMatches;
   size_t digested = 0;
   for (size_t row = 0; row < rows.size() && row < plan.checks.size(); ++row) {
     const std::string& name = rows[row].FileName;

@@ -25,10 +25,18 @@ struct VerifyDifference {
   std::string name;  // the row's FileName, or the relative name of an extra file
 };
 
+// A row whose file has another name in letter case, found as a Windows client finds
+// it (RowFileLookup).
+struct CaseMatch {
+  std::string rowName;   // the row's FileName
+  std::string fileName;  // the file's name under the root, '\'-separated
+};
+
 struct VerifyPlan {
   std::vector<RowCheck> checks;     // one per row of the list
   std::vector<size_t> rows;         // the rows to digest, in list order
   std::vector<std::string> paths;   // the file under the root for each of those rows
+  std::vector<CaseMatch> caseMatches;  // those rows found only by folding case, in list order
   std::vector<std::string> extras;  // names of files under the root that no row names
   std::vector<SourceFile> unreadableFolders;  // that the walk for extras could not list
 };
@@ -38,6 +46,8 @@ struct VerifyPlan {
 struct VerifyReport {
   // Rows in list order, then unreadable folders and extras, each in walk order.
   std::vector<VerifyDifference> differences;
+  // The plan's, whatever those rows' findings: the file each was compared with.
+  std::vector<CaseMatch> caseMatches;
   size_t matched = 0;
   size_t changed = 0;
   size_t missing = 0;
@@ -59,8 +69,9 @@ std::string RowFilePath(const std::string& root, const std::string& fileName);
 
 // A row whose name is not safe to join to the root (IsSafeListName) is never opened.
 // Otherwise rows the excludes leave out are not checked, and files and folders they
-// leave out are not reported as extra; of rows that name one file on a Windows client
-// (WindowsNameKey) the first is checked and the others are duplicates. The walk for
+// leave out are not reported as extra; of rows that name one file on a Windows client (WindowsNameKey) the first is
+// checked and the others are duplicates. A checked row's file is found as a Windows
+// client finds it, letter case folded (RowFileLookup), on every platform. The walk for
 // extras happens only when findExtra is set; it also leaves out what leaveOut is true for.
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
                       ExcludeRules& excludes, const SourcePathFilter& leaveOut = nullptr);

@@ -9,6 +9,7 @@
 #include "common/file_system.h"
 #include "common/run_shares.h"
 #include "common/text.h"
+#include "common/windows_name.h"
 
 namespace tarvelo {
 namespace {
@@ -123,6 +124,10 @@ class FolderWalk {
       visit.unlistable = true;
       return;
     }
+    // The same order on every platform and file system, FAT and network volumes
+    // included: the one an NTFS folder keeps its names in.
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return WindowsNameLess(a.name, b.name); });
     for (const DirectoryEntry& entry : entries) {
       std::string fullPath = base + entry.name;
       if (exclude_ && exclude_(fullPath)) continue;

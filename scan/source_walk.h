@@ -36,7 +36,8 @@ bool IsInsideRoot(std::string_view path, std::string_view root);
 std::string RelativeName(std::string_view fullPath, std::string_view root);
 
 // Every file of the sources, in walk order: each source in turn; a folder's own files
-// first, then each subfolder completely before the next. Regular files are taken, and
+// first, then each subfolder completely before the next, both in the order of
+// WindowsNameLess. Regular files are taken, and
 // so are links that lead nowhere (they become rows of unreadable files); special files
 // go to skipped, and folders that cannot be listed to unreadable, both in walk order. A
 // folder whose identity equals one of its ancestors' (a link leading back up) is not

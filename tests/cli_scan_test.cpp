@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -413,6 +414,44 @@ TEST_F(CliScanTest, ASourceOutsideTheRootIsRefused) {
   EXPECT_EQ(ErrBeforeSummary(run.err), "duplicate sub\\empty.txt\nduplicate sub\\deep\\big.bin\nduplicate a.txt\n");
   EXPECT_EQ(RunTool({"scan", pub, temp.Path("pub/sub"), temp.Path("pub/a.txt"), "--root", pub, "--allow-unsafe"}).status,
             cli::kExitOk);
+}
+
+// Each folder's files, then its folders, each in NTFS's order, on every platform and
+// file system: letter case folded to upper case (so '_' comes after the letters), letters
+// beyond ASCII folded too, ties by bytes. Paths typed with '/' are read as Windows
+// reads them. The list's names are GBK: Ф A7E6, Я A7C1, 中 D6D0.
+TEST(CliScanOrder, IsNtfsOrderOnEveryPlatformWhateverTheSeparatorsTyped) {
+  testing::TempFolder temp;
+  for (const char* name : {"pub/b.txt", "pub/_x", "pub/Z/y.txt", "pub/\xD0\xAF.txt", "pub/a/Q.txt", "pub/A.txt",
+                           "pub/\xE4\xB8\xAD.txt", "pub/a/p.txt", "pub/\xD1\x84.txt"}) {
+    temp.Write(name, "");
+  }
+  const std::string empty = "D41D8CD98F00B204E9800998ECF8427E";
+  const std::string expected =
+      XmlList(XmlRow("pub\\A.txt", empty, "0") + XmlRow("pub\\b.txt", empty, "0") + XmlRow("pub\\_x", empty, "0") +
+              XmlRow("pub\\\xA7\xE6.txt", empty, "0") + XmlRow("pub\\\xA7\xC1.txt", empty, "0") +
+              XmlRow("pub\\\xD6\xD0.txt", empty, "0") + XmlRow("pub\\a\\p.txt", empty, "0") +
+              XmlRow("pub\\a\\Q.txt", empty, "0") + XmlRow("pub\\Z\\y.txt", empty, "0"));
+  auto typed = [](std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  };
+  CliRun run = RunTool({"scan", typed(temp.Path("pub"))});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.out, expected);
+
+  temp.MakeFolder("out");
+  const std::string out = temp.Path("out/list.xml");
+  run = RunTool({"scan", typed(temp.Path("pub")), "--root", typed(temp.Path()), "-o", typed(out), "--jobs", "3"});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(ReadBytes(out), expected);
+
+  const std::string here = GetCurrentFolder();
+  SetCurrentFolder(temp.Path());
+  run = RunTool({"scan", "pub/a"});
+  SetCurrentFolder(here);
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.out, XmlList(XmlRow("a\\p.txt", empty, "0") + XmlRow("a\\Q.txt", empty, "0")));
 }
 
 // A relative source names itself: its path as given is already the name a client joins.

@@ -345,5 +345,43 @@ TEST_F(CliVerifyTest, NamesAreComparedAsAWindowsClientComparesThem) {
             "0 unreadable, 3 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
 }
 
+// A file renamed in letter case only (elf.h to ELF.H, or a folder) is the row's file
+// on a Windows client, so verify finds it there on every platform: the row is compared
+// as usual and a note names the file it was compared with. A row whose file is not
+// there in any letter case stays missing.
+TEST_F(CliVerifyTest, ARowFindsItsFileInOtherLetterCaseAsAWindowsClientDoes) {
+  const struct {
+    const char* file;
+    const char* content;
+    const char* row;
+    int status;
+    const char* out;
+  } cases[] = {
+      {"include/elf.h", "alpha", "include\\ELF.H", 0,
+       "case include\\ELF.H -> include\\elf.h\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+      {"include/ELF.H", "alpha", "include\\elf.h", 0,
+       "case include\\elf.h -> include\\ELF.H\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+      {"Include/Elf.h", "alpha", "INCLUDE/elf.H", 0,
+       "case INCLUDE/elf.H -> Include\\Elf.h\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+      {"bin/\xD1\x84.dll", "alpha", "BIN\\\xD0\xA4.DLL", 0,  // ф, Ф
+       "case BIN\\\xD0\xA4.DLL -> bin\\\xD1\x84.dll\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+      {"include/elf.h", "alpha!", "include\\ELF.H", 1,
+       "case include\\ELF.H -> include\\elf.h\nchanged include\\ELF.H\nsummary: 0 ok, 1 changed, 0 missing, 0 extra\n"},
+      {"include/elf.h", "alpha", "include/elf.h", 0, "summary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+      // ß has no simple upper case: SS is another name.
+      {"stra\xC3\x9F" "e.h", "alpha", "STRASSE.H", 1,
+       "missing STRASSE.H\nextra stra\xC3\x9F" "e.h\nsummary: 0 ok, 0 changed, 1 missing, 1 extra\n"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const std::string folder = "renamed" + std::to_string(++number);
+    temp.Write(folder + "/" + c.file, c.content);
+    const std::string rows = temp.Write(folder + ".json", JsonList({{c.row, kDigestA, "5"}}));
+    CliRun run = RunTool({"verify", rows, "--root", temp.Path(folder), "--extra"});
+    EXPECT_EQ(run.out, c.out) << c.row;
+    EXPECT_EQ(run.status, c.status) << c.row;
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo

@@ -56,5 +56,25 @@ TEST(CommandLine, UsageErrorsNameTheCommandAndTheOption) {
   EXPECT_TRUE(Parse({"--even", "ab"}).ok);
 }
 
+// Windows separates with '/' as with '\': every path the commands take, positionals and
+// path options, is read in its own form there, while other values keep their bytes.
+TEST(CommandLine, PathsAreTakenInTheSystemsOwnForm) {
+  std::vector<std::string> positionals;
+  std::optional<std::string> root;
+  std::string text;
+  const cli::CommandSyntax syntax{"test", "", {cli::PathOption("--root", root), cli::ValueOption("--text", text)}};
+  std::ostringstream err;
+  ASSERT_TRUE(cli::ParseCommandLine({"C:/rel/app", "--root", "C:/rel", "--text", "[MD5]/[SIZE]", "out/x.xml", "-"},
+                                    syntax, positionals, err));
+#ifdef _WIN32
+  EXPECT_EQ(positionals, (std::vector<std::string>{"C:\\rel\\app", "out\\x.xml", "-"}));
+  EXPECT_EQ(root, "C:\\rel");
+#else
+  EXPECT_EQ(positionals, (std::vector<std::string>{"C:/rel/app", "out/x.xml", "-"}));
+  EXPECT_EQ(root, "C:/rel");
+#endif
+  EXPECT_EQ(text, "[MD5]/[SIZE]");
+}
+
 }  // namespace
 }  // namespace tarvelo

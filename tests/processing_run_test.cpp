@@ -195,6 +195,20 @@ TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
   EXPECT_EQ(port.statusText, "处理完成，列表共有0条数据。");
 }
 
+// The tool lists a tree in the order the CLI does on every platform: each folder's
+// files, then its folders, in NTFS's order ('_' after the letters, case folded).
+TEST_F(ProcessingRunTest, OrdersRowsAsAnNtfsFolderListsNames) {
+  for (const char* name : {"pub/C.txt", "pub/_x", "pub/Z/y.txt", "pub/sub/B.txt", "pub/\xD0\xAF.txt",
+                           "pub/\xD1\x84.txt"}) {
+    temp.Write(name, "");
+  }
+  ProcessSources(state, port, {temp.Path("pub")}, root);
+  EXPECT_EQ(FileNames(state), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\C.txt", "pub\\_x",
+                                                        "pub\\\xD1\x84.txt", "pub\\\xD0\xAF.txt",
+                                                        "pub\\sub\\B.txt", "pub\\sub\\c.txt",
+                                                        "pub\\Z\\y.txt"}));
+}
+
 TEST_F(ProcessingRunTest, ListsHiddenFiles) {
   temp.Write("pub/sub/.hidden", "abc");
   ProcessSources(state, port, {temp.Path("pub/sub")}, root);

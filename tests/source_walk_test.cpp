@@ -79,18 +79,35 @@ class SourceWalkTest : public ::testing::Test {
 
 TEST_F(SourceWalkTest, TakesAFoldersFilesFirstThenEachSubfolderCompletely) {
   std::vector<std::string> names = Names(CollectSourceFiles({temp.Path("pub")}, root));
-#ifdef _WIN32
-  // Windows keeps the file system's own order inside a folder; the shape must hold.
-  ASSERT_EQ(names.size(), 7u);
-  auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
-  EXPECT_LT(std::max({at("pub\\a.txt"), at("pub\\b.txt"), at("pub\\zz.txt")}), 3);
-  EXPECT_LT(std::max(at("pub\\sub\\c.txt"), at("pub\\sub\\zz.txt")), at("pub\\sub\\deep\\d.txt"));
-  EXPECT_EQ(std::min(at("pub\\sub\\c.txt"), at("pub\\sub\\zz.txt")) + 2, at("pub\\sub\\deep\\d.txt"));
-  EXPECT_LT(at("pub\\zz\\e.txt"), 7);
-#else
   EXPECT_EQ(names, (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\zz.txt", "pub\\sub\\c.txt",
                                              "pub\\sub\\zz.txt", "pub\\sub\\deep\\d.txt", "pub\\zz\\e.txt"}));
-#endif
+}
+
+// Whatever order the file system lists them in (Windows' own on NTFS, creation order on
+// FAT, any on a network volume or Linux): an NTFS folder's order, the same everywhere.
+TEST(SourceWalk, OrdersEachFoldersNamesAsNtfsKeepsThem) {
+  TempFolder temp;
+  const std::vector<std::string> files = {
+      "b.txt",
+      "\xC3\x97.txt",          // ×, U+00D7
+      "\xEF\xBC\x88" "1.txt",  // full-width (, U+FF08
+      "_x",
+      "\xC3\xA9.txt",          // é, upper case U+00C9
+      "J.txt",
+      "\xF0\x9F\x98\x80.txt",  // U+1F600, the units D83D DE00
+      "[1].txt",
+      "\xC4\xB1.txt",          // dotless ı, upper case I
+      "A.txt",
+  };
+  for (const std::string& name : files) temp.Write("pub/" + name, "");
+  temp.Write("pub/Z/y.txt", "");
+  temp.Write("pub/a/x.txt", "");
+  const std::string root = GetParentFolder(temp.Path("pub"), kPathSeparator);
+  EXPECT_EQ(Names(CollectSourceFiles({temp.Path("pub")}, root)),
+            (std::vector<std::string>{"pub\\A.txt", "pub\\b.txt", "pub\\\xC4\xB1.txt", "pub\\J.txt",
+                                      "pub\\[1].txt", "pub\\_x", "pub\\\xC3\xA9.txt", "pub\\\xC3\x97.txt",
+                                      "pub\\\xF0\x9F\x98\x80.txt", "pub\\\xEF\xBC\x88" "1.txt",
+                                      "pub\\a\\x.txt", "pub\\Z\\y.txt"}));
 }
 
 // A source that does not exist gives nothing, and is no folder that could not be listed.
@@ -152,11 +169,7 @@ TEST(SourceWalk, EveryThreadCountGivesTheSameWalkOrder) {
     std::vector<std::string> want = expected;
     for (int file = 0; file < 3; ++file) want.push_back(Native("pub/t5/s3/" + std::to_string(file) + ".bin"));
     want.push_back(Native("pub/t5/s3/deep/last.txt"));
-#ifdef _WIN32
-    // Windows keeps the file system's own order inside a folder.
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-#else
+#ifndef _WIN32
     EXPECT_EQ(skipped, (std::vector<std::string>{"pub\\t1\\s0\\pipe", "pub\\t4\\pipe"})) << "jobs " << jobs;
 #endif
     EXPECT_EQ(got, want) << "jobs " << jobs;

@@ -73,5 +73,34 @@ TEST(WindowsNameKey, FoldsEveryCharacterOfTheBmpOnceIntoOne) {
   }
 }
 
+// Each pair in NTFS's order; most of them in the other order by bytes.
+TEST(WindowsNameLess, OrdersNamesAsNtfsKeepsThemInAFolder) {
+  const struct {
+    const char* first;
+    const char* second;
+  } pairs[] = {
+      {"a", "B"},                                  // case folded
+      {"Z", "_"},                                  // '_' after the upper-case letters
+      {"b.txt", "_x"},                             // ... also after the lower-case ones
+      {"[", "\\"},                                 // punctuation keeps its place
+      {"ab", "ABC"},                               // a name before the longer names it begins
+      {"A", "a"},                                  // folded equal: by bytes
+      {"A.TXT", "a.txt"},
+      {"\xD1\x84", "\xD0\xAF"},                    // ф (Ф U+0424), Я U+042F
+      {"\xC3\xA9", "\xC3\x97"},                    // é (É U+00C9), × U+00D7
+      {"\xC4\xB1", "J"},                           // dotless ı (I)
+      {"\xF0\x9F\x98\x80", "\xEF\xBC\x88"},        // U+1F600 (D83D DE00), full-width ( U+FF08
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81"},    // the trail units decide
+      {"\xF0\x9F\x98\x80", "\xFF"},                // a byte that is not UTF-8 is U+DCFF
+      {"\xFF", "\xEF\xBC\x88"},
+      {"\xC4\x80", "\xC3\xBF"},                    // Ā U+0100, ÿ (Ÿ U+0178)
+  };
+  for (const auto& pair : pairs) {
+    EXPECT_TRUE(WindowsNameLess(pair.first, pair.second)) << pair.first << " | " << pair.second;
+    EXPECT_FALSE(WindowsNameLess(pair.second, pair.first)) << pair.first << " | " << pair.second;
+  }
+  for (const char* name : {"", "a", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF"}) EXPECT_FALSE(WindowsNameLess(name, name));
+}
+
 }  // namespace
 }  // namespace tarvelo
