@@ -38,9 +38,14 @@ std::vector<std::string> Keys(const Json& object) {
 
 // The document as a script reads it: the findings, each with exactly a kind and a name,
 // and a summary with exactly the documented fields, every one a number.
-Json ParseReport(const std::string& text, const std::vector<std::string>& fields) {
+const std::vector<std::string> kMembers = {"findings", "summary"};
+// verify's notes of rows found only with their letter case folded stand between them.
+const std::vector<std::string> kVerifyMembers = {"findings", "case", "summary"};
+
+Json ParseReport(const std::string& text, const std::vector<std::string>& fields,
+                 const std::vector<std::string>& members = kMembers) {
   Json document = Json::parse(text);
-  EXPECT_EQ(Keys(document), (std::vector<std::string>{"findings", "summary"}));
+  EXPECT_EQ(Keys(document), members);
   EXPECT_TRUE(document["findings"].is_array());
   for (const auto& finding : document["findings"]) {
     EXPECT_EQ(Keys(finding), (std::vector<std::string>{"kind", "name"})) << finding;
@@ -117,9 +122,12 @@ TEST_F(CliJsonTest, VerifyListsEachFindingAndEveryCount) {
   ASSERT_EQ(RunTool({"scan", pub, "--root", pub, "-o", list}).status, cli::kExitOk);
   temp.Write("pub/a.txt", "ABC");
   std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/sub/b.txt")));
+  std::filesystem::rename(testing::PathFromUtf8(temp.Path("pub/notes.tmp")),
+                          testing::PathFromUtf8(temp.Path("pub/NOTES.TMP")));
   CliRun run = RunTool({"verify", list, "--root", pub, "--json", "--exclude", "cache\\*"});
   EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
-  Json document = ParseReport(run.out, kVerifyFields);
+  Json document = ParseReport(run.out, kVerifyFields, kVerifyMembers);
+  EXPECT_EQ(document["case"], Json::parse(R"([{"row": "notes.tmp", "file": "NOTES.TMP"}])"));
   EXPECT_EQ(document["findings"], Json::array({Finding("changed", "a.txt"),
                                                                   Finding("missing", "sub\\b.txt")}));
   EXPECT_EQ(document["summary"], Json::parse(R"({"rows": 4, "ok": 1, "changed": 1, "missing": 1,
@@ -151,12 +159,13 @@ TEST_F(CliJsonTest, CheckListsEachFindingAndEveryCount) {
 // Another JSON reader than the one that wrote them, as a pipeline's script would use:
 // Python's json module reads each document, and finds the documented fields.
 TEST_F(CliJsonTest, PythonReadsEveryDocument) {
-  // Arguments: pairs of a document and its summary's fields, joined by commas.
+  // Arguments: triples of a document, its members and its summary's fields, each list
+  // joined by commas.
   const std::string script = temp.Write("read.py", R"(import json, sys
-for path, fields in zip(sys.argv[1::2], sys.argv[2::2]):
+for path, members, fields in zip(sys.argv[1::3], sys.argv[2::3], sys.argv[3::3]):
     with open(path, encoding="utf-8") as f:
         d = json.load(f)
-    assert list(d) == ["findings", "summary"], (path, list(d))
+    assert list(d) == members.split(","), (path, list(d))
     for x in d["findings"]:
         assert sorted(x) == ["kind", "name"] and all(isinstance(v, str) for v in x.values()), (path, x)
     assert list(d["summary"]) == fields.split(","), (path, list(d["summary"]))
@@ -166,16 +175,22 @@ for path, fields in zip(sys.argv[1::2], sys.argv[2::2]):
   temp.Write("pub/a.txt", "ABC");
   const struct {
     std::vector<std::string> args;
+    const std::vector<std::string>& members;
     const std::vector<std::string>& fields;
   } cases[] = {
-      {{"scan", pub, "-o", temp.Path("again.json"), "--json"}, kScanFields},
-      {{"verify", list, "--root", pub, "--json", "--extra"}, kVerifyFields},
-      {{"check", list, "--json"}, kCheckFields},
+      {{"scan", pub, "-o", temp.Path("again.json"), "--json"}, kMembers, kScanFields},
+      {{"verify", list, "--root", pub, "--json", "--extra"}, kVerifyMembers, kVerifyFields},
+      {{"check", list, "--json"}, kMembers, kCheckFields},
+  };
+  auto joined = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
   };
   std::string command = "python3 '" + script + "'";
   for (const auto& c : cases) {
-    command += " '" + temp.Write(c.args[0] + ".json", RunTool(c.args).out) + "' ";
-    for (const std::string& field : c.fields) command += field + (&field == &c.fields.back() ? "" : ",");
+    command += " '" + temp.Write(c.args[0] + ".json", RunTool(c.args).out) + "' " + joined(c.members) + " " +
+               joined(c.fields);
   }
   const int status = std::system((command + " 2>&1").c_str());
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "python3 is not installed";

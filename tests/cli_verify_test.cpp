@@ -350,27 +350,32 @@ TEST_F(CliVerifyTest, NamesAreComparedAsAWindowsClientComparesThem) {
 // as usual and a note names the file it was compared with. A row whose file is not
 // there in any letter case stays missing.
 TEST_F(CliVerifyTest, ARowFindsItsFileInOtherLetterCaseAsAWindowsClientDoes) {
+  auto Summary = [](int ok, int changed, int missing, int extra) {
+    return "summary: " + std::to_string(ok) + " ok, " + std::to_string(changed) + " changed, " +
+           std::to_string(missing) + " missing, 0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, " +
+           std::to_string(extra) + " extra, 0 unreadable folders\n";
+  };
   const struct {
     const char* file;
     const char* content;
     const char* row;
     int status;
-    const char* out;
+    std::string out;
   } cases[] = {
       {"include/elf.h", "alpha", "include\\ELF.H", 0,
-       "case include\\ELF.H -> include\\elf.h\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+       "case include\\ELF.H -> include\\elf.h\n" + Summary(1, 0, 0, 0)},
       {"include/ELF.H", "alpha", "include\\elf.h", 0,
-       "case include\\elf.h -> include\\ELF.H\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+       "case include\\elf.h -> include\\ELF.H\n" + Summary(1, 0, 0, 0)},
       {"Include/Elf.h", "alpha", "INCLUDE/elf.H", 0,
-       "case INCLUDE/elf.H -> Include\\Elf.h\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+       "case INCLUDE/elf.H -> Include\\Elf.h\n" + Summary(1, 0, 0, 0)},
       {"bin/\xD1\x84.dll", "alpha", "BIN\\\xD0\xA4.DLL", 0,  // ф, Ф
-       "case BIN\\\xD0\xA4.DLL -> bin\\\xD1\x84.dll\nsummary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+       "case BIN\\\xD0\xA4.DLL -> bin\\\xD1\x84.dll\n" + Summary(1, 0, 0, 0)},
       {"include/elf.h", "alpha!", "include\\ELF.H", 1,
-       "case include\\ELF.H -> include\\elf.h\nchanged include\\ELF.H\nsummary: 0 ok, 1 changed, 0 missing, 0 extra\n"},
-      {"include/elf.h", "alpha", "include/elf.h", 0, "summary: 1 ok, 0 changed, 0 missing, 0 extra\n"},
+       "case include\\ELF.H -> include\\elf.h\nchanged include\\ELF.H\n" + Summary(0, 1, 0, 0)},
+      {"include/elf.h", "alpha", "include/elf.h", 0, Summary(1, 0, 0, 0)},
       // ß has no simple upper case: SS is another name.
       {"stra\xC3\x9F" "e.h", "alpha", "STRASSE.H", 1,
-       "missing STRASSE.H\nextra stra\xC3\x9F" "e.h\nsummary: 0 ok, 0 changed, 1 missing, 1 extra\n"},
+       "missing STRASSE.H\nextra stra\xC3\x9F" "e.h\n" + Summary(0, 0, 1, 1)},
   };
   int number = 0;
   for (const auto& c : cases) {
