@@ -1,5 +1,8 @@
 # Runs the configure step of small projects that use cmake/TestTimeouts.cmake and checks
-# which ones it refuses. Usage: cmake -DMODULE=<cmake/TestTimeouts.cmake> -DWORK=<folder> -P this
+# which ones it refuses. Usage: cmake -DMODULE=<cmake/TestTimeouts.cmake> -DWORK=<folder>
+#   -DGENERATOR=<the build's generator> -DMAKE_PROGRAM=<its program> -P this
+# The build's own generator: the default one needs make, which a machine that builds
+# with Ninja may not have.
 set(cases
     "all timed|0|-"
     "zero timeout|1|entries without a TIMEOUT in .*/zero timeout: second"
@@ -39,7 +42,8 @@ tarvelo_require_test_timeout_checks()
 add_test(NAME third COMMAND true)
 set_tests_properties(third PROPERTIES TIMEOUT 5)
 ")
-  execute_process(COMMAND ${CMAKE_COMMAND} -S "${source}" -B "${source}/build"
+  execute_process(COMMAND ${CMAKE_COMMAND} -G "${GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}"
+                          -S "${source}" -B "${source}/build"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(refused AND status EQUAL 0)
     message(FATAL_ERROR "${name}: the configure step passed; it should have failed")
