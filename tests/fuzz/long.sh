@@ -8,6 +8,7 @@
 #   FUZZ_TARGETS   space-separated subset (default: the readers tests/fuzz/CMakeLists.txt names)
 #   FUZZ_JOBS      processes per target (default: every core)
 #   FUZZ_BUILD_DIR build folder (default build/fuzz)
+#   FUZZ_NICE      niceness of the fuzzers (default 10; 19 leaves the cores to other work)
 # Findings go on: each lands in <build>/fuzz-long/<target>/findings/ and the script
 # exits 1 at the end. The figures per target (executions, coverage, corpus, findings) are
 # printed and kept in <build>/fuzz-long/summary.txt.
@@ -21,6 +22,7 @@ fi
 seconds="$(awk -v hours="$1" 'BEGIN { printf "%d", hours * 3600 }')"
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
+niceness="${FUZZ_NICE:-10}"
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$jobs"
@@ -34,7 +36,8 @@ limits=(-timeout=10 -rss_limit_mb=2048 -max_len=8192)
 out="$build/fuzz-long"
 mkdir -p "$out"
 summary="$out/summary.txt"
-printf '%-22s %12s %7s %7s %8s %9s %9s  %s\n' target executions cov ft seconds "corpus" "kept" findings | tee "$summary"
+printf '%-22s %12s %7s %7s %8s %8s %9s %9s  %s\n' target executions cov ft seconds cpu-s "corpus" "kept" findings |
+  tee "$summary"
 
 found=()
 for target in $targets; do
@@ -45,10 +48,13 @@ for target in $targets; do
   mkdir -p "$work/corpus" "$work/findings" "$kept"
   printf '\n==> fuzz %s for %ss on %s processes\n' "$target" "$seconds" "$jobs" >&2
 
-  # Crashes, hangs and memory blow-ups are saved and the run goes on.
-  nice -n 10 "$program" "$work/corpus" "$kept" -fork="$jobs" -max_total_time="$seconds" "${limits[@]}" \
-    -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -artifact_prefix="$work/findings/" \
-    >"$work/fuzz.log" 2>&1 || true
+  # Crashes, hangs and memory blow-ups are saved and the run goes on. The processor
+  # time (user + system, every fork) is what the run cost, whatever else shared the cores.
+  TIMEFORMAT='%U %S'
+  { time nice -n "$niceness" "$program" "$work/corpus" "$kept" -fork="$jobs" -max_total_time="$seconds" \
+    "${limits[@]}" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -artifact_prefix="$work/findings/" \
+    >"$work/fuzz.log" 2>&1 || true; } 2>"$work/cpu.txt"
+  cpu="$(awk '{ printf "%d", $1 + $2 }' "$work/cpu.txt")"
   # Fork mode's progress lines: "#EXECUTIONS: cov: N ft: N corp: N exec/s: N ... time: Ns".
   last="$(grep -E '^#[0-9]+: cov: ' "$work/fuzz.log" | tail -n 1 || true)"
   executions="$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")"
@@ -62,7 +68,7 @@ for target in $targets; do
   merged="$work/merged"
   mkdir -p "$merged"
   find "$kept" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
-  nice -n 10 "$program" -merge=1 -use_counters=0 "${limits[@]}" "$merged" "$kept" "$work/corpus" \
+  nice -n "$niceness" "$program" -merge=1 -use_counters=0 "${limits[@]}" "$merged" "$kept" "$work/corpus" \
     >"$work/merge.log" 2>&1
   rm -rf "$kept"
   mv "$merged" "$kept"
@@ -72,7 +78,8 @@ for target in $targets; do
     [[ -e "$finding" ]] && findings+=("$(basename "$finding")")
   done
   ((${#findings[@]})) && found+=("$target")
-  printf '%-22s %12s %7s %7s %8s %9s %9s  %s\n' "$target" "${executions:-?}" "${cov:-?}" "${ft:-?}" "${elapsed:-?}" \
+  printf '%-22s %12s %7s %7s %8s %8s %9s %9s  %s\n' "$target" "${executions:-?}" "${cov:-?}" "${ft:-?}" \
+    "${elapsed:-?}" "$cpu" \
     "$(find "$work/corpus" -type f | wc -l)" "$(find "$kept" -type f | wc -l)" "${findings[*]:-none}" | tee -a "$summary"
 done
 
