@@ -62,7 +62,8 @@ void BM_ParseList(benchmark::State& state) {
   const std::string text = Formatted(xml);
   for (auto _ : state) {
     std::vector<FileEntry> rows;
-    bool ok = xml ? tarvelo::ParseXmlList(text, rows) : tarvelo::ParseJsonList(text, rows);
+    bool ok = (xml ? tarvelo::ParseXmlList(text, rows) : tarvelo::ParseJsonList(text, rows)) ==
+              tarvelo::ListParse::UpdateList;
     if (!ok || rows.size() != kRows) state.SkipWithError("the list did not read back");
     benchmark::DoNotOptimize(rows);
   }

@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/terminal_text.h"
 #include "listfile/list_check.h"
@@ -14,11 +15,11 @@ int RunCheckCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> files;
   if (!ParseCommandLine(args, CommandSyntax{"check", "", {}}, files, context.err)) return kCheckError;
   if (files.size() != 1) {
-    context.err << "Usage: tarvelo-cli check LIST\n";
+    context.err << kCheckUsage;
     return kCheckError;
   }
   EntryList entries;
-  if (!ReadListFile(files[0], entries, context.err)) return kCheckError;
+  if (!ReadListFile(files[0], entries, "check", context)) return kCheckError;
   std::vector<ListFinding> findings = CheckListRows(entries.Rows());
   for (const ListFinding& finding : findings) {
     context.out << ListProblemWord(finding.problem) << ' ' << ShownText(finding.name) << '\n';

@@ -3,7 +3,9 @@
 #include <unordered_set>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/console_port.h"
 #include "cli/list_io.h"
 #include "cli/own_files.h"
@@ -14,26 +16,21 @@
 #include "common/windows_name.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
-#include "listfile/text_export_lines.h"
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kScanUsage[] =
-    "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
-    "                        [--exclude PATTERN]... [--quiet] [--allow-unreadable]\n"
-    "                        [--allow-unsafe] [--cache FILE] [--no-cache]\n";
 
 struct ScanOptions {
   std::vector<std::string> sources;
   std::optional<std::string> root;
   std::optional<std::string> out;
-  std::string templateText{kDefaultExportTemplate};
+  ListOutput output;  // out, or standard output, with --format and --template
   int jobs = DefaultDigestJobs();
   std::vector<std::string> excludes;
   bool quiet = false;
   bool allowUnreadable = false;
   bool allowUnsafe = false;
+  bool failEmpty = false;
   CacheOptions cache;
 };
 
@@ -41,17 +38,19 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
   const CommandSyntax syntax{"scan",
                              kScanUsage,
                              {ValueOption("--root", options.root), ValueOption("-o", options.out),
-                              ValueOption("--template", options.templateText), JobsOption(options.jobs),
+                              FormatOption(options.output), TemplateOption(options.output), JobsOption(options.jobs),
                               RepeatedOption("--exclude", options.excludes), FlagOption("--quiet", options.quiet),
                               FlagOption("--allow-unreadable", options.allowUnreadable),
                               FlagOption("--allow-unsafe", options.allowUnsafe),
-                              CacheFileOption(options.cache),
+                              FlagOption("--fail-empty", options.failEmpty), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {
     err << kScanUsage;
     return false;
   }
+  options.output.path = options.out.value_or(std::string(kStandardStream));
+  if (options.out == kStandardStream) options.out.reset();  // no file of its own to leave out
   return true;
 }
 
@@ -104,12 +103,13 @@ bool ReportNamesWindowsRefuses(const EntryList& entries, std::ostream& err) {
 int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   ScanOptions options;
   if (!ParseScanArguments(args, options, context.err)) return kExitUsage;
-  // Refuse an unknown output type before any work is done.
-  if (options.out && !CheckOutputFormat(*options.out, context.err)) return kExitFailure;
+  // Refuse a wrong or unwritable output before any work is done.
+  if (!CheckListOutput(options.output, "scan", context.err)) return kExitUsage;
   if (options.out && options.cache.file && SameFile(*options.out, *options.cache.file)) {
     context.err << "tarvelo-cli scan: the list and the cache must be two files\n";
     return kExitUsage;
   }
+  if (!ProbeListOutput(options.output, "scan", context.err)) return kExitUsage;
 
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
@@ -118,10 +118,12 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   const std::string root = options.root ? *options.root : sources.rootText;
 
   std::vector<std::string> paths;
+  bool anyMissing = false;
   for (const SourceRow& row : sources.rows) {
     if (!PathExists(row.path)) {
-      context.err << "tarvelo-cli scan: no such file or folder: " << row.path << '\n';
-      continue;  // it lists nothing, wherever it would be
+      ReportProblem(context.err, "scan", OpenProblem(row.path));
+      anyMissing = true;
+      continue;
     }
     if (!SourceLiesUnderRoot(row.path, root, options.root.has_value())) {
       context.err << "tarvelo-cli scan: " << row.path << " is not inside the root " << (root.empty() ? "''" : root)
@@ -131,6 +133,8 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
     }
     paths.push_back(row.path);
   }
+  // A mistyped source would give a list without its files, which looks like success.
+  if (anyMissing) return kExitUsage;
   auto skipped = [&context](const SourceFile& file) {
     context.err << "skipped " << file.relativeName << " (not a regular file)\n";
   };
@@ -168,17 +172,11 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   const int written = (anyUnreadable && !options.allowUnreadable) || (anyRefusedName && !options.allowUnsafe)
                           ? kExitFailure
                           : kExitOk;
-
-  if (options.out) {
-    return WriteListFile(*options.out, entries, options.templateText, context.err) ? written : kExitFailure;
+  if (entries.RowCount() == 0) {
+    ReportProblem(context.err, "scan", "no files listed");
+    if (options.failEmpty) return kExitFailure;
   }
-  std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
-  if (!xml) {
-    context.err << kListSaveFailed << '\n';
-    return kExitFailure;
-  }
-  context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));
-  return written;
+  return WriteListOutput(options.output, entries, "scan", context) ? written : kExitFailure;
 }
 
 }  // namespace tarvelo::cli

@@ -4,7 +4,9 @@
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/password_input.h"
+#include "cli/version_text.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
@@ -12,8 +14,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kSignUsage[] = "Usage: tarvelo-cli sign LIST --key KEYFILE\n";
 
 struct SignOptions {
   std::vector<std::string> lists;
@@ -84,6 +84,8 @@ std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key
 }
 
 }  // namespace
+
+bool SigningBuiltIn() { return true; }
 
 int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
   SignOptions options;

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/own_files.h"
 #include "cli/terminal_text.h"
@@ -13,10 +15,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kVerifyUsage[] =
-    "Usage: tarvelo-cli verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]... [--quiet]\n"
-    "                          [--cache FILE] [--no-cache]\n";
 
 // Differences are exit status 1, so a usage error or an unreadable list has 2 here.
 constexpr int kVerifyError = 2;
@@ -44,6 +42,10 @@ bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& o
     return false;
   }
   return true;
+}
+
+std::string RootProblem(const std::string& root) {
+  return PathExists(root) ? "the root " + root + " is not a folder" : OpenProblem(root);
 }
 
 const char* FindingWord(VerifyFinding finding) {
@@ -80,15 +82,17 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   VerifyOptions options;
   if (!ParseVerifyArguments(args, options, context.err)) return kVerifyError;
   if (!IsDirectory(*options.root)) {
-    context.err << "tarvelo-cli verify: no such folder: " << *options.root << '\n';
+    ReportProblem(context.err, "verify", RootProblem(*options.root));
     return kVerifyError;
   }
   EntryList entries;
-  if (!ReadListFile(options.lists[0], entries, context.err)) return kVerifyError;
+  if (!ReadListFile(options.lists[0], entries, "verify", context)) return kVerifyError;
+  std::optional<std::string> listFile;
+  if (options.lists[0] != kStandardStream) listFile = options.lists[0];
 
   // The list and the cache are never part of the folder, also when they lie inside it.
   VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, options.excludes,
-                               MatchesOwnFiles({options.lists[0], options.cache.file}));
+                               MatchesOwnFiles({listFile, options.cache.file}));
   std::vector<FileDigest> digests =
       DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);

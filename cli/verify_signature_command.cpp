@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
@@ -10,8 +11,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kVerifySignatureUsage[] = "Usage: tarvelo-cli verify-signature LIST --pub KEYFILE.pub\n";
 
 // A bad signature is exit status 1, so unreadable input has 2.
 constexpr int kUnreadable = 2;

@@ -73,7 +73,7 @@ TEST(JsonListTest, GeneratedNamesRoundTrip) {
     std::optional<std::string> bytes = FormatJsonList(entries);
     ASSERT_TRUE(bytes);
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseJsonList(*bytes, rows)) << *bytes;
+    ASSERT_EQ(ParseJsonList(*bytes, rows), ListParse::UpdateList) << *bytes;
     ASSERT_EQ(rows.size(), entries.Rows().size());
     EntryList reread;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -108,7 +108,7 @@ TEST(JsonListTest, ReaderTolerance) {
   };
   for (const Case& c : cases) {
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseJsonList(c.bytes, rows)) << c.label;
+    ASSERT_NE(ParseJsonList(c.bytes, rows), ListParse::Damaged) << c.label;
     ASSERT_EQ(rows.size(), c.rows.size()) << c.label;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].FileName, c.rows[i].first) << c.label;
@@ -129,7 +129,7 @@ TEST(JsonListTest, ReaderRejectsBrokenFiles) {
   };
   for (const auto& [label, bytes] : cases) {
     std::vector<FileEntry> rows{{"old", "", 1, ""}};
-    EXPECT_FALSE(ParseJsonList(bytes, rows)) << label;
+    EXPECT_EQ(ParseJsonList(bytes, rows), ListParse::Damaged) << label;
     EXPECT_TRUE(rows.empty()) << label;
   }
 }
@@ -177,7 +177,7 @@ TEST_F(JsonListCommandTest, RowsDeletedDuringTheWriteStillGiveValidJson) {
   std::string path = folder.Path("list.json");
   WriteJsonList(state, ui, path);
   std::vector<FileEntry> rows;
-  ASSERT_TRUE(ParseJsonList(testing::ReadBytes(path), rows));
+  ASSERT_EQ(ParseJsonList(testing::ReadBytes(path), rows), ListParse::UpdateList);
   EXPECT_EQ(rows.size(), 2u);
   EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
 }

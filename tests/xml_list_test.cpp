@@ -70,7 +70,7 @@ TEST(XmlListTest, GeneratedNamesRoundTrip) {
     std::optional<std::string> bytes = FormatXmlList(entries);
     ASSERT_TRUE(bytes);
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseXmlList(*bytes, rows)) << *bytes;
+    ASSERT_EQ(ParseXmlList(*bytes, rows), ListParse::UpdateList) << *bytes;
     ASSERT_EQ(rows.size(), entries.Rows().size());
     EntryList reread;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -85,7 +85,7 @@ TEST(XmlListTest, GeneratedNamesRoundTrip) {
 
 TEST(XmlListTest, ReadsTheExampleWithSizeTexts) {
   std::vector<FileEntry> rows;
-  ASSERT_TRUE(ParseXmlList(kTwoRowXml, rows));
+  ASSERT_EQ(ParseXmlList(kTwoRowXml, rows), ListParse::UpdateList);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].FileName, "bin\\app.exe");
   EXPECT_EQ(rows[0].SizeText, "1.50 KB");
@@ -127,7 +127,7 @@ TEST(XmlListTest, ReaderTolerance) {
   };
   for (const Case& c : cases) {
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseXmlList(c.bytes, rows)) << c.label;
+    ASSERT_NE(ParseXmlList(c.bytes, rows), ListParse::Damaged) << c.label;
     ASSERT_EQ(rows.size(), 1u) << c.label;
     EXPECT_EQ(rows[0].FileName, c.fileName) << c.label;
     EXPECT_EQ(rows[0].MD5, c.md5) << c.label;
@@ -158,7 +158,7 @@ TEST(XmlListTest, ReaderRejectsBrokenDocuments) {
   };
   for (const auto& [label, bytes] : cases) {
     std::vector<FileEntry> rows{{"old", "", 1, ""}};
-    EXPECT_FALSE(ParseXmlList(bytes, rows)) << label;
+    EXPECT_EQ(ParseXmlList(bytes, rows), ListParse::Damaged) << label;
     EXPECT_TRUE(rows.empty()) << label;
   }
 }
@@ -171,9 +171,9 @@ TEST(XmlListTest, DeepNestingCostsNoStack) {
     close += "</e>";
   }
   std::vector<FileEntry> rows;
-  EXPECT_TRUE(ParseXmlList(open + close, rows));
+  EXPECT_EQ(ParseXmlList(open + close, rows), ListParse::OtherDocument);
   EXPECT_EQ(rows.size(), 1u);  // only the root's child is a row
-  EXPECT_FALSE(ParseXmlList(open, rows));
+  EXPECT_EQ(ParseXmlList(open, rows), ListParse::Damaged);
   EXPECT_TRUE(rows.empty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(XmlListCommandTest, RowsDeletedDuringTheWriteAreSkipped) {
   std::string path = folder.Path("list.xml");
   WriteXmlList(state, ui, path);
   std::vector<FileEntry> rows;
-  ASSERT_TRUE(ParseXmlList(testing::ReadBytes(path), rows));
+  ASSERT_EQ(ParseXmlList(testing::ReadBytes(path), rows), ListParse::UpdateList);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].FileName, "bin\\app.exe");
 }
