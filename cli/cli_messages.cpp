@@ -30,7 +30,7 @@ constexpr Wording kWordings[] = {
     {ListReadFailure::UnknownFormat, {}, "", " is not a list", "a list's name ends in .xml or .json"},
     {ListReadFailure::FormatNotRead, ListFormat::Csv, "cannot read ", "", "a CSV list is written, never read"},
     {ListReadFailure::FormatNotRead, ListFormat::Text, "cannot read ", "", "a text export is written, never read"},
-    {ListReadFailure::Empty, {}, "", " is not a list", "the file is empty"},
+    {ListReadFailure::Empty, {}, "", " is not a list", "it is empty"},
     {ListReadFailure::Damaged, ListFormat::Xml, "", " is not a list", "not well-formed XML, or not in GBK"},
     {ListReadFailure::Damaged, ListFormat::Json, "", " is not a list", "not valid JSON, or not in UTF-8"},
     {ListReadFailure::NotAList, ListFormat::Xml, "", " is not a list", "its root element is not UpdateList"},

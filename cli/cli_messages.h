@@ -11,8 +11,9 @@
 
 namespace tarvelo::cli {
 
-// How the messages name standard input, which "-" stands for.
+// How the messages name the standard streams, which "-" stands for.
 inline constexpr std::string_view kStandardInputName = "standard input";
+inline constexpr std::string_view kStandardOutputName = "standard output";
 
 // E.g. "cannot open a.xml: No such file or directory", "a.json is not a list: it has no
 // \"data\" array of rows".

@@ -48,7 +48,10 @@ bool CheckListOutput(const ListOutput& output, std::string_view command, std::os
     return false;
   }
   if (output.templateText && rule->format != ListFormat::Text) {
-    ReportProblem(err, command, "--template shapes a text export; " + output.path + " is not a .txt file");
+    ReportProblem(err, command,
+                  IsStandardStream(output.path)
+                      ? std::string("--template shapes a text export; standard output gets one with --format txt")
+                      : "--template shapes a text export; " + output.path + " is not a .txt file");
     return false;
   }
   return true;
@@ -78,7 +81,7 @@ bool WriteListOutput(const ListOutput& output, const EntryList& entries, std::st
   if (!bytes) {
     const ListWriteError error{rule ? ListWriteFailure::NotEncodable : ListWriteFailure::UnknownFormat,
                                rule ? rule->format : ListFormat::Xml};
-    ReportProblem(context.err, command, ListWriteProblem(error, "standard output"));
+    ReportProblem(context.err, command, ListWriteProblem(error, kStandardOutputName));
     return false;
   }
   context.out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));

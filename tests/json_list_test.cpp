@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/file_system.h"
+#include "listfile/list_formats.h"
 #include "listfile/open_list_command.h"
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
@@ -117,6 +118,30 @@ TEST(JsonListTest, ReaderTolerance) {
   }
 }
 
+// A pipeline must tell a list from any other JSON document; the tool reads the rows of both.
+TEST(JsonListTest, TellsAnUpdateListFromAnotherDocument) {
+  const struct {
+    std::string bytes;
+    ListParse parse;
+    size_t rows;
+  } cases[] = {
+      {kTwoRowJson, ListParse::UpdateList, 2},
+      {kEmptyJson, ListParse::UpdateList, 0},
+      {R"({"data":[{}], "other":1})", ListParse::UpdateList, 1},
+      {"{}", ListParse::OtherDocument, 0},
+      {"[]", ListParse::OtherDocument, 0},
+      {R"({"name":"app","version":"1.0.0"})", ListParse::OtherDocument, 0},
+      {R"({"data":{"file_name":"a"}})", ListParse::OtherDocument, 0},
+      {R"({"data":[{"file_name":"a"},2]})", ListParse::OtherDocument, 2},
+      {"\"data\"", ListParse::OtherDocument, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<FileEntry> rows;
+    EXPECT_EQ(ParseJsonList(c.bytes, rows), c.parse) << c.bytes;
+    EXPECT_EQ(rows.size(), c.rows) << c.bytes;
+  }
+}
+
 TEST(JsonListTest, ReaderRejectsBrokenFiles) {
   const std::pair<const char*, std::string> cases[] = {
       {"empty file", ""},
@@ -200,6 +225,21 @@ TEST_F(JsonListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
 TEST_F(JsonListCommandTest, ReadingTheEmptyListSetsThePath) {
   std::string path = folder.Write("empty.json", kEmptyJson);
   LoadListFile(state, ui, path);
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+// Only a pipeline refuses a document without "data"; the tool opens it as no rows.
+TEST_F(JsonListCommandTest, OtherDocumentsStillOpenInTheTool) {
+  std::string path = folder.Write("package.json", R"({"name":"app","version":"1.0.0"})");
+  std::vector<FileEntry> rows;
+  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
+
+  LoadListFile(state, ui, path);
+  EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(ui.statusText, "共有0条记录。");
   EXPECT_EQ(state.CurrentListPath, path);

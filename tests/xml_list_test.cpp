@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/file_system.h"
+#include "listfile/list_formats.h"
 #include "listfile/open_list_command.h"
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
@@ -163,6 +164,27 @@ TEST(XmlListTest, ReaderRejectsBrokenDocuments) {
   }
 }
 
+// A pipeline must tell a list from any other XML document; the tool reads the rows of both.
+TEST(XmlListTest, TellsAnUpdateListFromAnotherDocument) {
+  const struct {
+    std::string bytes;
+    ListParse parse;
+    size_t rows;
+  } cases[] = {
+      {kTwoRowXml, ListParse::UpdateList, 2},
+      {kEmptyXml, ListParse::UpdateList, 0},
+      {"<!-- a list --><UpdateList><Row FileName='a'/></UpdateList>", ListParse::UpdateList, 1},
+      {"<foo/>", ListParse::OtherDocument, 0},
+      {"<updatelist/>", ListParse::OtherDocument, 0},
+      {"<Root><UpdateList FileName='a'/></Root>", ListParse::OtherDocument, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<FileEntry> rows;
+    EXPECT_EQ(ParseXmlList(c.bytes, rows), c.parse) << c.bytes;
+    EXPECT_EQ(rows.size(), c.rows) << c.bytes;
+  }
+}
+
 TEST(XmlListTest, DeepNestingCostsNoStack) {
   constexpr int kDepth = 100000;
   std::string open, close;
@@ -258,6 +280,22 @@ TEST_F(XmlListCommandTest, ReadingTheEmptyListSetsThePath) {
   LoadListFile(state, ui, path);
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+// Only a pipeline refuses a document with another root; the tool opens it as it always has.
+TEST_F(XmlListCommandTest, OtherDocumentsStillOpenInTheTool) {
+  std::string path = folder.Write("other.xml", "<Root><Item FileName=\"a.txt\" Size=\"3\"/></Root>");
+  std::vector<FileEntry> rows;
+  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
+  EXPECT_TRUE(rows.empty());
+
+  LoadListFile(state, ui, path);
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(state.entries.RowCount(), 1);
+  EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "a.txt");
   EXPECT_EQ(state.CurrentListPath, path);
 }
 
