@@ -45,14 +45,30 @@ constexpr Wording kWordings[] = {
     {ListWriteFailure::FileNotWritten, {}, "cannot write ", "", "write error"},
 };
 
-std::string Problem(ResultKind kind, ListFormat format, int systemError, std::string_view path) {
+const Wording* FindWording(ResultKind kind, ListFormat format) {
   for (const Wording& wording : kWordings) {
-    if (wording.kind != kind || (wording.format && *wording.format != format)) continue;
-    std::string reason = SystemErrorText(systemError);
-    if (reason.empty()) reason = wording.reason;
-    return std::string(wording.before) + std::string(path) + std::string(wording.after) + ": " + reason;
+    if (wording.kind == kind && (!wording.format || *wording.format == format)) return &wording;
   }
-  return "cannot use " + std::string(path);  // every kind has its words
+  return nullptr;
+}
+
+std::string Reason(const Wording* wording, int systemError) {
+  std::string reason = SystemErrorText(systemError);
+  if (reason.empty() && wording) reason = wording->reason;
+  return reason;
+}
+
+std::string Problem(ResultKind kind, ListFormat format, int systemError, std::string_view path) {
+  const Wording* wording = FindWording(kind, format);
+  if (!wording) return "cannot use " + std::string(path);  // every kind has its words
+  return std::string(wording->before) + std::string(path) + std::string(wording->after) + ": " +
+         Reason(wording, systemError);
+}
+
+FileReadError WhyNotOpened(const std::string& path) {
+  ReadOnlyFile file;
+  std::optional<FileReadError> why = OpenOrWhy(file, path);
+  return why ? *why : FileReadError{FileReadFailure::Unreadable};
 }
 
 }  // namespace
@@ -65,10 +81,15 @@ std::string FileWriteProblem(const FileWriteError& error, std::string_view path)
   return Problem(ListWriteFailure::FileNotWritten, ListFormat::Xml, error.systemError, path);
 }
 
-std::string OpenProblem(const std::string& path) {
-  ReadOnlyFile file;
-  std::optional<FileReadError> why = OpenOrWhy(file, path);
-  return FileReadProblem(why ? *why : FileReadError{FileReadFailure::Unreadable}, path);
+std::string OpenProblem(const std::string& path) { return FileReadProblem(WhyNotOpened(path), path); }
+
+std::string OpenReason(const std::string& path) {
+  const FileReadError why = WhyNotOpened(path);
+  return Reason(FindWording(why.failure, ListFormat::Xml), why.systemError);
+}
+
+std::string WriteReason(const FileWriteError& error) {
+  return Reason(FindWording(ListWriteFailure::FileNotWritten, ListFormat::Xml), error.systemError);
 }
 
 std::string ListReadProblem(const ListReadError& error, std::string_view path) {

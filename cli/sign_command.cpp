@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/command_usage.h"
 #include "cli/password_input.h"
@@ -48,7 +49,7 @@ std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key
   switch (ReadWholeFileUpTo(keyPath, signing::kMaxMinisignFileBytes, text)) {
     case BoundedRead::Read: break;
     case BoundedRead::Unreadable:
-      err << "tarvelo-cli sign: cannot read the secret key " << keyPath << '\n';
+      err << "tarvelo-cli sign: cannot read the secret key " << keyPath << ": " << OpenReason(keyPath) << '\n';
       return kExitUsage;
     case BoundedRead::TooLarge:
       err << "tarvelo-cli sign: " << keyPath << " is not a minisign secret key (it holds more than "
@@ -97,15 +98,16 @@ int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
   }
   signing::Prehash hash;
   if (!signing::PrehashFile(listPath, hash)) {
-    context.err << "tarvelo-cli sign: cannot read " << listPath << '\n';
+    ReportProblem(context.err, "sign", OpenProblem(listPath));
     return kExitUsage;
   }
   signing::SecretKey key;
   if (std::optional<int> failed = UnlockKey(*options.key, key, context.err)) return *failed;
 
   std::string signaturePath = listPath + ".minisig";
-  if (!WriteFileReplacing(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath)))) {
-    context.err << "tarvelo-cli sign: cannot write " << signaturePath << '\n';
+  if (std::optional<FileWriteError> error =
+          WriteFileReplacingOrWhy(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath)))) {
+    ReportProblem(context.err, "sign", FileWriteProblem(*error, signaturePath));
     return kExitFailure;
   }
   context.out << "wrote " << signaturePath << " (key id " << signing::KeyIdText(key.id) << ")\n";
