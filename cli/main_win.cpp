@@ -10,8 +10,10 @@
 int wmain(int argc, wchar_t** argv) {
   // Everything the CLI prints is UTF-8.
   SetConsoleOutputCP(CP_UTF8);
-  // A list read from standard input keeps its bytes: no CR LF folding, no end at Ctrl-Z.
+  // A list read from standard input or written to standard output keeps its bytes: no
+  // CR LF folding, no end at Ctrl-Z, no CR added before the CR LF the formats hold.
   _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(tarvelo::WideToUtf8(argv[i]));
