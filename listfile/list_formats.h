@@ -55,7 +55,7 @@ enum class ListReadFailure {
 
 struct ListReadError {
   ListReadFailure failure;
-  ListFormat format = ListFormat::Xml;                    // unless the failure is UnknownFormat
+  ListFormat format = ListFormat::Xml;                 // unless the failure is UnknownFormat
   FileReadError file{FileReadFailure::Unreadable, 0};  // for FileNotRead
   // The format is read, but this file could not be.
   bool Broken() const {
@@ -84,10 +84,10 @@ std::string_view ListReadMessage(const ListReadError& error);
 
 // Why a list was not written.
 enum class ListWriteFailure {
-  UnknownFormat,  // the extension names no list format
+  UnknownFormat,   // the extension names no list format
   TargetIsFolder,
-  NotEncodable,   // a row's text cannot be written in the format's encoding
-  FileNotWritten, // the file system's reason is in ListWriteError::file
+  NotEncodable,    // a row's text cannot be written in the format's encoding
+  FileNotWritten,  // the file system's reason is in ListWriteError::file
 };
 
 struct ListWriteError {
