@@ -62,7 +62,8 @@ void BM_ParseList(benchmark::State& state) {
   const std::string text = Formatted(xml);
   for (auto _ : state) {
     std::vector<FileEntry> rows;
-    bool ok = xml ? tarvelo::ParseXmlList(text, rows) : tarvelo::ParseJsonList(text, rows);
+    bool ok = (xml ? tarvelo::ParseXmlList(text, rows) : tarvelo::ParseJsonList(text, rows)) ==
+              tarvelo::ListParse::UpdateList;
     if (!ok || rows.size() != kRows) state.SkipWithError("the list did not read back");
     benchmark::DoNotOptimize(rows);
   }
@@ -76,13 +77,21 @@ std::string BenchPath(bool xml) {
   return path.string();
 }
 
+// The streams a CLI command gets; nothing reads standard input here.
+struct BenchContext {
+  std::ostringstream out, err;
+  std::istringstream in;
+  tarvelo::cli::CliContext context{out, err, in};
+};
+
 void BM_WriteListFile(benchmark::State& state) {
   const bool xml = state.range(0) == 0;
-  const std::string path = BenchPath(xml);
+  const tarvelo::cli::ListOutput output{BenchPath(xml), {}, {}};
+  const std::string& path = output.path;
   SampleList();
-  std::ostringstream err;
+  BenchContext cli;
   for (auto _ : state) {
-    if (!tarvelo::cli::WriteListFile(path, SampleList(), {}, err)) state.SkipWithError("write failed");
+    if (!tarvelo::cli::WriteListOutput(output, SampleList(), "bench", cli.context)) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(
       static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
@@ -92,12 +101,13 @@ BENCHMARK(BM_WriteListFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadListFile(benchmark::State& state) {
   const bool xml = state.range(0) == 0;
-  const std::string path = BenchPath(xml);
-  std::ostringstream err;
-  if (!tarvelo::cli::WriteListFile(path, SampleList(), {}, err)) state.SkipWithError("write failed");
+  const tarvelo::cli::ListOutput output{BenchPath(xml), {}, {}};
+  const std::string& path = output.path;
+  BenchContext cli;
+  if (!tarvelo::cli::WriteListOutput(output, SampleList(), "bench", cli.context)) state.SkipWithError("write failed");
   for (auto _ : state) {
     EntryList entries;
-    if (!tarvelo::cli::ReadListFile(path, entries, err) || entries.RowCount() != kRows) {
+    if (!tarvelo::cli::ReadListFile(path, entries, "bench", cli.context) || entries.RowCount() != kRows) {
       state.SkipWithError("the list did not read back");
     }
     benchmark::DoNotOptimize(entries);

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/json_output.h"
+#include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/terminal_text.h"
 #include "listfile/list_check.h"
@@ -47,11 +48,11 @@ int RunCheckCommand(const std::vector<std::string>& args, CliContext& context) {
     return kCheckError;
   }
   if (files.size() != 1) {
-    context.err << "Usage: tarvelo-cli check LIST [--json]\n";
+    context.err << kCheckUsage;
     return kCheckError;
   }
   EntryList entries;
-  if (!ReadListFile(files[0], entries, context.err)) return kCheckError;
+  if (!ReadListFile(files[0], entries, "check", context)) return kCheckError;
   std::vector<ListFinding> findings = CheckListRows(entries.Rows());
   if (json) {
     context.out << CheckJson(findings, entries.Rows().size());

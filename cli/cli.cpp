@@ -3,12 +3,12 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/command_usage.h"
+#include "cli/version_text.h"
 #include "scan/md5_lanes.h"
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr std::string_view kVersion = "tarvelo-cli 1.0.0";
 
 constexpr std::string_view kUsage =
     "Usage: tarvelo-cli COMMAND [ARGS]\n"
@@ -19,24 +19,28 @@ constexpr std::string_view kUsage =
     "  export-dll PATH                  write the companion library VF.dll to PATH\n"
     "  show LIST                        print name, digest and size text, TAB-separated,\n"
     "                                   for each row of an XML or JSON list\n"
-    "  convert IN OUT [--template T]    read an XML or JSON list and write it as OUT's\n"
+    "  convert IN OUT [--format F] [--template T]\n"
+    "                                   read an XML or JSON list and write it as OUT's\n"
     "                                   extension says: xml, json, csv, or txt with lines\n"
     "                                   from T (default \"[MD5]|[SIZE]|[FILE_NAME]\")\n"
-    "  scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
+    "  scan SOURCE... [--root DIR] [-o OUT] [--format F] [--template T] [--jobs N]\n"
     "       [--exclude PATTERN]... [--exclude-dir NAME]... [--quiet] [--json]\n"
-    "       [--allow-unreadable] [--allow-unsafe] [--cache FILE] [--no-cache]\n"
+    "       [--allow-unreadable] [--allow-unsafe] [--fail-empty] [--cache FILE]\n"
+    "       [--no-cache]\n"
     "                                   list every regular file of the sources with its\n"
     "                                   digest and size; XML on stdout without -o, else\n"
     "                                   OUT's format; the root defaults to the parent\n"
     "                                   folder of the last source; exit 1 when a file\n"
     "                                   or folder could not be read (0 with\n"
     "                                   --allow-unreadable) or a name is unsafe or a\n"
-    "                                   duplicate on Windows (0 with --allow-unsafe),\n"
-    "                                   2 when a source lies outside the root; with\n"
-    "                                   --cache, files whose size, times and identity\n"
-    "                                   FILE holds are not read (--no-cache: read all\n"
-    "                                   and write FILE afresh); a summary on stderr\n"
-    "                                   (--json: on stdout, which needs -o)\n"
+    "                                   duplicate on Windows (0 with --allow-unsafe) or,\n"
+    "                                   with --fail-empty, no file was listed; 2 when a\n"
+    "                                   source is missing or lies outside the root or\n"
+    "                                   OUT cannot be written; with --cache, files whose\n"
+    "                                   size, times and identity FILE holds are not read\n"
+    "                                   (--no-cache: read all and write FILE afresh); a\n"
+    "                                   summary on stderr (--json: on stdout, which needs\n"
+    "                                   -o)\n"
     "  verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]...\n"
     "       [--exclude-dir NAME]... [--quiet] [--json] [--cache FILE] [--no-cache]\n"
     "                                   compare the files under DIR with LIST: prints\n"
@@ -60,28 +64,42 @@ constexpr std::string_view kUsage =
     "                                   or made with another key, 2 on unreadable input\n"
     "                                   (signing is in the Linux build only)\n"
     "\n"
+    "A LIST, IN, OLD or NEW of - is read from standard input (XML or JSON, told by its\n"
+    "first character); an OUT of - is standard output, in XML unless --format names\n"
+    "xml, json, csv or txt. A value may follow its option after '=' (--jobs=4).\n"
+    "\n"
     "Options:\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n";
+    "  --help       show this text; COMMAND --help shows the command's usage\n"
+    "  --version    show the version, the commit, the platform, the MD5 path and\n"
+    "               whether signing is built in\n";
 
 struct Command {
   std::string_view name;
   int (*run)(const std::vector<std::string>&, CliContext&);
+  std::string_view usage;
 };
 
 constexpr Command kCommands[] = {
-    {"digest", RunDigestCommand},
-    {"export-dll", RunExportDllCommand},
-    {"show", RunShowCommand},
-    {"convert", RunConvertCommand},
-    {"scan", RunScanCommand},
-    {"verify", RunVerifyCommand},
-    {"diff", RunDiffCommand},
-    {"keygen", RunKeygenCommand},
-    {"sign", RunSignCommand},
-    {"verify-signature", RunVerifySignatureCommand},
-    {"check", RunCheckCommand},
+    {"digest", RunDigestCommand, kDigestUsage},
+    {"export-dll", RunExportDllCommand, kExportDllUsage},
+    {"show", RunShowCommand, kShowUsage},
+    {"convert", RunConvertCommand, kConvertUsage},
+    {"scan", RunScanCommand, kScanUsage},
+    {"verify", RunVerifyCommand, kVerifyUsage},
+    {"diff", RunDiffCommand, kDiffUsage},
+    {"keygen", RunKeygenCommand, kKeygenUsage},
+    {"sign", RunSignCommand, kSignUsage},
+    {"verify-signature", RunVerifySignatureCommand, kVerifySignatureUsage},
+    {"check", RunCheckCommand, kCheckUsage},
 };
+
+// --help or -h among a command's arguments, before a "--" that ends the options.
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -99,13 +117,16 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     return kExitUsage;
   }
   if (args[0] == "--version") {
-    context.out << kVersion << '\n' << "MD5: " << Md5PathName(Md5PathInUse().path) << '\n';
+    context.out << VersionText();
     return kExitOk;
   }
   for (const Command& command : kCommands) {
-    if (args[0] == command.name) {
-      return command.run(std::vector<std::string>(args.begin() + 1, args.end()), context);
+    if (args[0] != command.name) continue;
+    if (AsksForHelp(args)) {
+      context.out << command.usage;
+      return kExitOk;
     }
+    return command.run(std::vector<std::string>(args.begin() + 1, args.end()), context);
   }
   context.err << "tarvelo-cli: unknown command '" << args[0] << "'\n\n" << kUsage;
   return kExitUsage;

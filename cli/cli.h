@@ -10,10 +10,12 @@ namespace tarvelo::cli {
 struct CliContext {
   std::ostream& out;
   std::ostream& err;
+  std::istream& in;            // where "-" reads a list from
   bool errIsTerminal = false;  // progress is drawn only on a terminal
 };
 
-// Exit status: 0 success, 1 failure of the work, 2 usage error.
+// Exit status: 0 success, 1 failure of the work (or, for the commands that compare, a
+// difference), 2 usage error or input that cannot be read.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;

@@ -54,19 +54,32 @@ bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax&
       optionsEnded = true;
       continue;
     }
+    // A long option may carry its value after '=' in the same word.
+    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
     const CliOption* option = nullptr;
     for (const CliOption& candidate : syntax.options) {
-      if (arg == candidate.name) option = &candidate;
+      if (name == candidate.name) option = &candidate;
     }
     if (!option) {
-      err << "tarvelo-cli " << syntax.command << ": unknown option '" << arg << "'\n" << syntax.usageAfterError;
+      err << "tarvelo-cli " << syntax.command << ": unknown option '" << name << "'\n" << syntax.usageAfterError;
       return false;
     }
-    if (option->takesValue && i + 1 >= args.size()) {
+    if (!option->takesValue && equals != std::string::npos) {
+      err << "tarvelo-cli " << syntax.command << ": " << name << " takes no value\n" << syntax.usageAfterError;
+      return false;
+    }
+    if (option->takesValue && equals == std::string::npos && i + 1 >= args.size()) {
       err << "tarvelo-cli " << syntax.command << ": " << arg << " needs a value\n" << syntax.usageAfterError;
       return false;
     }
-    std::string problem = option->take(option->takesValue ? args[++i] : std::string());
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (option->takesValue) {
+      value = args[++i];
+    }
+    std::string problem = option->take(value);
     if (!problem.empty()) {
       err << "tarvelo-cli " << syntax.command << ": " << problem << '\n';
       return false;

@@ -33,9 +33,11 @@ struct CommandSyntax {
   std::vector<CliOption> options;
 };
 
-// Options may stand anywhere; "--" ends them, and "-" is a positional. Positionals are
-// paths in every command, so each is taken as NativePath makes it. On a usage error
-// the message goes to err and false is returned.
+// Options may stand anywhere; "--" ends them, and "-" is a positional. A value follows
+// its option as the next word, or after '=' in the same word (--jobs=4); a flag given a
+// value that way is a usage error. Positionals are paths in every command, so each is
+// taken as NativePath makes it. On a usage error the message goes to err and false is
+// returned.
 bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax& syntax,
                       std::vector<std::string>& positionals, std::ostream& err);
 

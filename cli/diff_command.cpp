@@ -2,8 +2,10 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/json_output.h"
+#include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/terminal_text.h"
 #include "common/text.h"
@@ -12,8 +14,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kDiffUsage[] = "Usage: tarvelo-cli diff OLD NEW [--json]\n";
 
 // Differences are exit status 1, so errors have 2 here.
 constexpr int kDiffError = 2;
@@ -75,8 +75,12 @@ int RunDiffCommand(const std::vector<std::string>& args, CliContext& context) {
     context.err << kDiffUsage;
     return kDiffError;
   }
+  if (lists[0] == kStandardStream && lists[1] == kStandardStream) {
+    ReportProblem(context.err, "diff", "standard input (-) holds one list; name a file for the other");
+    return kDiffError;
+  }
   EntryList oldList, newList;
-  if (!ReadListFile(lists[0], oldList, context.err) || !ReadListFile(lists[1], newList, context.err)) {
+  if (!ReadListFile(lists[0], oldList, "diff", context) || !ReadListFile(lists[1], newList, "diff", context)) {
     return kDiffError;
   }
   ListDiff diff = DiffLists(oldList.Rows(), newList.Rows());

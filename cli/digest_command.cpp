@@ -2,6 +2,8 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
+#include "cli/command_usage.h"
 #include "cli/pipeline_options.h"
 #include "common/text.h"
 #include "scan/feature_digest.h"
@@ -26,7 +28,7 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) 
   const CommandSyntax syntax{"digest", "", {blockOption, JobsOption(jobs)}};
   if (!ParseCommandLine(args, syntax, files, context.err)) return kExitUsage;
   if (files.empty()) {
-    context.err << "Usage: tarvelo-cli digest FILE... [--block-mib N] [--jobs N]\n";
+    context.err << kDigestUsage;
     return kExitUsage;
   }
 
@@ -38,7 +40,7 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) 
     const std::string& digest = digests[i].digest;
     int64_t size = digests[i].size;
     if (digest.empty()) {
-      context.err << "tarvelo-cli digest: cannot read " << file << "\n";
+      ReportProblem(context.err, "digest", OpenProblem(file));
       status = kExitFailure;
       continue;
     }

@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/password_input.h"
 #include "common/file_system.h"
 #include "common/files_replacing.h"
@@ -10,8 +11,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kKeygenUsage[] = "Usage: tarvelo-cli keygen KEYFILE [--no-password] [--force]\n";
 
 struct KeygenOptions {
   std::vector<std::string> files;

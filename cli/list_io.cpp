@@ -1,48 +1,109 @@
 #include "cli/list_io.h"
 
+#include <iterator>
+#include <istream>
 #include <ostream>
 
-#include "common/file_system.h"
+#include "cli/cli_messages.h"
+#include "listfile/list_formats.h"
+#include "listfile/text_export_lines.h"
 
 namespace tarvelo::cli {
 namespace {
 
-void ReportError(std::ostream& err, std::string_view message, const std::string& path) {
-  err << message << '\n' << path << '\n';
+bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
+
+// The rule of --format's name: the extension it would be.
+const ListFormatRule* FindNamedFormat(const std::string& name) {
+  if (name.empty() || name.find_first_of("./\\") != std::string::npos) return nullptr;
+  return FindListFormat("list." + name);
+}
+
+const ListFormatRule* FindOutputFormat(const ListOutput& output) {
+  if (!IsStandardStream(output.path)) return FindListFormat(output.path);
+  if (!output.formatName) return FindListFormat("list.xml");
+  return FindNamedFormat(*output.formatName);
 }
 
 }  // namespace
 
-bool CheckOutputFormat(const std::string& path, std::ostream& err) {
-  if (FindListFormat(path)) return true;
-  ReportError(err, kUnsupportedListFormat, path);
-  return false;
+CliOption FormatOption(ListOutput& output) { return ValueOption("--format", output.formatName); }
+
+CliOption TemplateOption(ListOutput& output) { return ValueOption("--template", output.templateText); }
+
+bool CheckListOutput(const ListOutput& output, std::string_view command, std::ostream& err) {
+  if (output.formatName && !IsStandardStream(output.path)) {
+    ReportProblem(err, command,
+                  "--format names the format of standard output (-); the extension of " + output.path +
+                      " names its own");
+    return false;
+  }
+  const ListFormatRule* rule = FindOutputFormat(output);
+  if (!rule && output.formatName) {
+    ReportProblem(err, command, "--format must be xml, json, csv or txt, not '" + *output.formatName + "'");
+    return false;
+  }
+  if (!rule) {
+    ReportProblem(err, command, ListWriteProblem({ListWriteFailure::UnknownFormat}, output.path));
+    return false;
+  }
+  if (output.templateText && rule->format != ListFormat::Text) {
+    ReportProblem(err, command,
+                  IsStandardStream(output.path)
+                      ? std::string("--template shapes a text export; standard output gets one with --format txt")
+                      : "--template shapes a text export; " + output.path + " is not a .txt file");
+    return false;
+  }
+  return true;
 }
 
-bool ReadListFile(const std::string& path, EntryList& entries, std::ostream& err) {
+bool ProbeListOutput(const ListOutput& output, std::string_view command, std::ostream& err) {
+  if (IsStandardStream(output.path)) return true;
+  if (std::optional<ListWriteError> error = ProbeListFile(output.path)) {
+    ReportProblem(err, command, ListWriteProblem(*error, output.path));
+    return false;
+  }
+  return true;
+}
+
+bool WriteListOutput(const ListOutput& output, const EntryList& entries, std::string_view command,
+                     CliContext& context) {
+  const std::string_view templateText = output.templateText ? *output.templateText : kDefaultExportTemplate;
+  if (!IsStandardStream(output.path)) {
+    if (std::optional<ListWriteError> error = WriteListFile(output.path, entries, templateText)) {
+      ReportProblem(context.err, command, ListWriteProblem(*error, output.path));
+      return false;
+    }
+    return true;
+  }
+  const ListFormatRule* rule = FindOutputFormat(output);
+  std::optional<std::string> bytes = rule ? rule->formatBytes(entries, templateText) : std::nullopt;
+  if (!bytes) {
+    const ListWriteError error{rule ? ListWriteFailure::NotEncodable : ListWriteFailure::UnknownFormat,
+                               rule ? rule->format : ListFormat::Xml};
+    ReportProblem(context.err, command, ListWriteProblem(error, kStandardOutputName));
+    return false;
+  }
+  context.out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+  return true;
+}
+
+bool ReadListFile(const std::string& path, EntryList& entries, std::string_view command, CliContext& context) {
   entries.DeleteAllRows();
   std::vector<FileEntry> rows;
-  if (std::optional<ListReadError> error = ReadListRows(path, rows)) {
-    ReportError(err, error->message, path);
+  std::optional<ListReadError> error;
+  if (IsStandardStream(path)) {
+    const std::string bytes{std::istreambuf_iterator<char>(context.in), std::istreambuf_iterator<char>()};
+    error = ParseListBytes(bytes, ListFormatOfBytes(bytes), rows, ListDocuments::UpdateListsOnly);
+  } else {
+    error = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  }
+  if (error) {
+    ReportProblem(context.err, command, ListReadProblem(*error, IsStandardStream(path) ? kStandardInputName : path));
     return false;
   }
   entries.Reserve(rows.size());
   for (FileEntry& row : rows) entries.AppendEntry(std::move(row));
-  return true;
-}
-
-bool WriteListFile(const std::string& path, const EntryList& entries,
-                   std::string_view templateText, std::ostream& err) {
-  const ListFormatRule* rule = FindListFormat(path);
-  if (!rule) {
-    ReportError(err, kUnsupportedListFormat, path);
-    return false;
-  }
-  std::optional<std::string> bytes = rule->formatBytes(entries, templateText);
-  if (!bytes || !WriteFileReplacing(path, *bytes)) {
-    ReportError(err, kListSaveFailed, path);
-    return false;
-  }
   return true;
 }
 

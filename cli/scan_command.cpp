@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/console_port.h"
 #include "cli/exclude_options.h"
 #include "cli/list_io.h"
@@ -17,28 +19,22 @@
 #include "common/windows_name.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
-#include "listfile/text_export_lines.h"
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kScanUsage[] =
-    "Usage: tarvelo-cli scan SOURCE... [--root DIR] [-o OUT] [--template T] [--jobs N]\n"
-    "                        [--exclude PATTERN]... [--exclude-dir NAME]... [--quiet]\n"
-    "                        [--json] [--allow-unreadable] [--allow-unsafe] [--cache FILE]\n"
-    "                        [--no-cache]\n";
 
 struct ScanOptions {
   std::vector<std::string> sources;
   std::optional<std::string> root;
   std::optional<std::string> out;
-  std::string templateText{kDefaultExportTemplate};
+  ListOutput output;  // out, or standard output, with --format and --template
   int jobs = DefaultDigestJobs();
   ExcludeOptions excludes;
   bool quiet = false;
   bool json = false;
   bool allowUnreadable = false;
   bool allowUnsafe = false;
+  bool failEmpty = false;
   CacheOptions cache;
 };
 
@@ -46,12 +42,12 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
   const CommandSyntax syntax{"scan",
                              kScanUsage,
                              {PathOption("--root", options.root), PathOption("-o", options.out),
-                              ValueOption("--template", options.templateText), JobsOption(options.jobs),
+                              FormatOption(options.output), TemplateOption(options.output), JobsOption(options.jobs),
                               ExcludeOption(options.excludes), ExcludeDirOption(options.excludes),
                               FlagOption("--quiet", options.quiet), FlagOption("--json", options.json),
                               FlagOption("--allow-unreadable", options.allowUnreadable),
                               FlagOption("--allow-unsafe", options.allowUnsafe),
-                              CacheFileOption(options.cache),
+                              FlagOption("--fail-empty", options.failEmpty), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
   if (options.sources.empty()) {
@@ -59,10 +55,12 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
     return false;
   }
   // The summary and the list cannot share stdout.
-  if (options.json && (!options.out || *options.out == "-")) {
+  if (options.json && (!options.out || *options.out == kStandardStream)) {
     err << "tarvelo-cli scan: --json writes the summary to stdout, so the list needs -o OUT\n";
     return false;
   }
+  options.output.path = options.out.value_or(std::string(kStandardStream));
+  if (options.out == kStandardStream) options.out.reset();  // no file of its own to leave out
   return true;
 }
 
@@ -140,12 +138,13 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   const auto start = std::chrono::steady_clock::now();
   ScanOptions options;
   if (!ParseScanArguments(args, options, context.err)) return kExitUsage;
-  // Refuse an unknown output type before any work is done.
-  if (options.out && !CheckOutputFormat(*options.out, context.err)) return kExitFailure;
+  // Refuse a wrong or unwritable output before any work is done.
+  if (!CheckListOutput(options.output, "scan", context.err)) return kExitUsage;
   if (options.out && options.cache.file && SameFile(*options.out, *options.cache.file)) {
     context.err << "tarvelo-cli scan: the list and the cache must be two files\n";
     return kExitUsage;
   }
+  if (!ProbeListOutput(options.output, "scan", context.err)) return kExitUsage;
 
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
@@ -154,10 +153,12 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   const std::string root = options.root ? *options.root : sources.rootText;
 
   std::vector<std::string> paths;
+  bool anyMissing = false;
   for (const SourceRow& row : sources.rows) {
     if (!PathExists(row.path)) {
-      context.err << "tarvelo-cli scan: no such file or folder: " << row.path << '\n';
-      continue;  // it lists nothing, wherever it would be
+      ReportProblem(context.err, "scan", OpenProblem(row.path));
+      anyMissing = true;
+      continue;
     }
     if (!SourceLiesUnderRoot(row.path, root, options.root.has_value())) {
       context.err << "tarvelo-cli scan: " << row.path << " is not inside the root " << (root.empty() ? "''" : root)
@@ -167,6 +168,8 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
     }
     paths.push_back(row.path);
   }
+  // A mistyped source would give a list without its files, which looks like success.
+  if (anyMissing) return kExitUsage;
   ScanSummary summary;
   auto skipped = [&context, &summary](const SourceFile& file) {
     context.err << "skipped " << file.relativeName << " (not a regular file)\n";
@@ -216,17 +219,11 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
                           : kExitOk;
 
   summary.rows = entries.Rows().size();
-
-  if (options.out) {
-    if (!WriteListFile(*options.out, entries, options.templateText, context.err)) return kExitFailure;
-  } else {
-    std::optional<std::string> xml = FormatListFile(ListFormat::Xml, entries, options.templateText);
-    if (!xml) {
-      context.err << kListSaveFailed << '\n';
-      return kExitFailure;
-    }
-    context.out.write(xml->data(), static_cast<std::streamsize>(xml->size()));
+  if (entries.RowCount() == 0) {
+    ReportProblem(context.err, "scan", "no files listed");
+    if (options.failEmpty) return kExitFailure;
   }
+  if (!WriteListOutput(options.output, entries, "scan", context)) return kExitFailure;
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintScanSummary(options, summary, context);
   return written;

@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/terminal_text.h"
 
@@ -11,11 +12,11 @@ int RunShowCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> files;
   if (!ParseCommandLine(args, CommandSyntax{"show", "", {}}, files, context.err)) return kExitUsage;
   if (files.size() != 1) {
-    context.err << "Usage: tarvelo-cli show LIST\n";
+    context.err << kShowUsage;
     return kExitUsage;
   }
   EntryList entries;
-  if (!ReadListFile(files[0], entries, context.err)) return kExitFailure;
+  if (!ReadListFile(files[0], entries, "show", context)) return kExitUsage;
   for (const FileEntry& row : entries.Rows()) {
     context.out << ShownText(row.FileName) << '\t' << ShownText(row.MD5) << '\t' << ShownText(row.SizeText) << '\n';
   }

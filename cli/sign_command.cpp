@@ -3,8 +3,11 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "cli/password_input.h"
+#include "cli/version_text.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
@@ -12,8 +15,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kSignUsage[] = "Usage: tarvelo-cli sign LIST --key KEYFILE\n";
 
 struct SignOptions {
   std::vector<std::string> lists;
@@ -48,7 +49,7 @@ std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key
   switch (ReadWholeFileUpTo(keyPath, signing::kMaxMinisignFileBytes, text)) {
     case BoundedRead::Read: break;
     case BoundedRead::Unreadable:
-      err << "tarvelo-cli sign: cannot read the secret key " << keyPath << '\n';
+      err << "tarvelo-cli sign: cannot read the secret key " << keyPath << ": " << OpenReason(keyPath) << '\n';
       return kExitUsage;
     case BoundedRead::TooLarge:
       err << "tarvelo-cli sign: " << keyPath << " is not a minisign secret key (it holds more than "
@@ -85,6 +86,8 @@ std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key
 
 }  // namespace
 
+bool SigningBuiltIn() { return true; }
+
 int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
   SignOptions options;
   if (!ParseSignArguments(args, options, context.err)) return kExitUsage;
@@ -95,15 +98,16 @@ int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
   }
   signing::Prehash hash;
   if (!signing::PrehashFile(listPath, hash)) {
-    context.err << "tarvelo-cli sign: cannot read " << listPath << '\n';
+    ReportProblem(context.err, "sign", OpenProblem(listPath));
     return kExitUsage;
   }
   signing::SecretKey key;
   if (std::optional<int> failed = UnlockKey(*options.key, key, context.err)) return *failed;
 
   std::string signaturePath = listPath + ".minisig";
-  if (!WriteFileReplacing(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath)))) {
-    context.err << "tarvelo-cli sign: cannot write " << signaturePath << '\n';
+  if (std::optional<FileWriteError> error =
+          WriteFileReplacingOrWhy(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath)))) {
+    ReportProblem(context.err, "sign", FileWriteProblem(*error, signaturePath));
     return kExitFailure;
   }
   context.out << "wrote " << signaturePath << " (key id " << signing::KeyIdText(key.id) << ")\n";

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/version_text.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -13,6 +14,8 @@ int SigningUnavailable(const char* command, CliContext& context) {
 }
 
 }  // namespace
+
+bool SigningBuiltIn() { return false; }
 
 int RunKeygenCommand(const std::vector<std::string>&, CliContext& context) {
   return SigningUnavailable("keygen", context);

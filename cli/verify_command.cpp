@@ -2,9 +2,11 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/exclude_options.h"
 #include "cli/json_output.h"
+#include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/own_files.h"
 #include "cli/terminal_text.h"
@@ -14,10 +16,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kVerifyUsage[] =
-    "Usage: tarvelo-cli verify LIST --root DIR [--extra] [--jobs N] [--exclude PATTERN]...\n"
-    "                          [--exclude-dir NAME]... [--quiet] [--json] [--cache FILE] [--no-cache]\n";
 
 // Differences are exit status 1, so a usage error or an unreadable list has 2 here.
 constexpr int kVerifyError = 2;
@@ -47,6 +45,10 @@ bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& o
     return false;
   }
   return true;
+}
+
+std::string RootProblem(const std::string& root) {
+  return PathExists(root) ? "the root " + root + " is not a folder" : OpenProblem(root);
 }
 
 const char* FindingWord(VerifyFinding finding) {
@@ -102,16 +104,18 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   VerifyOptions options;
   if (!ParseVerifyArguments(args, options, context.err)) return kVerifyError;
   if (!IsDirectory(*options.root)) {
-    context.err << "tarvelo-cli verify: no such folder: " << *options.root << '\n';
+    ReportProblem(context.err, "verify", RootProblem(*options.root));
     return kVerifyError;
   }
   EntryList entries;
-  if (!ReadListFile(options.lists[0], entries, context.err)) return kVerifyError;
+  if (!ReadListFile(options.lists[0], entries, "verify", context)) return kVerifyError;
+  std::optional<std::string> listFile;
+  if (options.lists[0] != kStandardStream) listFile = options.lists[0];
 
   // The list and the cache are never part of the folder, also when they lie inside it.
   ExcludeRules rules = MakeExcludeRules(options.excludes);
   VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, rules,
-                               MatchesOwnFiles({options.lists[0], options.cache.file}));
+                               MatchesOwnFiles({listFile, options.cache.file}));
   ReportUnusedExcludes(rules, "verify", context.err);
   std::vector<FileDigest> digests =
       DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);

@@ -2,7 +2,9 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
+#include "cli/command_usage.h"
 #include "common/file_system.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
@@ -10,8 +12,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-constexpr char kVerifySignatureUsage[] = "Usage: tarvelo-cli verify-signature LIST --pub KEYFILE.pub\n";
 
 // A bad signature is exit status 1, so unreadable input has 2.
 constexpr int kUnreadable = 2;
@@ -35,7 +35,9 @@ bool ParseVerifySignatureArguments(const std::vector<std::string>& args, VerifyS
 bool ReadInput(const std::string& path, const char* what, std::string& bytes, std::ostream& err) {
   switch (ReadWholeFileUpTo(path, signing::kMaxMinisignFileBytes, bytes)) {
     case BoundedRead::Read: return true;
-    case BoundedRead::Unreadable: err << "tarvelo-cli verify-signature: cannot read " << what << path << '\n'; break;
+    case BoundedRead::Unreadable:
+      err << "tarvelo-cli verify-signature: cannot read " << what << path << ": " << OpenReason(path) << '\n';
+      break;
     case BoundedRead::TooLarge:
       err << "tarvelo-cli verify-signature: " << what << path << " is not a minisign file (it holds more than "
           << signing::kMaxMinisignFileBytes / 1024 << " KiB)\n";
@@ -77,7 +79,7 @@ int RunVerifySignatureCommand(const std::vector<std::string>& args, CliContext& 
   signing::Prehash hash;
   bool legacy = signature->algorithm == signing::SignatureAlgorithm::Legacy;
   if (legacy ? !ReadWholeFile(listPath, list) : !signing::PrehashFile(listPath, hash)) {
-    context.err << "tarvelo-cli verify-signature: cannot read " << listPath << '\n';
+    ReportProblem(context.err, "verify-signature", OpenProblem(listPath));
     return kUnreadable;
   }
   switch (signing::CheckSignature(legacy ? std::string_view(list) : signing::PrehashMessage(hash), *signature,

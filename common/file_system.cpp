@@ -63,13 +63,36 @@ BoundedRead ReadWholeFileUpTo(const std::string& path, int64_t maxBytes, std::st
   return ReadRestUpTo(file, maxBytes, bytes);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+std::optional<FileReadError> OpenOrWhy(ReadOnlyFile& file, const std::string& path) {
+  if (file.Open(path)) return std::nullopt;
+  const int error = file.LastError();
+  switch (GetFileKind(path)) {
+    case FileKind::None: return FileReadError{FileReadFailure::Missing, error};
+    case FileKind::Directory: return FileReadError{FileReadFailure::Folder, 0};
+    case FileKind::Special: return FileReadError{FileReadFailure::NotRegularFile, 0};
+    case FileKind::RegularFile: break;
+  }
+  return FileReadError{FileReadFailure::Unreadable, error};
+}
+
+std::optional<FileReadError> ReadWholeFileOrWhy(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  ReadOnlyFile file;
+  if (std::optional<FileReadError> error = OpenOrWhy(file, path)) return error;
   // A file the address space cannot hold (a 32-bit build's, past about 1 GiB) is refused
   // unread, not read until memory runs out.
   const auto most = static_cast<int64_t>(
       std::min<uint64_t>(bytes.max_size(), static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - 1)));
-  return ReadWholeFileUpTo(path, most, bytes) == BoundedRead::Read;
+  if (file.LengthAtOpen() > most) return FileReadError{FileReadFailure::TooLarge, 0};
+  switch (ReadRestUpTo(file, most, bytes)) {
+    case BoundedRead::Read: return std::nullopt;
+    case BoundedRead::Unreadable: return FileReadError{FileReadFailure::Unreadable, file.LastError()};
+    case BoundedRead::TooLarge: break;
+  }
+  return FileReadError{FileReadFailure::TooLarge, 0};
 }
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return !ReadWholeFileOrWhy(path, bytes); }
 
 void ShiftFileClock(int64_t units) { clockShift = units; }
 

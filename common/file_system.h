@@ -48,6 +48,9 @@ class ReadOnlyFile {
   int64_t Size() const;
   // The length the open found, which costs no further question to the system.
   int64_t LengthAtOpen() const { return lengthAtOpen_; }
+  // The system's code (see common/system_error.h) for why the last Open or Read failed;
+  // 0 when the system gave none, as for a path that names no regular file.
+  int LastError() const { return error_; }
   // Bytes read (0 at the end), or -1 on a read error.
   int64_t Read(void* buffer, size_t length);
   // The same at an offset, leaving the position of Read alone; several threads may
@@ -66,6 +69,7 @@ class ReadOnlyFile {
 
   int64_t position_ = 0;
   int64_t lengthAtOpen_ = -1;
+  int error_ = 0;
   std::string faultPath_;  // kept only while a read fault is installed
 };
 
@@ -76,6 +80,17 @@ using ReadFault = std::function<bool(const std::string& path, int64_t offset)>;
 void InstallReadFault(ReadFault fault);
 
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Why a file was not read: what the path names, and the system's code when it gave one.
+enum class FileReadFailure { Missing, Folder, NotRegularFile, Unreadable, TooLarge };
+struct FileReadError {
+  FileReadFailure failure;
+  int systemError = 0;
+};
+// ReadOnlyFile::Open, saying why when it fails.
+std::optional<FileReadError> OpenOrWhy(ReadOnlyFile& file, const std::string& path);
+// ReadWholeFile, saying why when it fails.
+std::optional<FileReadError> ReadWholeFileOrWhy(const std::string& path, std::string& bytes);
 
 enum class BoundedRead { Read, Unreadable, TooLarge };
 // Appends the rest of an open file to bytes, stopping as TooLarge once bytes would hold
@@ -93,13 +108,28 @@ enum class FileReaders { AsBefore, OwnerOnly };
 bool WriteFileReplacing(const std::string& path, std::string_view bytes,
                         FileReaders readers = FileReaders::AsBefore);
 
+// The system's code for why a write failed; 0 when it gave none.
+struct FileWriteError {
+  int systemError = 0;
+};
+// WriteFileReplacing, saying why when it fails.
+std::optional<FileWriteError> WriteFileReplacingOrWhy(const std::string& path, std::string_view bytes,
+                                                      FileReaders readers = FileReaders::AsBefore);
+// Creates an empty file beside path under a temporary name and removes it again: whether
+// path's folder takes a new file, asked before long work rather than learnt after it.
+std::optional<FileWriteError> ProbeWriteBeside(const std::string& path);
+
 // The halves of WriteFileReplacing, for files that must change together (see
 // common/files_replacing.h). WriteFileBeside writes the bytes to a new file in path's
 // folder, readable as path is (or by its owner alone), and returns its name, or the
-// empty text after removing what it began. MoveFileReplacing renames a file in one step,
-// replacing what had the new name.
-std::string WriteFileBeside(const std::string& path, std::string_view bytes,
-                            FileReaders readers = FileReaders::AsBefore);
+// empty text and the system's code after removing what it began. MoveFileReplacing
+// renames a file in one step, replacing what had the new name.
+struct FileBeside {
+  std::string path;
+  int systemError = 0;
+};
+FileBeside WriteFileBeside(const std::string& path, std::string_view bytes,
+                           FileReaders readers = FileReaders::AsBefore);
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 // A second name for a file (a hard link; a symbolic link itself is linked, not followed);
 // false for a folder and where the file system has no links.

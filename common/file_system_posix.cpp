@@ -22,11 +22,15 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
+  error_ = 0;
   if (path.empty()) return false;
   // Without O_NONBLOCK the open of a FIFO waits for a writer, possibly forever. The
   // flag has no effect on a regular file's reads, so it stays.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -61,6 +65,7 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
     ssize_t got = ::read(fd_, bytes + done, length - done);
     if (got < 0) {
       if (errno == EINTR) continue;
+      error_ = errno;
       return -1;
     }
     if (got == 0) break;
@@ -86,29 +91,30 @@ int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const 
   return static_cast<int64_t>(done);
 }
 
-std::string WriteFileBeside(const std::string& path, std::string_view bytes, FileReaders readers) {
-  if (path.empty()) return {};
+FileBeside WriteFileBeside(const std::string& path, std::string_view bytes, FileReaders readers) {
+  if (path.empty()) return {"", ENOENT};
   std::string temporary = TemporaryNameBeside(path);
   const bool ownerOnly = readers == FileReaders::OwnerOnly;
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-  if (fd < 0) return {};
-  bool ok = true;
+  if (fd < 0) return {"", errno};
+  int error = 0;
   size_t done = 0;
-  while (ok && done < bytes.size()) {
+  while (error == 0 && done < bytes.size()) {
     ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ok = false;
+    if (put < 0) error = errno;
+    else if (put == 0) error = EIO;
     else done += static_cast<size_t>(put);
   }
   // A full disk may only show at flush time.
-  if (ok && fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
   // Keep the permissions of a file being replaced.
   struct stat old;
-  if (ok && !ownerOnly && stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
-  if (ok) return temporary;
+  if (error == 0 && !ownerOnly && stat(path.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
+  if (error == 0) return {temporary, 0};
   ::unlink(temporary.c_str());
-  return {};
+  return {"", error};
 }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {

@@ -33,11 +33,15 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
+  error_ = 0;
   if (path.empty()) return false;
   HANDLE file = CreateFileW(ToWidePath(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    error_ = static_cast<int>(GetLastError());
+    return false;
+  }
   // A name such as CON, NUL or \\.\pipe\x opens a device or a pipe, whose reads may
   // block or never end.
   BY_HANDLE_FILE_INFORMATION info;
@@ -72,7 +76,10 @@ int64_t ReadOnlyFile::Read(void* buffer, size_t length) {
   while (done < length) {
     DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(handle_, bytes + done, want, &got, nullptr)) return -1;
+    if (!ReadFile(handle_, bytes + done, want, &got, nullptr)) {
+      error_ = static_cast<int>(GetLastError());
+      return -1;
+    }
     if (got == 0) break;
     done += got;
   }
@@ -103,26 +110,27 @@ int64_t ReadOnlyFile::ReadAt(int64_t offset, void* buffer, size_t length) const 
   return static_cast<int64_t>(done);
 }
 
-std::string WriteFileBeside(const std::string& path, std::string_view bytes, FileReaders) {
-  if (path.empty()) return {};
+FileBeside WriteFileBeside(const std::string& path, std::string_view bytes, FileReaders) {
+  if (path.empty()) return {"", ERROR_PATH_NOT_FOUND};
   std::string temporary = TemporaryNameBeside(path);
   std::wstring wideTemporary = ToWidePath(temporary);
   HANDLE file =
       CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  bool ok = true;
+  if (file == INVALID_HANDLE_VALUE) return {"", static_cast<int>(GetLastError())};
+  DWORD error = 0;
   size_t done = 0;
-  while (ok && done < bytes.size()) {
+  while (error == 0 && done < bytes.size()) {
     DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0) ok = false;
+    if (!WriteFile(file, bytes.data() + done, want, &put, nullptr)) error = GetLastError();
+    else if (put == 0) error = ERROR_WRITE_FAULT;
     done += put;
   }
-  if (ok && !FlushFileBuffers(file)) ok = false;
-  if (!CloseHandle(file)) ok = false;
-  if (ok) return temporary;
+  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0) return {temporary, 0};
   DeleteFileW(wideTemporary.c_str());
-  return {};
+  return {"", static_cast<int>(error)};
 }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {

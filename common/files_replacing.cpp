@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/system_error.h"
 #include "common/temporary_name.h"
 
 namespace tarvelo {
@@ -31,19 +32,32 @@ void PutOldFilesBack(std::span<const FileToWrite> files, std::vector<Placement>&
 
 }  // namespace
 
+std::optional<FileWriteError> WriteFileReplacingOrWhy(const std::string& path, std::string_view bytes,
+                                                      FileReaders readers) {
+  const FileBeside written = WriteFileBeside(path, bytes, readers);
+  if (written.path.empty()) return FileWriteError{written.systemError};
+  if (MoveFileReplacing(written.path, path)) return std::nullopt;
+  const int error = LastSystemError();
+  RemoveFile(written.path);
+  return FileWriteError{error};
+}
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, FileReaders readers) {
-  const std::string temporary = WriteFileBeside(path, bytes, readers);
-  if (temporary.empty()) return false;
-  if (MoveFileReplacing(temporary, path)) return true;
-  RemoveFile(temporary);
-  return false;
+  return !WriteFileReplacingOrWhy(path, bytes, readers);
+}
+
+std::optional<FileWriteError> ProbeWriteBeside(const std::string& path) {
+  const FileBeside probe = WriteFileBeside(path, "");
+  if (probe.path.empty()) return FileWriteError{probe.systemError};
+  RemoveFile(probe.path);
+  return std::nullopt;
 }
 
 bool WriteFilesReplacing(std::span<const FileToWrite> files) {
   std::vector<Placement> steps(files.size());
   bool ok = true;
   for (size_t i = 0; ok && i < files.size(); ++i) {
-    steps[i].staged = WriteFileBeside(files[i].path, files[i].bytes, files[i].readers);
+    steps[i].staged = WriteFileBeside(files[i].path, files[i].bytes, files[i].readers).path;
     ok = !steps[i].staged.empty();
   }
   for (size_t i = 0; ok && i < files.size(); ++i) {

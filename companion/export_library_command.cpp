@@ -7,9 +7,9 @@
 
 namespace tarvelo {
 
-bool WriteLibraryImage(const std::string& path) {
+std::optional<FileWriteError> WriteLibraryImageOrWhy(const std::string& path) {
   std::span<const unsigned char> image = LibraryImage();
-  return WriteFileReplacing(
+  return WriteFileReplacingOrWhy(
       path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
@@ -23,7 +23,7 @@ void ExportLibraryCommand(AppState& /*state*/, UiPort& ui) {
   std::string path = ui.ShowSaveFileDialog(request);
   if (path.empty()) return;
 
-  if (WriteLibraryImage(path)) {
+  if (!WriteLibraryImageOrWhy(path)) {
     ui.ShowMessage(WindowId::Main, "导出成功！\r\n" + path, "提示", MessageIcon::Information);
   } else {
     ui.ShowMessage(WindowId::Main, "导出失败！\r\n" + path, "错误", MessageIcon::Error);

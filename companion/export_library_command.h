@@ -1,7 +1,10 @@
 // 导出DLL文件: writes the companion library VF.dll where the user chooses.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "common/file_system.h"
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
@@ -13,7 +16,7 @@ namespace tarvelo {
 void ExportLibraryCommand(AppState& state, UiPort& ui);
 
 // Writes the library image to path; the target is replaced only once the whole image
-// is written, so a failure leaves the old file (or nothing) behind.
-bool WriteLibraryImage(const std::string& path);
+// is written, so a failure leaves the old file (or nothing) behind. nullopt when written.
+std::optional<FileWriteError> WriteLibraryImageOrWhy(const std::string& path);
 
 }  // namespace tarvelo

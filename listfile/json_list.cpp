@@ -66,23 +66,26 @@ std::optional<std::string> FormatJsonList(const EntryList& entries) {
   return BuildDocument(items);
 }
 
-bool ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows) {
+ListParse ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows) {
   rows.clear();
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   JsonDocument document;
-  if (!IsValidUtf8(bytes) || !document.Parse(bytes)) return false;
-  const int count =
-      document.GetType("data") == JsonDocument::kTypeArray ? document.GetCount("data") : 0;
+  if (!IsValidUtf8(bytes) || !document.Parse(bytes)) return ListParse::Damaged;
+  const bool haveData = document.GetType({}) == JsonDocument::kTypeObject &&
+                        document.GetType("data") == JsonDocument::kTypeArray;
+  const int count = haveData ? document.GetCount("data") : 0;
+  bool allRows = haveData;
   std::vector<FileEntry> found;
   found.reserve(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
-    const std::string element = "data[" + std::to_string(k) + "].";
-    int64_t size = ParseInteger(document.GetText(element + "size"));
-    found.push_back({document.GetText(element + "file_name"), document.GetText(element + "md5"),
+    const std::string element = "data[" + std::to_string(k) + "]";
+    allRows = allRows && document.GetType(element) == JsonDocument::kTypeObject;
+    int64_t size = ParseInteger(document.GetText(element + ".size"));
+    found.push_back({document.GetText(element + ".file_name"), document.GetText(element + ".md5"),
                      size, FormatSize(size)});
   }
   rows = std::move(found);
-  return true;
+  return allRows ? ListParse::UpdateList : ListParse::OtherDocument;
 }
 
 void WriteJsonList(AppState& state, UiPort& ui, const std::string& path) {

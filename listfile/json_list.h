@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/list_parse.h"
 #include "model/app_state.h"
 #include "model/entry_list.h"
 #include "model/ui_port.h"
@@ -19,9 +20,10 @@ std::optional<std::string> FormatJsonList(const EntryList& entries);
 
 // The rows of the array "data" (none when it is missing or not an array), each with
 // file_name, md5 and size read as text (missing ones empty; size may be a number) and
-// the size text filled in. False for bytes that are not UTF-8 or not JSON; a leading
-// byte order mark is skipped.
-bool ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows);
+// the size text filled in; UpdateList when the document is an object whose "data" is an
+// array of objects. Damaged for bytes that are not UTF-8 or not JSON; a leading byte
+// order mark is skipped.
+ListParse ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows);
 
 void WriteJsonList(AppState& state, UiPort& ui, const std::string& path);
 

@@ -27,6 +27,13 @@ constexpr ListFormatRule kListFormats[] = {
      "暂不支持打开文本文档格式列表。"},
 };
 
+const ListFormatRule& RuleOf(ListFormat format) {
+  for (const ListFormatRule& rule : kListFormats) {
+    if (rule.format == format) return rule;
+  }
+  return kListFormats[0];  // every format has its rule
+}
+
 std::string ListFileExtension(std::string_view path) {
   size_t slash = path.rfind('/');
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
@@ -45,19 +52,68 @@ const ListFormatRule* FindListFormat(std::string_view path) {
 
 std::optional<std::string> FormatListFile(ListFormat format, const EntryList& entries,
                                           std::string_view templateText) {
-  for (const ListFormatRule& rule : kListFormats) {
-    if (rule.format == format) return rule.formatBytes(entries, templateText);
+  return RuleOf(format).formatBytes(entries, templateText);
+}
+
+std::optional<ListReadError> ReadListRows(const std::string& path, std::vector<FileEntry>& rows,
+                                          ListDocuments accepted) {
+  rows.clear();
+  const ListFormatRule* rule = FindListFormat(path);
+  if (!rule) return ListReadError{ListReadFailure::UnknownFormat};
+  if (!rule->parse) return ListReadError{ListReadFailure::FormatNotRead, rule->format};
+  std::string bytes;
+  if (std::optional<FileReadError> error = ReadWholeFileOrWhy(path, bytes)) {
+    return ListReadError{ListReadFailure::FileNotRead, rule->format, *error};
+  }
+  return ParseListBytes(bytes, rule->format, rows, accepted);
+}
+
+std::optional<ListReadError> ParseListBytes(std::string_view bytes, ListFormat format,
+                                            std::vector<FileEntry>& rows, ListDocuments accepted) {
+  rows.clear();
+  const ListFormatRule& rule = RuleOf(format);
+  if (!rule.parse) return ListReadError{ListReadFailure::FormatNotRead, format};
+  if (bytes.empty()) return ListReadError{ListReadFailure::Empty, format};
+  switch (rule.parse(bytes, rows)) {
+    case ListParse::UpdateList: return std::nullopt;
+    case ListParse::OtherDocument:
+      if (accepted == ListDocuments::Any) return std::nullopt;
+      rows.clear();
+      return ListReadError{ListReadFailure::NotAList, format};
+    case ListParse::Damaged: break;
+  }
+  return ListReadError{ListReadFailure::Damaged, format};
+}
+
+ListFormat ListFormatOfBytes(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && bytes[first] == '<' ? ListFormat::Xml : ListFormat::Json;
+}
+
+std::string_view ListReadMessage(const ListReadError& error) {
+  if (error.failure == ListReadFailure::UnknownFormat) return kUnsupportedListFormat;
+  return RuleOf(error.format).notReadMessage;
+}
+
+std::optional<ListWriteError> WriteListFile(const std::string& path, const EntryList& entries,
+                                            std::string_view templateText) {
+  const ListFormatRule* rule = FindListFormat(path);
+  if (!rule) return ListWriteError{ListWriteFailure::UnknownFormat};
+  if (IsDirectory(path)) return ListWriteError{ListWriteFailure::TargetIsFolder, rule->format};
+  std::optional<std::string> bytes = rule->formatBytes(entries, templateText);
+  if (!bytes) return ListWriteError{ListWriteFailure::NotEncodable, rule->format};
+  if (std::optional<FileWriteError> error = WriteFileReplacingOrWhy(path, *bytes)) {
+    return ListWriteError{ListWriteFailure::FileNotWritten, rule->format, *error};
   }
   return std::nullopt;
 }
 
-std::optional<ListReadError> ReadListRows(const std::string& path, std::vector<FileEntry>& rows) {
-  rows.clear();
-  const ListFormatRule* rule = FindListFormat(path);
-  if (!rule) return ListReadError{kUnsupportedListFormat, false};
-  if (!rule->parse) return ListReadError{rule->notReadMessage, false};
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes) || !rule->parse(bytes, rows)) return ListReadError{rule->notReadMessage, true};
+std::optional<ListWriteError> ProbeListFile(const std::string& path) {
+  if (IsDirectory(path)) return ListWriteError{ListWriteFailure::TargetIsFolder};
+  if (std::optional<FileWriteError> error = ProbeWriteBeside(path)) {
+    return ListWriteError{ListWriteFailure::FileNotWritten, ListFormat::Xml, *error};
+  }
   return std::nullopt;
 }
 

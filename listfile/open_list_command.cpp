@@ -34,7 +34,8 @@ void LoadListFile(AppState& state, UiPort& port, const std::string& path) {
   state.entries.DeleteAllRows();
   std::vector<FileEntry> rows;
   if (std::optional<ListReadError> error = ReadListRows(path, rows)) {
-    port.ShowMessage(WindowId::Main, error->message, error->broken ? "打开终止" : "错误", MessageIcon::Error);
+    port.ShowMessage(WindowId::Main, ListReadMessage(*error), error->Broken() ? "打开终止" : "错误",
+                     MessageIcon::Error);
     return;
   }
   AppendLoadedRows(state, port, std::move(rows), path);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/list_parse.h"
 #include "model/app_state.h"
 #include "model/entry_list.h"
 #include "model/ui_port.h"
@@ -20,11 +21,12 @@ std::optional<std::string> FormatXmlList(const EntryList& entries);
 
 // Reads the rows of an XML list: every child element of the root, whatever the names,
 // with its FileName, MD5 and Size attributes (missing ones read empty) and the size
-// text filled in. Fails, leaving rows empty, on NUL or bytes that are not GBK, on a document
-// without an element, and on elements that are not properly nested. Declarations,
-// processing instructions, comments and the document type are skipped; entities
-// declared there are never expanded. Nesting depth costs no stack.
-bool ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows);
+// text filled in; UpdateList when the root is named so. Damaged, leaving rows empty, on
+// NUL or bytes that are not GBK, on a document without an element, and on elements that
+// are not properly nested. Declarations, processing instructions, comments and the
+// document type are skipped; entities declared there are never expanded. Nesting depth
+// costs no stack.
+ListParse ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows);
 
 // The save command's XML writer: one status text and pump per row, then the file is
 // replaced whole and the outcome shown.

@@ -90,6 +90,9 @@ class ListParser {
  public:
   explicit ListParser(std::string_view text) : text_(text) {}
 
+  // After a successful Parse.
+  std::string_view RootName() const { return rootName_; }
+
   bool Parse(std::vector<FileEntry>& rows) {
     bool rootSeen = false;
     while (true) {
@@ -113,8 +116,10 @@ class ListParser {
         if (!ParseEndTag()) return false;
       } else {
         if (open_.empty() && rootSeen) return false;  // a second top-level element
+        const bool atTop = open_.empty();
         rootSeen = true;
         if (!ParseStartTag(rows)) return false;
+        if (atTop) rootName_ = lastName_;
       }
     }
     return rootSeen && open_.empty();
@@ -185,6 +190,7 @@ class ListParser {
     ++pos_;
     std::string_view name = ParseName();
     if (name.empty()) return false;
+    lastName_ = name;
     const bool isRow = open_.size() == 1;
     std::string fileName, md5, size;
     bool haveFileName = false, haveMd5 = false, haveSize = false;
@@ -234,23 +240,26 @@ class ListParser {
 
   std::string_view text_;
   size_t pos_ = 0;
+  std::string_view lastName_;  // of the latest start tag
+  std::string_view rootName_;
   std::vector<std::string_view> open_;  // names of the open elements, innermost last
   std::string scratch_;
 };
 
 }  // namespace
 
-bool ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows) {
+ListParse ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows) {
   rows.clear();
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   // NUL is no character of any XML document; in a name it would cut the file's name short.
-  if (bytes.find('\0') != std::string_view::npos) return false;
+  if (bytes.find('\0') != std::string_view::npos) return ListParse::Damaged;
   std::optional<std::string> text = GbkToUtf8(bytes);
-  if (!text) return false;
+  if (!text) return ListParse::Damaged;
   std::vector<FileEntry> found;
-  if (!ListParser(*text).Parse(found)) return false;
+  ListParser parser(*text);
+  if (!parser.Parse(found)) return ListParse::Damaged;
   rows = std::move(found);
-  return true;
+  return parser.RootName() == "UpdateList" ? ListParse::UpdateList : ListParse::OtherDocument;
 }
 
 }  // namespace tarvelo

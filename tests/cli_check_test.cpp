@@ -127,7 +127,7 @@ TEST(CliCheck, UnreadableListsAndUsageErrorsExitWithTwo) {
   const std::string broken = temp.Write("broken.xml", "<UpdateList><Param");
   CliRun run = RunTool({"check", broken});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + broken + "\n");
+  EXPECT_EQ(run.err, "tarvelo-cli check: " + broken + " is not a list: not well-formed XML, or not in GBK\n");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"check"},
                                                {"check", broken, broken},
                                                {"check", "--bogus", broken},

@@ -226,14 +226,15 @@ TEST_F(CliDiffTest, UnreadableListsAndUsageErrorsExitWithTwo) {
   std::string broken = temp.Write("broken.json", "{\"data\":[");
   std::string csv = temp.Write("list.csv", "\"a\",\"b\",\"1\"");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"diff", broken, newList}, "此JSON文件格式不支持或结构已损坏。\n" + broken + "\n"},
-      {{"diff", oldList, temp.Path("missing.xml")}, "此XML文件格式不支持或结构已损坏。\n" + temp.Path("missing.xml") + "\n"},
-      {{"diff", oldList, csv}, "不支持此类型格式。\n" + csv + "\n"},
+      {{"diff", broken, newList}, "tarvelo-cli diff: " + broken + " is not a list: not valid JSON, or not in UTF-8\n"},
+      // The rest of the line is the system's own reason.
+      {{"diff", oldList, temp.Path("missing.xml")}, "tarvelo-cli diff: cannot open " + temp.Path("missing.xml") + ": "},
+      {{"diff", oldList, csv}, "tarvelo-cli diff: cannot read " + csv + ": a CSV list is written, never read\n"},
   };
   for (const auto& [args, message] : cases) {
     CliRun run = RunTool(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, message);
+    EXPECT_EQ(run.err.substr(0, message.size()), message);
     EXPECT_EQ(run.out, "");
   }
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -44,7 +44,7 @@ TEST(CliDigest, PipesSocketsAndDevicesAreUnreadable) {
   for (const std::string& path : special) {
     ASSERT_NE(path, "");
     args.push_back(path);
-    expectedErr += "tarvelo-cli digest: cannot read " + path + "\n";
+    expectedErr += "tarvelo-cli digest: cannot open " + path + ": it is a device, a pipe or a socket, not a regular file\n";
   }
   args.push_back(abc);
   CliRun run = testing::RunToolInChild(args);

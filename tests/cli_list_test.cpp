@@ -49,21 +49,27 @@ TEST_F(CliListTest, ShowPrintsEveryRowOfXmlAndJson) {
   EXPECT_EQ(run.out, "中文/a\tM\t3.00 GB\n");
 }
 
-TEST_F(CliListTest, ShowReportsTheToolsMessageAndThePath) {
-  const std::pair<std::string, const char*> cases[] = {
-      {folder.Write("bad.xml", "<L><P></Q></L>"), "此XML文件格式不支持或结构已损坏。"},
-      {folder.Path("missing.xml"), "此XML文件格式不支持或结构已损坏。"},
-      {folder.Write("bad.json", "{\"data\":["), "此JSON文件格式不支持或结构已损坏。"},
-      {folder.Write("latin1.json", "[\"caf\xE9\"]"), "此JSON文件格式不支持或结构已损坏。"},
-      {folder.Write("list.txt", "x"), "暂不支持打开文本文档格式列表。"},
-      {folder.Write("list.csv", "\"a\",\"b\",\"1\""), "不支持此类型格式。"},
-      {folder.Write("xml.d/list", kTwoRowXml), "不支持此类型格式。"},
+TEST_F(CliListTest, ShowSaysWhyAListWasNotReadAndExitsWithTwo) {
+  const std::string missing = folder.Path("missing.xml");
+  const std::string xmlBroken = " is not a list: not well-formed XML, or not in GBK\n";
+  const std::string jsonBroken = " is not a list: not valid JSON, or not in UTF-8\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {folder.Write("bad.xml", "<L><P></Q></L>"), folder.Path("bad.xml") + xmlBroken},
+      // The rest of the line is the system's own reason.
+      {missing, "cannot open " + missing + ": "},
+      {folder.Write("bad.json", "{\"data\":["), folder.Path("bad.json") + jsonBroken},
+      {folder.Write("latin1.json", "[\"caf\xE9\"]"), folder.Path("latin1.json") + jsonBroken},
+      {folder.Write("list.txt", "x"), "cannot read " + folder.Path("list.txt") + ": a text export is written, never read\n"},
+      {folder.Write("list.csv", "\"a\",\"b\",\"1\""),
+       "cannot read " + folder.Path("list.csv") + ": a CSV list is written, never read\n"},
+      {folder.Write("xml.d/list", kTwoRowXml),
+       folder.Path("xml.d/list") + " is not a list: a list's name ends in .xml or .json\n"},
   };
   for (const auto& [path, message] : cases) {
     CliRun run = RunTool({"show", path});
-    EXPECT_EQ(run.status, cli::kExitFailure) << path;
+    EXPECT_EQ(run.status, cli::kExitUsage) << path;
     EXPECT_EQ(run.out, "") << path;
-    EXPECT_EQ(run.err, std::string(message) + "\n" + path + "\n");
+    EXPECT_EQ(run.err.substr(0, message.size() + 18), "tarvelo-cli show: " + message);
   }
 }
 
@@ -127,33 +133,35 @@ TEST_F(CliListTest, ConvertRoundTripsThroughJson) {
 
 TEST_F(CliListTest, ConvertFailuresLeaveNoPartialOutput) {
   std::string xml = folder.Write("list.xml",
-                                 "<L><P FileName=\"&#x1F600;.txt\" Size=\"1\"/></L>");  // not in GBK
+                                 "<UpdateList><P FileName=\"&#x1F600;.txt\" Size=\"1\"/></UpdateList>");  // not in GBK
   std::string old = folder.Write("old.csv", "old");
   CliRun run = RunTool({"convert", xml, old});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "保存失败！\n" + old + "\n");
+  EXPECT_EQ(run.err, "tarvelo-cli convert: cannot write " + old + ": a name holds a character GBK lacks\n");
   EXPECT_EQ(ReadBytes(old), "old");
 
   std::string txt = folder.Path("out.txt");
   EXPECT_EQ(RunTool({"convert", xml, txt}).status, cli::kExitFailure);
   EXPECT_FALSE(PathExists(txt));
 
+  // What the command line asks for wrongly is a usage error, found before any reading.
   std::string dat = folder.Path("out.dat");
   run = RunTool({"convert", xml, dat});
-  EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "不支持此类型格式。\n" + dat + "\n");
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err, "tarvelo-cli convert: cannot write " + dat +
+                         ": unknown list format; the name must end in .xml, .json, .csv or .txt\n");
   EXPECT_FALSE(PathExists(dat));
 
   std::string json = folder.Path("out.json");
   run = RunTool({"convert", folder.Write("broken.xml", "<L>"), json});
-  EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + folder.Path("broken.xml") + "\n");
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err, "tarvelo-cli convert: " + folder.Path("broken.xml") + " is not a list: not well-formed XML, or not in GBK\n");
   EXPECT_FALSE(PathExists(json));
 
   std::string intoMissingFolder = folder.Path("no/such/out.json");
   run = RunTool({"convert", xml, intoMissingFolder});
-  EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "保存失败！\n" + intoMissingFolder + "\n");
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err.rfind("tarvelo-cli convert: cannot write " + intoMissingFolder + ": ", 0), 0u) << run.err;
 }
 
 TEST(ListIoTest, FormatsByExtension) {

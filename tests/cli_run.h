@@ -24,7 +24,17 @@ struct CliRun {
 
 inline CliRun RunTool(const std::vector<std::string>& args, bool errIsTerminal = false) {
   std::ostringstream out, err;
-  cli::CliContext context{out, err, errIsTerminal};
+  std::istringstream in;
+  cli::CliContext context{out, err, in, errIsTerminal};
+  int status = cli::RunCli(args, context);
+  return {status, out.str(), err.str()};
+}
+
+// As RunTool, with input as what the command reads from standard input.
+inline CliRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {
+  std::ostringstream out, err;
+  std::istringstream in(input);
+  cli::CliContext context{out, err, in};
   int status = cli::RunCli(args, context);
   return {status, out.str(), err.str()};
 }

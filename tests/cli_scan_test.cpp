@@ -106,7 +106,10 @@ TEST_F(CliScanTest, WritesTheOutputInTheFormatItsExtensionNames) {
   temp.MakeFolder("out");
   for (const auto& c : cases) {
     std::string out = temp.Path(c.name);
-    CliRun run = RunTool({"scan", pub, "-o", out, "--template", "[FILE_NAME]=[SIZE]"});
+    std::vector<std::string> args{"scan", pub, "-o", out};
+    // A template shapes a text export only.
+    if (out.ends_with(".txt")) args.insert(args.end(), {"--template", "[FILE_NAME]=[SIZE]"});
+    CliRun run = RunTool(args);
     EXPECT_EQ(run.status, cli::kExitOk) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_EQ(ReadBytes(out), c.bytes) << c.name;
@@ -137,14 +140,15 @@ TEST_F(CliScanTest, WritesAListWhoseNameIsNearTheNameLimit) {
 TEST_F(CliScanTest, RefusesOutputsItCannotWriteAndLeavesNoFile) {
   std::string unknown = temp.Path("list.dat");
   CliRun run = RunTool({"scan", pub, "-o", unknown});
-  EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "不支持此类型格式。\n" + unknown + "\n");
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err, "tarvelo-cli scan: cannot write " + unknown +
+                         ": unknown list format; the name must end in .xml, .json, .csv or .txt\n");
   EXPECT_FALSE(PathExists(unknown));
 
   std::string unreachable = temp.Path("no/such/folder/list.xml");
   run = RunTool({"scan", pub, "-o", unreachable});
-  EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(run.err, "保存失败！\n" + unreachable + "\n");
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err.rfind("tarvelo-cli scan: cannot write " + unreachable + ": ", 0), 0u) << run.err;
   EXPECT_FALSE(PathExists(unreachable));
 }
 
@@ -247,12 +251,15 @@ TEST_F(CliScanTest, UsageErrorsExitWithTwo) {
   }
 }
 
-TEST_F(CliScanTest, AMissingSourceIsNamedButListsNothing) {
+// A mistyped source must not pass for a tree without those files.
+TEST_F(CliScanTest, AMissingSourceStopsTheScanBeforeAnyList) {
   std::string missing = temp.Path("gone");
-  CliRun run = RunTool({"scan", pub, missing, "--root", pub});
-  EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.out, XmlList(Rows("")));
-  EXPECT_NE(run.err.find(missing), std::string::npos);
+  std::string out = temp.Path("list.xml");
+  CliRun run = RunTool({"scan", pub, missing, "--root", pub, "-o", out});
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("tarvelo-cli scan: cannot open " + missing + ": ", 0), 0u) << run.err;
+  EXPECT_FALSE(PathExists(out));
 }
 
 #ifndef _WIN32
@@ -296,7 +303,7 @@ TEST(CliScanSpecialFiles, AreSkippedAndUnreadableFilesReported) {
   // Named directly, a pipe is skipped the same way.
   CliRun run = testing::RunToolInChild({"scan", temp.Path("pub/fifo"), "--root", pub});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(ErrBeforeSummary(run.err), "skipped fifo (not a regular file)\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "skipped fifo (not a regular file)\ntarvelo-cli scan: no files listed\n");
   EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 }
 
@@ -382,7 +389,7 @@ TEST(CliScanUnreadable, FoldersThatCannotBeListedAreNamedAndFail) {
   // Named as a source, such a folder is named the same way.
   CliRun run = RunTool({"scan", temp.Path("pub/locked"), "--root", pub});
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_EQ(ErrBeforeSummary(run.err), "unreadable locked\\\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "unreadable locked\\\ntarvelo-cli scan: no files listed\n");
   EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 }
 #endif

@@ -116,7 +116,7 @@ TEST_F(CliVerifyTest, UnreadableListsAndUsageErrorsExitWithTwo) {
   std::string broken = temp.Write("broken.xml", "<UpdateList><Param");
   CliRun run = RunTool({"verify", broken, "--root", client});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + broken + "\n");
+  EXPECT_EQ(run.err, "tarvelo-cli verify: " + broken + " is not a list: not well-formed XML, or not in GBK\n");
   EXPECT_EQ(run.out, "");
 
   const std::vector<std::string> cases[] = {

@@ -41,12 +41,25 @@ TEST(CommandLine, OptionsStandAnywhereAndDoubleDashEndsThem) {
   EXPECT_EQ(parsed.err, "");
 }
 
+TEST(CommandLine, ALongOptionTakesItsValueAfterAnEqualsSign) {
+  Parsed parsed = Parse({"--add=x", "--add=", "--add=a=b", "--even=ab", "--add", "--flag=", "a"});
+  ASSERT_TRUE(parsed.ok) << parsed.err;
+  EXPECT_EQ(parsed.repeated, (std::vector<std::string>{"x", "", "a=b", "--flag="}));
+  EXPECT_EQ(parsed.positionals, (std::vector<std::string>{"a"}));
+  EXPECT_FALSE(parsed.flag);
+}
+
 TEST(CommandLine, UsageErrorsNameTheCommandAndTheOption) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"a", "--bogus"}, "tarvelo-cli test: unknown option '--bogus'\nUSAGE\n"},
       {{"a", "-v"}, "tarvelo-cli test: -v needs a value\nUSAGE\n"},
       {{"--even", "abc", "a"}, "tarvelo-cli test: odd\n"},
       {{"-x"}, "tarvelo-cli test: unknown option '-x'\nUSAGE\n"},
+      {{"--flag=yes"}, "tarvelo-cli test: --flag takes no value\nUSAGE\n"},
+      {{"--bogus=1"}, "tarvelo-cli test: unknown option '--bogus'\nUSAGE\n"},
+      {{"--even=abc"}, "tarvelo-cli test: odd\n"},
+      // A short option's value is the next word only.
+      {{"-v=1"}, "tarvelo-cli test: unknown option '-v=1'\nUSAGE\n"},
   };
   for (const auto& [args, message] : cases) {
     Parsed parsed = Parse(args);

@@ -127,7 +127,8 @@ struct CliRun {
 
 CliRun RunCliWith(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  cli::CliContext context{out, err};
+  std::istringstream in;
+  cli::CliContext context{out, err, in};
   int status = cli::RunCli(args, context);
   return {status, out.str(), err.str()};
 }
@@ -152,8 +153,7 @@ TEST(ExportDllCli, FailsIntoAMissingFolder) {
   CliRun run = RunCliWith({"export-dll", target});
 
   EXPECT_EQ(run.status, cli::kExitFailure);
-  EXPECT_NE(run.err.find("导出失败！"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(target), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.rfind("tarvelo-cli export-dll: cannot write " + target + ": ", 0), 0u) << run.err;
   EXPECT_TRUE(FolderIsEmpty(temp.path()));
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "common/system_error.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
@@ -43,6 +44,42 @@ TEST(ReadWholeFileUpTo, ReadsWhatFitsAndRefusesALongerFileUnread) {
     EXPECT_EQ(bytes, c.bytes) << c.path;
   }
   EXPECT_EQ(read.count(longer), 0u);
+}
+
+// Each way a read fails is its own result, with the system's reason where it gave one.
+TEST(ReadWholeFileOrWhy, TellsWhyAFileWasNotRead) {
+  testing::TempFolder temp;
+  const std::string failing = temp.Write("failing.txt", "bytes");
+  testing::ScopedReadFault fault([&failing](const std::string& path, int64_t) { return path == failing; });
+  const struct {
+    std::string path;
+    std::optional<FileReadFailure> failure;
+    bool systemReason;
+  } cases[] = {
+      {temp.Write("file.txt", "bytes"), std::nullopt, false},
+      {temp.Write("empty.txt", ""), std::nullopt, false},
+      {temp.Path("missing.txt"), FileReadFailure::Missing, true},
+      {temp.Path("missing/file.txt"), FileReadFailure::Missing, true},
+      {temp.MakeFolder("folder"), FileReadFailure::Folder, false},
+      {failing, FileReadFailure::Unreadable, false},  // a fault, not the system, failed it
+#ifndef _WIN32
+      {temp.MakeFifo("pipe"), FileReadFailure::NotRegularFile, false},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    const std::optional<FileReadError> error = ReadWholeFileOrWhy(c.path, bytes);
+    EXPECT_EQ(error ? std::optional(error->failure) : std::nullopt, c.failure) << c.path;
+    EXPECT_EQ(error && error->systemError != 0, c.systemReason) << c.path;
+    if (!error) {
+      EXPECT_EQ(bytes, testing::ReadBytes(c.path));
+    }
+  }
+#ifndef _WIN32
+  std::string bytes;
+  EXPECT_EQ(SystemErrorText(ReadWholeFileOrWhy(temp.Path("missing.txt"), bytes)->systemError),
+            "No such file or directory");
+#endif
 }
 
 // A file that is small when opened and grows while it is read is cut off at the bound.

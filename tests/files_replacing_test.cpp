@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "common/system_error.h"
 #include "common/temporary_name.h"
 #include "tests/test_files.h"
 
@@ -69,6 +70,27 @@ TEST(WriteFileReplacing, NamesUpToTheLimit) {
     EXPECT_EQ(ReadBytes(path), "second") << length;
   }
   EXPECT_EQ(NamesIn(folder).size(), 2u);
+}
+
+// A failed write says why in the system's words; the probe asks the same question of a
+// folder before any work and leaves nothing behind.
+TEST(WriteFileReplacingOrWhy, SaysWhyAndTheProbeLeavesNothing) {
+  TempFolder folder;
+  const std::string plainFile = folder.Write("plain", "x");
+  for (const std::string& target : {folder.Path("missing/list.xml"), plainFile + "/list.xml"}) {
+    const std::optional<FileWriteError> written = WriteFileReplacingOrWhy(target, "bytes");
+    ASSERT_TRUE(written.has_value()) << target;
+    EXPECT_NE(SystemErrorText(written->systemError), "") << target;
+    const std::optional<FileWriteError> probed = ProbeWriteBeside(target);
+    ASSERT_TRUE(probed.has_value()) << target;
+    EXPECT_EQ(probed->systemError, written->systemError) << target;
+  }
+#ifndef _WIN32
+  EXPECT_EQ(SystemErrorText(WriteFileReplacingOrWhy(folder.Path("missing/list.xml"), "")->systemError),
+            "No such file or directory");
+#endif
+  EXPECT_FALSE(ProbeWriteBeside(folder.Path("list.xml")).has_value());
+  EXPECT_EQ(NamesIn(folder), std::set<std::string>{"plain"});
 }
 
 TEST(WriteFilesReplacing, AllNewFilesTakeTheirPlacesOrNone) {

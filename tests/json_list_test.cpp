@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/file_system.h"
+#include "listfile/list_formats.h"
 #include "listfile/open_list_command.h"
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
@@ -73,7 +74,7 @@ TEST(JsonListTest, GeneratedNamesRoundTrip) {
     std::optional<std::string> bytes = FormatJsonList(entries);
     ASSERT_TRUE(bytes);
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseJsonList(*bytes, rows)) << *bytes;
+    ASSERT_EQ(ParseJsonList(*bytes, rows), ListParse::UpdateList) << *bytes;
     ASSERT_EQ(rows.size(), entries.Rows().size());
     EntryList reread;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -108,12 +109,36 @@ TEST(JsonListTest, ReaderTolerance) {
   };
   for (const Case& c : cases) {
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseJsonList(c.bytes, rows)) << c.label;
+    ASSERT_NE(ParseJsonList(c.bytes, rows), ListParse::Damaged) << c.label;
     ASSERT_EQ(rows.size(), c.rows.size()) << c.label;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].FileName, c.rows[i].first) << c.label;
       EXPECT_EQ(rows[i].Size, c.rows[i].second) << c.label;
     }
+  }
+}
+
+// A pipeline must tell a list from any other JSON document; the tool reads the rows of both.
+TEST(JsonListTest, TellsAnUpdateListFromAnotherDocument) {
+  const struct {
+    std::string bytes;
+    ListParse parse;
+    size_t rows;
+  } cases[] = {
+      {kTwoRowJson, ListParse::UpdateList, 2},
+      {kEmptyJson, ListParse::UpdateList, 0},
+      {R"({"data":[{}], "other":1})", ListParse::UpdateList, 1},
+      {"{}", ListParse::OtherDocument, 0},
+      {"[]", ListParse::OtherDocument, 0},
+      {R"({"name":"app","version":"1.0.0"})", ListParse::OtherDocument, 0},
+      {R"({"data":{"file_name":"a"}})", ListParse::OtherDocument, 0},
+      {R"({"data":[{"file_name":"a"},2]})", ListParse::OtherDocument, 2},
+      {"\"data\"", ListParse::OtherDocument, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<FileEntry> rows;
+    EXPECT_EQ(ParseJsonList(c.bytes, rows), c.parse) << c.bytes;
+    EXPECT_EQ(rows.size(), c.rows) << c.bytes;
   }
 }
 
@@ -129,7 +154,7 @@ TEST(JsonListTest, ReaderRejectsBrokenFiles) {
   };
   for (const auto& [label, bytes] : cases) {
     std::vector<FileEntry> rows{{"old", "", 1, ""}};
-    EXPECT_FALSE(ParseJsonList(bytes, rows)) << label;
+    EXPECT_EQ(ParseJsonList(bytes, rows), ListParse::Damaged) << label;
     EXPECT_TRUE(rows.empty()) << label;
   }
 }
@@ -177,7 +202,7 @@ TEST_F(JsonListCommandTest, RowsDeletedDuringTheWriteStillGiveValidJson) {
   std::string path = folder.Path("list.json");
   WriteJsonList(state, ui, path);
   std::vector<FileEntry> rows;
-  ASSERT_TRUE(ParseJsonList(testing::ReadBytes(path), rows));
+  ASSERT_EQ(ParseJsonList(testing::ReadBytes(path), rows), ListParse::UpdateList);
   EXPECT_EQ(rows.size(), 2u);
   EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
 }
@@ -200,6 +225,21 @@ TEST_F(JsonListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
 TEST_F(JsonListCommandTest, ReadingTheEmptyListSetsThePath) {
   std::string path = folder.Write("empty.json", kEmptyJson);
   LoadListFile(state, ui, path);
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+// Only a pipeline refuses a document without "data"; the tool opens it as no rows.
+TEST_F(JsonListCommandTest, OtherDocumentsStillOpenInTheTool) {
+  std::string path = folder.Write("package.json", R"({"name":"app","version":"1.0.0"})");
+  std::vector<FileEntry> rows;
+  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
+
+  LoadListFile(state, ui, path);
+  EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(ui.statusText, "共有0条记录。");
   EXPECT_EQ(state.CurrentListPath, path);

@@ -143,13 +143,16 @@ TEST_F(SigningCliTest, UnreadableInputExitsWithTwo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"verify-signature", temp.Path("missing.xml"), "--pub", key + ".pub"}, "cannot read the signature "},
       {{"verify-signature", lonely, "--pub", key + ".pub"}, "cannot read the signature " + lonely + ".minisig"},
-      {{"verify-signature", list, "--pub", temp.Path("missing.pub")}, "cannot read the public key "},
+      {{"verify-signature", list, "--pub", temp.Path("missing.pub")},
+       "cannot read the public key " + temp.Path("missing.pub") + ": No such file or directory\n"},
       {{"verify-signature", list, "--pub", garbage}, garbage + " is not a minisign public key"},
       {{"verify-signature", list, "--pub", key}, key + " is not a minisign public key"},
       {{"verify-signature", garbage.substr(0, garbage.size() - 8), "--pub", key + ".pub"}, "cannot read"},
-      {{"sign", temp.Path("missing.xml"), "--key", key}, "cannot read " + temp.Path("missing.xml")},
+      {{"sign", temp.Path("missing.xml"), "--key", key},
+       "tarvelo-cli sign: cannot open " + temp.Path("missing.xml") + ": No such file or directory\n"},
       {{"sign", list, "--key", key + ".pub"}, key + ".pub is not a minisign secret key"},
-      {{"sign", list, "--key", temp.Path("missing.key")}, "cannot read the secret key"},
+      {{"sign", list, "--key", temp.Path("missing.key")},
+       "cannot read the secret key " + temp.Path("missing.key") + ": No such file or directory\n"},
   };
   for (const auto& [args, message] : cases) {
     CliRun run = RunTool(args);

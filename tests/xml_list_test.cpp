@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/file_system.h"
+#include "listfile/list_formats.h"
 #include "listfile/open_list_command.h"
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
@@ -70,7 +71,7 @@ TEST(XmlListTest, GeneratedNamesRoundTrip) {
     std::optional<std::string> bytes = FormatXmlList(entries);
     ASSERT_TRUE(bytes);
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseXmlList(*bytes, rows)) << *bytes;
+    ASSERT_EQ(ParseXmlList(*bytes, rows), ListParse::UpdateList) << *bytes;
     ASSERT_EQ(rows.size(), entries.Rows().size());
     EntryList reread;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -85,7 +86,7 @@ TEST(XmlListTest, GeneratedNamesRoundTrip) {
 
 TEST(XmlListTest, ReadsTheExampleWithSizeTexts) {
   std::vector<FileEntry> rows;
-  ASSERT_TRUE(ParseXmlList(kTwoRowXml, rows));
+  ASSERT_EQ(ParseXmlList(kTwoRowXml, rows), ListParse::UpdateList);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].FileName, "bin\\app.exe");
   EXPECT_EQ(rows[0].SizeText, "1.50 KB");
@@ -127,7 +128,7 @@ TEST(XmlListTest, ReaderTolerance) {
   };
   for (const Case& c : cases) {
     std::vector<FileEntry> rows;
-    ASSERT_TRUE(ParseXmlList(c.bytes, rows)) << c.label;
+    ASSERT_NE(ParseXmlList(c.bytes, rows), ListParse::Damaged) << c.label;
     ASSERT_EQ(rows.size(), 1u) << c.label;
     EXPECT_EQ(rows[0].FileName, c.fileName) << c.label;
     EXPECT_EQ(rows[0].MD5, c.md5) << c.label;
@@ -158,8 +159,29 @@ TEST(XmlListTest, ReaderRejectsBrokenDocuments) {
   };
   for (const auto& [label, bytes] : cases) {
     std::vector<FileEntry> rows{{"old", "", 1, ""}};
-    EXPECT_FALSE(ParseXmlList(bytes, rows)) << label;
+    EXPECT_EQ(ParseXmlList(bytes, rows), ListParse::Damaged) << label;
     EXPECT_TRUE(rows.empty()) << label;
+  }
+}
+
+// A pipeline must tell a list from any other XML document; the tool reads the rows of both.
+TEST(XmlListTest, TellsAnUpdateListFromAnotherDocument) {
+  const struct {
+    std::string bytes;
+    ListParse parse;
+    size_t rows;
+  } cases[] = {
+      {kTwoRowXml, ListParse::UpdateList, 2},
+      {kEmptyXml, ListParse::UpdateList, 0},
+      {"<!-- a list --><UpdateList><Row FileName='a'/></UpdateList>", ListParse::UpdateList, 1},
+      {"<foo/>", ListParse::OtherDocument, 0},
+      {"<updatelist/>", ListParse::OtherDocument, 0},
+      {"<Root><UpdateList FileName='a'/></Root>", ListParse::OtherDocument, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<FileEntry> rows;
+    EXPECT_EQ(ParseXmlList(c.bytes, rows), c.parse) << c.bytes;
+    EXPECT_EQ(rows.size(), c.rows) << c.bytes;
   }
 }
 
@@ -171,9 +193,9 @@ TEST(XmlListTest, DeepNestingCostsNoStack) {
     close += "</e>";
   }
   std::vector<FileEntry> rows;
-  EXPECT_TRUE(ParseXmlList(open + close, rows));
+  EXPECT_EQ(ParseXmlList(open + close, rows), ListParse::OtherDocument);
   EXPECT_EQ(rows.size(), 1u);  // only the root's child is a row
-  EXPECT_FALSE(ParseXmlList(open, rows));
+  EXPECT_EQ(ParseXmlList(open, rows), ListParse::Damaged);
   EXPECT_TRUE(rows.empty());
 }
 
@@ -223,7 +245,7 @@ TEST_F(XmlListCommandTest, RowsDeletedDuringTheWriteAreSkipped) {
   std::string path = folder.Path("list.xml");
   WriteXmlList(state, ui, path);
   std::vector<FileEntry> rows;
-  ASSERT_TRUE(ParseXmlList(testing::ReadBytes(path), rows));
+  ASSERT_EQ(ParseXmlList(testing::ReadBytes(path), rows), ListParse::UpdateList);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].FileName, "bin\\app.exe");
 }
@@ -258,6 +280,22 @@ TEST_F(XmlListCommandTest, ReadingTheEmptyListSetsThePath) {
   LoadListFile(state, ui, path);
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+// Only a pipeline refuses a document with another root; the tool opens it as it always has.
+TEST_F(XmlListCommandTest, OtherDocumentsStillOpenInTheTool) {
+  std::string path = folder.Write("other.xml", "<Root><Item FileName=\"a.txt\" Size=\"3\"/></Root>");
+  std::vector<FileEntry> rows;
+  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
+  EXPECT_TRUE(rows.empty());
+
+  LoadListFile(state, ui, path);
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(state.entries.RowCount(), 1);
+  EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "a.txt");
   EXPECT_EQ(state.CurrentListPath, path);
 }
 

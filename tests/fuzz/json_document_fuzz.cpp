@@ -50,7 +50,7 @@ void QueryMembers(const JsonDocument& document, const std::string& path, int dep
 
 void CheckListRoundTrip(std::string_view text) {
   std::vector<tarvelo::FileEntry> rows{{"stale", "", 1, "1 B"}};
-  if (!tarvelo::ParseJsonList(text, rows)) {
+  if (tarvelo::ParseJsonList(text, rows) == tarvelo::ListParse::Damaged) {
     FUZZ_CHECK(rows.empty());
     return;
   }
@@ -59,7 +59,7 @@ void CheckListRoundTrip(std::string_view text) {
   std::optional<std::string> written = tarvelo::FormatJsonList(list);
   FUZZ_CHECK(written.has_value());
   std::vector<tarvelo::FileEntry> again;
-  FUZZ_CHECK(tarvelo::ParseJsonList(*written, again));
+  FUZZ_CHECK(tarvelo::ParseJsonList(*written, again) == tarvelo::ListParse::UpdateList);
   FUZZ_CHECK(again.size() == rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     FUZZ_CHECK(again[i].FileName == rows[i].FileName);

@@ -15,7 +15,7 @@ using tarvelo::FileEntry;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<FileEntry> rows{{"stale", "", 1, "1 B"}};
-  if (!tarvelo::ParseXmlList(bytes, rows)) {
+  if (tarvelo::ParseXmlList(bytes, rows) == tarvelo::ListParse::Damaged) {
     FUZZ_CHECK(rows.empty());
     return 0;
   }
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<std::string> written = tarvelo::FormatXmlList(list);
   FUZZ_CHECK(written.has_value());
   std::vector<FileEntry> again;
-  FUZZ_CHECK(tarvelo::ParseXmlList(*written, again));
+  FUZZ_CHECK(tarvelo::ParseXmlList(*written, again) == tarvelo::ListParse::UpdateList);
   FUZZ_CHECK(again.size() == rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     FUZZ_CHECK(again[i].FileName == rows[i].FileName);
