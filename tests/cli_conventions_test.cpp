@@ -8,12 +8,14 @@
 #include "cli/command_usage.h"
 #include "common/file_system.h"
 #include "tests/cli_run.h"
+#include "tests/cli_scan_summary.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
 using testing::CliRun;
+using testing::ErrBeforeSummary;
 using testing::ReadBytes;
 using testing::RunTool;
 using testing::RunToolWithInput;
@@ -117,7 +119,7 @@ TEST_F(CliConventionsTest, ADashWritesAListToStandardOutput) {
     CliRun run = RunTool(c.args);
     EXPECT_EQ(run.status, cli::kExitOk) << c.args.back() << run.err;
     EXPECT_EQ(run.out, c.out) << c.args.back();
-    EXPECT_EQ(run.err, "") << c.args.back();
+    EXPECT_EQ(ErrBeforeSummary(run.err), "") << c.args.back();
   }
   EXPECT_FALSE(PathExists("-"));
 }

@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "common/file_system.h"
 #include "tests/cli_run.h"
+#include "tests/cli_scan_summary.h"
 #include "tests/ordinary_user.h"
 #include "tests/test_files.h"
 
@@ -14,6 +15,7 @@ namespace tarvelo {
 namespace {
 
 using testing::CliRun;
+using testing::ErrBeforeSummary;
 using testing::ReadBytes;
 using testing::RunTool;
 
@@ -165,7 +167,7 @@ TEST_F(CliWrongInputTest, AScanThatListsNothingSaysSo) {
   const std::string out = temp.Path("list.xml");
   CliRun run = RunTool({"scan", temp.Path("client"), "--exclude", "*", "-o", out});
   EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.err, "tarvelo-cli scan: no files listed\n");
+  EXPECT_EQ(ErrBeforeSummary(run.err), "tarvelo-cli scan: no files listed\n");
   EXPECT_EQ(ReadBytes(out), "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>");
 
   // With --fail-empty the empty list is a failure and is not written.
