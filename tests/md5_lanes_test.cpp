@@ -22,12 +22,12 @@ namespace {
 using testing::kMd5LaneCases;
 using testing::Md5LaneMessage;
 
+#if defined(__linux__) && defined(__x86_64__)
 // The names TARVELO_MD5 takes, written out here rather than asked of the code under test.
 constexpr const char* kPathNames[] = {"scalar", "sse2", "avx2", "avx512"};
 
 const char* NameOf(Md5Path path) { return kPathNames[static_cast<int>(path)]; }
 
-#if defined(__linux__) && defined(__x86_64__)
 // The widest path by the processor's flags as the kernel reports them (it leaves out
 // what the system does not save the registers of), read apart from the dispatcher's own
 // CPUID and XGETBV questions. The AVX-512 kernel needs AVX-512F alone. Only for native
