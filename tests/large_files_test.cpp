@@ -69,8 +69,8 @@ TEST(LargeFiles, AListLargerThanTheAddressSpaceIsRefusedUnread) {
   std::filesystem::resize_file(testing::PathFromUtf8(path), static_cast<uintmax_t>(5 * kGibibyte), error);
   ASSERT_FALSE(error) << error.message();
   testing::CliRun run = testing::RunTool({"show", path});
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err, "此XML文件格式不支持或结构已损坏。\n" + path + "\n");
+  EXPECT_EQ(run.status, cli::kExitUsage) << run.err;
+  EXPECT_EQ(run.err, "tarvelo-cli show: cannot read " + path + ": too large to hold in memory\n");
 }
 
 }  // namespace
