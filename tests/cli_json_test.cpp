@@ -122,8 +122,9 @@ TEST_F(CliJsonTest, VerifyListsEachFindingAndEveryCount) {
   ASSERT_EQ(RunTool({"scan", pub, "--root", pub, "-o", list}).status, cli::kExitOk);
   temp.Write("pub/a.txt", "ABC");
   std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/sub/b.txt")));
-  std::filesystem::rename(testing::PathFromUtf8(temp.Path("pub/notes.tmp")),
-                          testing::PathFromUtf8(temp.Path("pub/NOTES.TMP")));
+  // Made anew rather than renamed: Wine keeps a host file's name on a case-only rename.
+  std::filesystem::remove(testing::PathFromUtf8(temp.Path("pub/notes.tmp")));
+  temp.Write("pub/NOTES.TMP", "xx");
   CliRun run = RunTool({"verify", list, "--root", pub, "--json", "--exclude", "cache\\*"});
   EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
   Json document = ParseReport(run.out, kVerifyFields, kVerifyMembers);

@@ -122,7 +122,7 @@ TEST_F(CliWrongInputTest, AnOutputThatCannotBeWrittenStopsTheScanFirst) {
   } cases[] = {
       {temp.Path("x.yaml"),
        "cannot write " + temp.Path("x.yaml") + ": unknown list format; the name must end in .xml, .json, .csv or .txt\n"},
-      {notAFolder + "/list.xml", "cannot write " + notAFolder + "/list.xml: "},
+      {notAFolder + kPathSeparator + "list.xml", "cannot write " + notAFolder + kPathSeparator + "list.xml: "},
       {temp.Path("no/such/folder/list.xml"), "cannot write " + temp.Path("no/such/folder/list.xml") + ": "},
       {folder, "cannot write " + folder + ": it is a folder\n"},
   };
