@@ -85,6 +85,9 @@ std::optional<Signature> ParseSignatureFile(std::string_view text) {
   } else {
     return std::nullopt;
   }
+  // A CR left inside the comment (a line ending in CR CR LF) makes one file read two
+  // ways: with the CR signed, or as a CR LF line end. No signer writes one.
+  if (lines[2].find('\r') != std::string_view::npos) return std::nullopt;
   std::memcpy(signature.keyId.data(), payload->data() + 2, kKeyIdBytes);
   std::memcpy(signature.signature.data(), payload->data() + 2 + kKeyIdBytes, kSignatureBytes);
   signature.trustedComment = lines[2].substr(kTrustedCommentPrefix.size());

@@ -160,5 +160,18 @@ TEST_F(SigningKeysTest, ALineWithAByteOutsideBase64IsRefused) {
   EXPECT_TRUE(ParseSignatureFile(signatureText));
 }
 
+// Lines may end in CR LF, but a CR before it would be part of the trusted comment or
+// part of the line end depending on who reads the file: such a file is refused.
+TEST_F(SigningKeysTest, ATrustedCommentWithACarriageReturnIsRefused) {
+  KeyPair pair = GenerateKeyPair();
+  const std::string signatureText = SignPrehashed(Prehash{}, pair.secretKey, "c");
+  std::string crlf;
+  for (char c : signatureText) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_TRUE(ParseSignatureFile(crlf));
+  std::string doubled = crlf;
+  doubled.insert(doubled.find("\r\n", doubled.find("\n" + std::string(kTrustedCommentPrefix)) + 1), "\r");
+  EXPECT_FALSE(ParseSignatureFile(doubled));
+}
+
 }  // namespace
 }  // namespace tarvelo
