@@ -16,7 +16,7 @@ packages=(
   hyperfine openssl coreutils rhash hashdeep libxml2-utils python3 strace
   fonts-wqy-microhei fonts-wine
   qemu-user gcc-multilib g++-multilib
-  libsodium-dev minisign ccache
+  libsodium-dev minisign ccache git
 )
 if [[ "${1:-}" == --newcomer ]]; then
   packages=(debootstrap debian-archive-keyring)
