@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/work_report.h"
+
 namespace tarvelo {
 
 enum class WindowId { Main, Processing, TextExport, Cleanup, FindReplace, LibraryHelp };
@@ -33,14 +35,9 @@ struct OpenDialogRequest {
   std::optional<bool> keepFolder;
 };
 
-class UiPort {
+// Its status text is the main window's status bar; Pump lets pending window events run.
+class UiPort : public WorkReport {
  public:
-  virtual ~UiPort() = default;
-
-  virtual void SetStatusText(std::string_view text) = 0;
-  // Lets pending window events run. Returns false once the program is closing:
-  // a loop that sees it stops at once.
-  virtual bool Pump() = 0;
   virtual void ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
                            MessageIcon icon) = 0;
   // Yes/No question; true for Yes. With focusNo the question opens with No focused,
