@@ -1,5 +1,6 @@
 #include "app/entry_list_keys.h"
 
+#include "app/edit_commands.h"
 #include "app/list_commands.h"
 #include "listfile/open_list_command.h"
 #include "listfile/save_list_command.h"
@@ -25,6 +26,8 @@ constexpr KeyBinding kEntryListKeys[] = {
     {83, kModifierCtrl, SaveListCommand},            // Ctrl+S
     {114, 0, FindNextCommand},                       // F3
     {65, kModifierCtrl, SelectAllRowsCommand},       // Ctrl+A
+    {90, kModifierCtrl, UndoCommand},                // Ctrl+Z
+    {89, kModifierCtrl, RedoCommand},                // Ctrl+Y
 };
 
 }  // namespace

@@ -18,65 +18,92 @@ int EntryList::AppendRow(int64_t numericValue) {
 
 int EntryList::AppendEntry(FileEntry entry) {
   rows_.push_back(std::move(entry));
+  journal_.RowAppended();
   if (observer_) observer_->OnRowCountChanged();
+  TellModified();
   return RowCount() - 1;
 }
 
 const std::string& EntryList::CellText(int row, int column) const {
   if (!IsValid(row)) return kEmpty;
-  const FileEntry& entry = rows_[static_cast<size_t>(row)];
-  switch (column) {
-    case kColumnFileName: return entry.FileName;
-    case kColumnMD5: return entry.MD5;
-    case kColumnSizeText: return entry.SizeText;
-    default: return kEmpty;
-  }
+  const std::string* cell = CellOf(rows_[static_cast<size_t>(row)], column);
+  return cell ? *cell : kEmpty;
 }
 
 void EntryList::SetCellText(int row, int column, std::string_view text) {
   if (!IsValid(row)) return;
-  FileEntry& entry = rows_[static_cast<size_t>(row)];
-  switch (column) {
-    case kColumnFileName: entry.FileName.assign(text); break;
-    case kColumnMD5: entry.MD5.assign(text); break;
-    case kColumnSizeText: entry.SizeText.assign(text); break;
-    default: return;  // column 0 is always empty
-  }
+  std::string* cell = CellOf(rows_[static_cast<size_t>(row)], column);
+  if (!cell || *cell == text) return;  // column 0 is always empty
+  journal_.CellChanging(row, column, *cell);
+  cell->assign(text);
   if (observer_) observer_->OnRowChanged(row);
+  TellModified();
 }
 
 int64_t EntryList::NumericValue(int row) const {
   return IsValid(row) ? rows_[static_cast<size_t>(row)].Size : 0;
 }
 
-void EntryList::DeleteRow(int row) {
-  if (!IsValid(row)) return;
-  rows_.erase(rows_.begin() + row);
-  if (observer_) observer_->OnRowCountChanged();
-}
+void EntryList::DeleteRow(int row) { DeleteRows({row}); }
 
 void EntryList::DeleteRows(std::vector<int> rows) {
   std::erase_if(rows, [this](int row) { return !IsValid(row); });
   if (rows.empty()) return;
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  size_t write = static_cast<size_t>(rows.front());
-  size_t next = 0;
-  for (size_t read = write; read < rows_.size(); ++read) {
-    if (next < rows.size() && static_cast<size_t>(rows[next]) == read) {
-      ++next;
-      continue;
-    }
-    rows_[write++] = std::move(rows_[read]);
-  }
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(write), rows_.end());
+  std::vector<uint32_t> positions(rows.begin(), rows.end());
+  std::vector<FileEntry> taken = TakeRows(rows_, positions);
+  journal_.RowsRemoved(std::move(positions), std::move(taken));
   if (observer_) observer_->OnRowCountChanged();
+  TellModified();
 }
 
 void EntryList::DeleteAllRows() {
+  if (journal_.Recording() && !rows_.empty()) {
+    std::vector<uint32_t> positions(rows_.size());
+    for (size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<uint32_t>(i);
+    journal_.RowsRemoved(std::move(positions), std::exchange(rows_, {}));
+  }
   rows_.clear();
   rows_.shrink_to_fit();
   if (observer_) observer_->OnRowCountChanged();
+  TellModified();
+}
+
+void EntryList::EndEdit() {
+  journal_.End();
+  TellModified();
+}
+
+bool EntryList::Undo(std::string& note) {
+  if (!journal_.Undo(rows_, note)) return false;
+  if (observer_) observer_->OnRowCountChanged();
+  TellModified();
+  return true;
+}
+
+bool EntryList::Redo(std::string& note) {
+  if (!journal_.Redo(rows_, note)) return false;
+  if (observer_) observer_->OnRowCountChanged();
+  TellModified();
+  return true;
+}
+
+void EntryList::MarkSaved() {
+  journal_.MarkSaved();
+  TellModified();
+}
+
+void EntryList::ClearHistory() {
+  journal_.Clear();
+  TellModified();
+}
+
+void EntryList::TellModified() {
+  const bool modified = Modified();
+  if (modified == toldModified_) return;
+  toldModified_ = modified;
+  if (observer_) observer_->OnModifiedChanged(modified);
 }
 
 std::vector<int> EntryList::SelectedRows() const {

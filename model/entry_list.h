@@ -3,21 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/edit_journal.h"
+#include "model/file_entry.h"
+
 namespace tarvelo {
-
-struct FileEntry {
-  std::string FileName;  // column 1, relative path with '\' separators
-  std::string MD5;       // column 2, feature digest or empty
-  int64_t Size = 0;      // numeric value of the row, bytes
-  std::string SizeText;  // column 3
-  bool selected = false;
-};
-
-enum EntryColumn { kColumnBlank = 0, kColumnFileName = 1, kColumnMD5 = 2, kColumnSizeText = 3, kColumnCount = 4 };
 
 // What a view needs to hear to stay in step with the rows.
 class EntryListObserver {
@@ -26,6 +20,8 @@ class EntryListObserver {
   virtual void OnRowCountChanged() = 0;          // rows appended, deleted or cleared
   virtual void OnRowChanged(int row) = 0;        // a cell text or the selection of one row
   virtual void OnScrollIntoView(int row) = 0;
+  // The rows came to differ from those last saved, or no longer do.
+  virtual void OnModifiedChanged(bool modified) { (void)modified; }
 };
 
 // Handlers run inside long loops, so an index may name a row that has vanished:
@@ -58,11 +54,41 @@ class EntryList {
 
   void SetObserver(EntryListObserver* observer) { observer_ = observer; }
 
+  // The history (model/edit_journal.h). Only changes made inside a step are recorded, so
+  // rows read or scanned outside the tool's editing cost nothing.
+  void BeginEdit(EditKind kind, std::string note = {}) { journal_.Begin(kind, std::move(note)); }
+  void EndEdit();
+  std::optional<EditKind> NextUndo() const { return journal_.NextUndo(); }
+  std::optional<EditKind> NextRedo() const { return journal_.NextRedo(); }
+  bool Undo(std::string& note);
+  bool Redo(std::string& note);
+  bool Modified() const { return journal_.Modified(); }
+  void MarkSaved();
+  void ClearHistory();
+
  private:
   bool IsValid(int row) const { return row >= 0 && row < RowCount(); }
+  // Tells the observer when Modified has flipped since it was last told.
+  void TellModified();
 
   std::vector<FileEntry> rows_;
+  EditJournal journal_;
   EntryListObserver* observer_ = nullptr;
+  bool toldModified_ = false;
+};
+
+// One step of the history for the life of the scope.
+class EditStep {
+ public:
+  EditStep(EntryList& list, EditKind kind, std::string note = {}) : list_(list) {
+    list_.BeginEdit(kind, std::move(note));
+  }
+  ~EditStep() { list_.EndEdit(); }
+  EditStep(const EditStep&) = delete;
+  EditStep& operator=(const EditStep&) = delete;
+
+ private:
+  EntryList& list_;
 };
 
 }  // namespace tarvelo

@@ -38,6 +38,8 @@ struct OpenDialogRequest {
 // Its status text is the main window's status bar; Pump lets pending window events run.
 class UiPort : public WorkReport {
  public:
+  // The status text as last set, which an undo gives back with the rows.
+  virtual std::string StatusText() const { return {}; }
   virtual void ShowMessage(WindowId owner, std::string_view text, std::string_view caption,
                            MessageIcon icon) = 0;
   // Yes/No question; true for Yes. With focusNo the question opens with No focused,

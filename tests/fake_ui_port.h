@@ -24,6 +24,7 @@ struct RecordedMessage {
 
 class FakeUiPort : public UiPort {
  public:
+  std::string StatusText() const override { return statusText; }
   void SetStatusText(std::string_view text) override {
     statusText = std::string(text);
     statusHistory.push_back(statusText);

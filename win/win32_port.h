@@ -34,6 +34,7 @@ class Win32Port : public UiPort {
       : state_(state), openers_(std::move(openers)) {}
 
   void SetStatusText(std::string_view text) override;
+  std::string StatusText() const override { return statusText_; }
   bool Pump() override;
   void ShowMessage(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon) override;
   bool AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,

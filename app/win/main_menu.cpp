@@ -1,6 +1,10 @@
 #include "app/win/main_menu.h"
 
 #include <initializer_list>
+#include <string>
+
+#include "app/edit_commands.h"
+#include "common/utf8.h"
 
 namespace tarvelo {
 namespace {
@@ -37,9 +41,21 @@ HMENU CreateMainMenuBar() {
                            {IDM_LIBRARY_HELP, L"DLL使用说明"},
                            {0, nullptr},
                            {IDM_EXIT, L"退出程序"}});
+  HMENU edit = BuildPopup({{IDM_UNDO, L"撤销\tCtrl+Z"}, {IDM_REDO, L"重做\tCtrl+Y"}});
   HMENU bar = CreateMenu();
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"文件");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"编辑");
   return bar;
+}
+
+void RefreshEditMenu(HMENU menu, const AppState& state) {
+  if (GetMenuState(menu, IDM_UNDO, MF_BYCOMMAND) == static_cast<UINT>(-1)) return;
+  auto show = [menu](UINT id, bool possible, const std::string& text, const wchar_t* keys) {
+    const std::wstring label = Utf8ToWide(text) + keys;
+    ModifyMenuW(menu, id, MF_BYCOMMAND | MF_STRING | (possible ? MF_ENABLED : MF_GRAYED), id, label.c_str());
+  };
+  show(IDM_UNDO, state.entries.NextUndo().has_value(), UndoMenuText(state), L"\tCtrl+Z");
+  show(IDM_REDO, state.entries.NextRedo().has_value(), RedoMenuText(state), L"\tCtrl+Y");
 }
 
 HMENU CreateEntryListMenu() {

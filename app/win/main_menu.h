@@ -1,8 +1,10 @@
-// The menus of the main window: the menu bar with "文件", and the hidden "右键菜单"
+// The menus of the main window: the menu bar with "文件" and "编辑", and the hidden "右键菜单"
 // shown at the cursor over the update list.
 #pragma once
 
 #include <windows.h>
+
+#include "model/app_state.h"
 
 namespace tarvelo {
 
@@ -22,9 +24,14 @@ enum MainMenuId : UINT {
   IDM_AUTO_FIT,
   IDM_FIND_NEXT,
   IDM_SELECT_ALL,
+  IDM_UNDO,
+  IDM_REDO,
 };
 
 HMENU CreateMainMenuBar();
+// As a menu opens: if it is "编辑", its items name what they would take back or do
+// again, greyed when there is nothing.
+void RefreshEditMenu(HMENU menu, const AppState& state);
 // Owned by the caller, who destroys it.
 HMENU CreateEntryListMenu();
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/edit_commands.h"
 #include "app/entry_list_keys.h"
 #include "app/list_commands.h"
 #include "app/main_window_events.h"
@@ -101,6 +102,7 @@ class MainWindow : public WindowBase, private EntryListObserver {
   void OnRowCountChanged() override;
   void OnRowChanged(int row) override;
   void OnScrollIntoView(int row) override;
+  void OnModifiedChanged(bool modified) override;
 
   void LetListFallBehind();
   void CatchUpList();
@@ -145,6 +147,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_INITMENUPOPUP: RefreshEditMenu(reinterpret_cast<HMENU>(wParam), state_); return 0;
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
     case WM_TIMER:
       if (wParam == kCatchUpTimer) CatchUpList();
@@ -208,6 +211,8 @@ void MainWindow::OnCommand(UINT id) {
     case IDM_AUTO_FIT: port_.AutoFitColumns(); break;
     case IDM_FIND_NEXT: FindNextCommand(state_, port_); break;
     case IDM_SELECT_ALL: SelectAllRowsCommand(state_, port_); break;
+    case IDM_UNDO: UndoCommand(state_, port_); break;
+    case IDM_REDO: RedoCommand(state_, port_); break;
     default: break;
   }
 }
@@ -363,6 +368,11 @@ void MainWindow::OnRowChanged(int) {
 void MainWindow::OnScrollIntoView(int row) {
   scrollTarget_ = row;
   LetListFallBehind();
+}
+
+void MainWindow::OnModifiedChanged(bool modified) {
+  // The mark editors put before a title whose document has unsaved changes.
+  SetWindowTextW(hwnd_, modified ? L"*Tarvelo" : kWindowFrame.title);
 }
 
 void MainWindow::LetListFallBehind() {
