@@ -1,8 +1,8 @@
 #include "app/entry_list_keys.h"
 
 #include "app/list_commands.h"
-#include "listfile/open_list_command.h"
-#include "listfile/save_list_command.h"
+#include "app/open_list_command.h"
+#include "app/save_list_command.h"
 
 namespace tarvelo {
 namespace {
