@@ -2,8 +2,8 @@
 
 #include "app/edit_commands.h"
 #include "app/list_commands.h"
-#include "listfile/open_list_command.h"
-#include "listfile/save_list_command.h"
+#include "app/open_list_command.h"
+#include "app/save_list_command.h"
 
 namespace tarvelo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "listfile/save_list_command.h"
+#include "app/save_list_command.h"
 #include "model/job.h"
 
 namespace tarvelo {

@@ -1,6 +1,6 @@
 #include "app/main_window_events.h"
 
-#include "listfile/save_list_command.h"
+#include "app/save_list_command.h"
 #include "model/job.h"
 
 namespace tarvelo {

@@ -7,7 +7,7 @@
 
 #include "model/app_state.h"
 #include "common/file_system.h"
-#include "listfile/open_list_command.h"
+#include "app/open_list_command.h"
 #include "listfile/xml_list.h"
 #include "tests/fake_ui_port.h"
 #include "tools/cleanup.h"
@@ -37,15 +37,13 @@ void BM_ReplaceAll(benchmark::State& bench) {
   tarvelo::FindReplaceSettings settings;
   settings.replaceTab.searchText = "module";
   settings.replacementText = "component";
-  int replaced = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     FillList(state);
     FakeUiPort port;
     bench.ResumeTiming();
-    tarvelo::ReplaceMatches(state, port, settings, true, [&](std::string_view) { ++replaced; });
+    tarvelo::ReplaceMatches(state, port, settings, true, port);
   }
-  benchmark::DoNotOptimize(replaced);
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond);
@@ -62,7 +60,7 @@ void BM_Cleanup(benchmark::State& bench) {
     FillList(state);
     FakeUiPort port;
     bench.ResumeTiming();
-    tarvelo::RunCleanup(state, port, settings, {});
+    tarvelo::RunCleanup(state, port, settings, port);
   }
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }

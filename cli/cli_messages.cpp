@@ -4,6 +4,7 @@
 #include <ostream>
 #include <variant>
 
+#include "cli/terminal_text.h"
 #include "common/system_error.h"
 
 namespace tarvelo::cli {
@@ -58,11 +59,19 @@ std::string Reason(const Wording* wording, int systemError) {
   return reason;
 }
 
-std::string Problem(ResultKind kind, ListFormat format, int systemError, std::string_view path) {
+std::string ProblemBecause(ResultKind kind, ListFormat format, std::string_view path, const std::string& reason) {
   const Wording* wording = FindWording(kind, format);
   if (!wording) return "cannot use " + std::string(path);  // every kind has its words
-  return std::string(wording->before) + std::string(path) + std::string(wording->after) + ": " +
-         Reason(wording, systemError);
+  return std::string(wording->before) + std::string(path) + std::string(wording->after) + ": " + reason;
+}
+
+std::string Problem(ResultKind kind, ListFormat format, int systemError, std::string_view path) {
+  return ProblemBecause(kind, format, path, Reason(FindWording(kind, format), systemError));
+}
+
+// The row a publisher has to rename, counted from 1 as the file's lines are.
+std::string UnencodableReason(const UnencodableLine& line) {
+  return "row " + std::to_string(line.row + 1) + " holds a character GBK lacks: " + ShownText(line.text);
 }
 
 FileReadError WhyNotOpened(const std::string& path) {
@@ -99,6 +108,9 @@ std::string ListReadProblem(const ListReadError& error, std::string_view path) {
 
 std::string ListWriteProblem(const ListWriteError& error, std::string_view path) {
   if (error.failure == ListWriteFailure::FileNotWritten) return FileWriteProblem(error.file, path);
+  if (error.unencodable) {
+    return ProblemBecause(error.failure, error.format, path, UnencodableReason(*error.unencodable));
+  }
   return Problem(error.failure, error.format, 0, path);
 }
 

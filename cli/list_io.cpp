@@ -77,14 +77,17 @@ bool WriteListOutput(const ListOutput& output, const EntryList& entries, std::st
     return true;
   }
   const ListFormatRule* rule = FindOutputFormat(output);
-  std::optional<std::string> bytes = rule ? rule->formatBytes(entries, templateText) : std::nullopt;
-  if (!bytes) {
-    const ListWriteError error{rule ? ListWriteFailure::NotEncodable : ListWriteFailure::UnknownFormat,
-                               rule ? rule->format : ListFormat::Xml};
+  if (!rule) {
+    ReportProblem(context.err, command, ListWriteProblem({ListWriteFailure::UnknownFormat}, kStandardOutputName));
+    return false;
+  }
+  ListBytes formatted = rule->formatBytes(entries, templateText);
+  if (!formatted.bytes) {
+    const ListWriteError error{ListWriteFailure::NotEncodable, rule->format, {}, std::move(formatted.unencodable)};
     ReportProblem(context.err, command, ListWriteProblem(error, kStandardOutputName));
     return false;
   }
-  context.out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+  context.out.write(formatted.bytes->data(), static_cast<std::streamsize>(formatted.bytes->size()));
   return true;
 }
 

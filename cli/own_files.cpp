@@ -8,15 +8,6 @@
 namespace tarvelo::cli {
 namespace {
 
-std::string_view LastComponent(std::string_view path) {
-#ifdef _WIN32
-  size_t separator = path.find_last_of("/\\");
-#else
-  size_t separator = path.find_last_of('/');
-#endif
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
 struct OwnFile {
   std::string name;
   FileIdentity identity;
@@ -25,7 +16,7 @@ struct OwnFile {
 std::optional<OwnFile> FindOwnFile(const std::optional<std::string>& path) {
   FileIdentity identity;
   if (!path || IsDirectory(*path) || !GetFileIdentity(*path, identity)) return std::nullopt;
-  return OwnFile{std::string(LastComponent(*path)), identity};
+  return OwnFile{std::string(LastPathComponent(*path)), identity};
 }
 
 }  // namespace
@@ -38,7 +29,7 @@ SourcePathFilter MatchesOwnFiles(const std::vector<std::optional<std::string>>& 
   return [own](const std::string& fullPath) {
     for (const OwnFile& file : own) {
       FileIdentity candidate;
-      if (EqualsIgnoringAsciiCase(LastComponent(fullPath), file.name) && GetFileIdentity(fullPath, candidate) &&
+      if (EqualsIgnoringAsciiCase(LastPathComponent(fullPath), file.name) && GetFileIdentity(fullPath, candidate) &&
           candidate == file.identity) {
         return true;
       }

@@ -31,16 +31,11 @@ bool ParseSignArguments(const std::vector<std::string>& args, SignOptions& optio
   return true;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The trusted comment minisign writes for a prehashed signature, so tools that show or
 // check it find the fields where they expect them.
 std::string TrustedComment(const std::string& listPath) {
   return "timestamp:" + std::to_string(static_cast<long long>(std::time(nullptr))) + "\tfile:" +
-         BaseName(listPath) + "\thashed";
+         std::string(LastPathComponent(listPath)) + "\thashed";
 }
 
 // The unlocked key, or the exit status after saying why there is none.

@@ -25,6 +25,11 @@ std::string NativePath(std::string path) {
   return path;
 }
 
+std::string_view LastPathComponent(std::string_view path) {
+  const size_t separator = path.find_last_of(kPathSeparators);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
 void InstallReadFault(ReadFault fault) { InstalledReadFault() = std::move(fault); }
 
 void ReadOnlyFile::NoteOpened(const std::string& path, int64_t length) {

@@ -16,14 +16,20 @@ namespace tarvelo {
 
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kPathSeparators = "\\/";
 #else
 inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kPathSeparators = "/";
 #endif
 
 // A path as this system writes it: on Windows, where '/' separates as '\' does, each '/'
 // becomes '\', so that what cuts a path at kPathSeparator (a parent folder, a root and
 // the names under it) finds every separator. Elsewhere the path as it is.
 std::string NativePath(std::string path);
+
+// What follows a path's last separator: the whole path when it has none, the empty text
+// when it ends in one.
+std::string_view LastPathComponent(std::string_view path);
 
 // What a path names, links followed. Special: a pipe, a socket or a device, which a
 // read may block on forever or never finish (/dev/zero).
@@ -137,6 +143,10 @@ bool LinkFile(const std::string& existing, const std::string& link);
 bool RemoveFile(const std::string& path);
 
 bool PathExists(const std::string& path);
+// Whether two paths are spelled alike: on Windows, whose names ignore case, A-Z match
+// a-z (only those: a cheap test, not the file system's whole rule); elsewhere every
+// byte counts. Links and other spellings of one file are not followed.
+bool IsSamePathText(const std::string& a, const std::string& b);
 bool IsDirectory(const std::string& path);
 // The length of a file without opening it; false when it cannot be asked.
 bool GetFileLength(const std::string& path, int64_t& length);

@@ -140,6 +140,8 @@ bool PathExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
+bool IsSamePathText(const std::string& a, const std::string& b) { return a == b; }
+
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -158,6 +158,8 @@ bool PathExists(const std::string& path) {
   return !path.empty() && GetFileAttributesW(ToWidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsSamePathText(const std::string& a, const std::string& b) { return EqualsIgnoringAsciiCase(a, b); }
+
 bool IsDirectory(const std::string& path) {
   if (path.empty()) return false;
   DWORD attributes = GetFileAttributesW(ToWidePath(path).c_str());

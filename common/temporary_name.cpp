@@ -2,17 +2,14 @@
 
 #include <random>
 
+#include "common/file_system.h"
+
 namespace tarvelo {
 
 std::string TemporaryNameBeside(const std::string& path) {
   std::random_device random;
   const std::string suffix = ".tarvelo-" + std::to_string(random()) + ".tmp";
-#ifdef _WIN32
-  const size_t separator = path.find_last_of("\\/");
-#else
-  const size_t separator = path.rfind('/');
-#endif
-  const size_t nameAt = separator == std::string::npos ? 0 : separator + 1;
+  const size_t nameAt = path.size() - LastPathComponent(path).size();
   size_t keep = path.size() - nameAt;
   if (keep + suffix.size() > kMaxFileNameLength) {
     keep = kMaxFileNameLength - suffix.size();

@@ -1,9 +1,7 @@
 #include "listfile/csv_list.h"
 
-#include "common/file_system.h"
 #include "common/gbk.h"
 #include "common/text.h"
-#include "listfile/list_file_steps.h"
 
 namespace tarvelo {
 namespace {
@@ -31,11 +29,6 @@ std::optional<std::string> FormatCsvList(const EntryList& entries) {
     AppendField(text, FormatInteger(rows[i].Size));
   }
   return Utf8ToGbk(text);
-}
-
-void WriteCsvList(AppState& state, UiPort& ui, const std::string& path) {
-  std::optional<std::string> bytes = FormatCsvList(state.entries);
-  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
 }
 
 }  // namespace tarvelo

@@ -3,7 +3,6 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "listfile/json_document.h"
-#include "listfile/list_file_steps.h"
 #include "model/size_text.h"
 
 namespace tarvelo {
@@ -35,8 +34,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The first row's '{' ends the "data" line; the comma goes before each later row so
-// that the last row written never carries one, even when rows vanish mid-write.
+// The first row's '{' ends the "data" line; the comma goes before each later row, so
+// the last one never carries one.
 void AppendRow(std::string& items, const FileEntry& row) {
   items += items.empty() ? "{\r\n" : ",\r\n\t\t{\r\n";
   items += "\t\t\t\"file_name\" : ";
@@ -86,10 +85,6 @@ ListParse ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows) {
   }
   rows = std::move(found);
   return allRows ? ListParse::UpdateList : ListParse::OtherDocument;
-}
-
-void WriteJsonList(AppState& state, UiPort& ui, const std::string& path) {
-  SaveRowsWithProgress(state, ui, path, AppendRow, BuildDocument);
 }
 
 }  // namespace tarvelo

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "listfile/list_parse.h"
-#include "model/app_state.h"
 #include "model/entry_list.h"
-#include "model/ui_port.h"
 
 namespace tarvelo {
 
@@ -24,7 +22,5 @@ std::optional<std::string> FormatJsonList(const EntryList& entries);
 // array of objects. Damaged for bytes that are not UTF-8 or not JSON; a leading byte
 // order mark is skipped.
 ListParse ParseJsonList(std::string_view bytes, std::vector<FileEntry>& rows);
-
-void WriteJsonList(AppState& state, UiPort& ui, const std::string& path);
 
 }  // namespace tarvelo

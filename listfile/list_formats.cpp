@@ -1,7 +1,6 @@
 #include "listfile/list_formats.h"
 
 #include "common/file_system.h"
-#include "common/gbk.h"
 #include "common/text.h"
 #include "listfile/csv_list.h"
 #include "listfile/json_list.h"
@@ -12,19 +11,18 @@ namespace tarvelo {
 namespace {
 
 constexpr ListFormatRule kListFormats[] = {
-    {ListFormat::Xml, "xml", [](const EntryList& entries, std::string_view) { return FormatXmlList(entries); },
-     WriteXmlList, ParseXmlList, "此XML文件格式不支持或结构已损坏。"},
-    {ListFormat::Json, "json", [](const EntryList& entries, std::string_view) { return FormatJsonList(entries); },
-     WriteJsonList, ParseJsonList, "此JSON文件格式不支持或结构已损坏。"},
-    {ListFormat::Csv, "csv", [](const EntryList& entries, std::string_view) { return FormatCsvList(entries); },
-     WriteCsvList, nullptr, kUnsupportedListFormat},
-    // The tool saves text through its export window, where the template is chosen.
+    {ListFormat::Xml, "xml",
+     [](const EntryList& entries, std::string_view) { return ListBytes{FormatXmlList(entries)}; }, ParseXmlList,
+     "此XML文件格式不支持或结构已损坏。"},
+    {ListFormat::Json, "json",
+     [](const EntryList& entries, std::string_view) { return ListBytes{FormatJsonList(entries)}; }, ParseJsonList,
+     "此JSON文件格式不支持或结构已损坏。"},
+    {ListFormat::Csv, "csv",
+     [](const EntryList& entries, std::string_view) { return ListBytes{FormatCsvList(entries)}; }, nullptr,
+     kUnsupportedListFormat},
     {ListFormat::Text, "txt",
-     [](const EntryList& entries, std::string_view templateText) {
-       return Utf8ToGbk(BuildExportText(templateText, entries));
-     },
-     [](AppState&, UiPort& ui, const std::string&) { ui.OpenWindow(WindowId::TextExport); }, nullptr,
-     "暂不支持打开文本文档格式列表。"},
+     [](const EntryList& entries, std::string_view templateText) { return FormatTextExport(templateText, entries); },
+     nullptr, "暂不支持打开文本文档格式列表。"},
 };
 
 const ListFormatRule& RuleOf(ListFormat format) {
@@ -48,11 +46,6 @@ const ListFormatRule* FindListFormat(std::string_view path) {
     if (extension == rule.extension) return &rule;
   }
   return nullptr;
-}
-
-std::optional<std::string> FormatListFile(ListFormat format, const EntryList& entries,
-                                          std::string_view templateText) {
-  return RuleOf(format).formatBytes(entries, templateText);
 }
 
 std::optional<ListReadError> ReadListRows(const std::string& path, std::vector<FileEntry>& rows,
@@ -101,9 +94,11 @@ std::optional<ListWriteError> WriteListFile(const std::string& path, const Entry
   const ListFormatRule* rule = FindListFormat(path);
   if (!rule) return ListWriteError{ListWriteFailure::UnknownFormat};
   if (IsDirectory(path)) return ListWriteError{ListWriteFailure::TargetIsFolder, rule->format};
-  std::optional<std::string> bytes = rule->formatBytes(entries, templateText);
-  if (!bytes) return ListWriteError{ListWriteFailure::NotEncodable, rule->format};
-  if (std::optional<FileWriteError> error = WriteFileReplacingOrWhy(path, *bytes)) {
+  ListBytes formatted = rule->formatBytes(entries, templateText);
+  if (!formatted.bytes) {
+    return ListWriteError{ListWriteFailure::NotEncodable, rule->format, {}, std::move(formatted.unencodable)};
+  }
+  if (std::optional<FileWriteError> error = WriteFileReplacingOrWhy(path, *formatted.bytes)) {
     return ListWriteError{ListWriteFailure::FileNotWritten, rule->format, *error};
   }
   return std::nullopt;

@@ -8,26 +8,21 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "listfile/list_bytes.h"
 #include "listfile/list_parse.h"
-#include "model/app_state.h"
 #include "model/entry_list.h"
-#include "model/ui_port.h"
 
 namespace tarvelo {
 
 enum class ListFormat { Xml, Json, Csv, Text };
 
 inline constexpr std::string_view kUnsupportedListFormat = "不支持此类型格式。";
-inline constexpr std::string_view kListSaveFailed = "保存失败！";
 
 struct ListFormatRule {
   ListFormat format;
   std::string_view extension;  // lower case, without the dot
-  // The file's bytes; templateText shapes the lines of Text only. nullopt when a name
-  // cannot be written in the format's encoding.
-  std::optional<std::string> (*formatBytes)(const EntryList& entries, std::string_view templateText);
-  // What the save command does with a target of this format.
-  void (*save)(AppState& state, UiPort& ui, const std::string& path);
+  // The file's bytes; templateText shapes the lines of Text only.
+  ListBytes (*formatBytes)(const EntryList& entries, std::string_view templateText);
   // nullptr for the formats that are written but never opened.
   ListParse (*parse)(std::string_view bytes, std::vector<FileEntry>& rows);
   // The tool's words for a file it did not read: a broken file of a format with parse,
@@ -38,9 +33,6 @@ struct ListFormatRule {
 // The rule the extension of the path's last component names (A-Z folded; '/' ends a
 // component too, as it does on Linux and in Windows paths typed with it), or nullptr.
 const ListFormatRule* FindListFormat(std::string_view path);
-
-std::optional<std::string> FormatListFile(ListFormat format, const EntryList& entries,
-                                          std::string_view templateText);
 
 // Why a list was not read. The first two concern the format the extension names; the
 // others this one file of a format that is read.
@@ -92,8 +84,9 @@ enum class ListWriteFailure {
 
 struct ListWriteError {
   ListWriteFailure failure;
-  ListFormat format = ListFormat::Xml;  // unless the failure is UnknownFormat
-  FileWriteError file{};                // for FileNotWritten
+  ListFormat format = ListFormat::Xml;         // unless the failure is UnknownFormat
+  FileWriteError file{};                       // for FileNotWritten
+  std::optional<UnencodableLine> unencodable = std::nullopt;  // for NotEncodable, where the format names it
 };
 
 // Writes the rows to path in the format its extension names; the target is replaced

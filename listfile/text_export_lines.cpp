@@ -1,5 +1,6 @@
 #include "listfile/text_export_lines.h"
 
+#include "common/gbk.h"
 #include "common/text.h"
 
 namespace tarvelo {
@@ -40,6 +41,16 @@ std::string BuildExportText(std::string_view templateText, const EntryList& entr
     text += BuildExportLine(templateText, rows[i].FileName, rows[i].MD5, rows[i].Size);
   }
   return text;
+}
+
+ListBytes FormatTextExport(std::string_view templateText, const EntryList& entries) {
+  if (std::optional<std::string> bytes = Utf8ToGbk(BuildExportText(templateText, entries))) return {bytes, {}};
+  const std::vector<FileEntry>& rows = entries.Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string line = BuildExportLine(templateText, rows[i].FileName, rows[i].MD5, rows[i].Size);
+    if (!Utf8ToGbk(line)) return {std::nullopt, UnencodableLine{static_cast<int>(i), std::move(line)}};
+  }
+  return {};
 }
 
 }  // namespace tarvelo

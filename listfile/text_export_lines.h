@@ -1,11 +1,12 @@
-// Builds the lines of a text export from a template holding "[FILE_NAME]", "[MD5]"
-// and "[SIZE]". The result is UTF-8; the export converts it to GBK when it writes.
+// The text export: one line per row from a template holding "[FILE_NAME]", "[MD5]" and
+// "[SIZE]", built in UTF-8 and written in GBK.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "listfile/list_bytes.h"
 #include "model/entry_list.h"
 
 namespace tarvelo {
@@ -19,5 +20,9 @@ std::string BuildExportLine(std::string_view templateText, const std::string& fi
 
 // One line per row joined by "\r\n", none after the last.
 std::string BuildExportText(std::string_view templateText, const EntryList& entries);
+
+// The file: BuildExportText in GBK. When GBK cannot hold a line, no bytes but the first
+// such line, so the user learns which row to rename instead of finding a '?' in the file.
+ListBytes FormatTextExport(std::string_view templateText, const EntryList& entries);
 
 }  // namespace tarvelo

@@ -5,7 +5,6 @@
 #include "common/gbk.h"
 #include "common/text.h"
 #include "common/utf8.h"
-#include "listfile/list_file_steps.h"
 
 namespace tarvelo {
 namespace {
@@ -123,11 +122,6 @@ std::optional<std::string> FormatXmlList(const EntryList& entries) {
   params.reserve(estimate);
   for (const FileEntry& row : entries.Rows()) AppendParam(params, row);
   return EncodeGbk(BuildDocument(params));
-}
-
-void WriteXmlList(AppState& state, UiPort& ui, const std::string& path) {
-  SaveRowsWithProgress(state, ui, path, AppendParam,
-                       [](std::string_view params) { return EncodeGbk(BuildDocument(params)); });
 }
 
 }  // namespace tarvelo

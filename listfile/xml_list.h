@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "listfile/list_parse.h"
-#include "model/app_state.h"
 #include "model/entry_list.h"
-#include "model/ui_port.h"
 
 namespace tarvelo {
 
@@ -27,9 +25,5 @@ std::optional<std::string> FormatXmlList(const EntryList& entries);
 // document type are skipped; entities declared there are never expanded. Nesting depth
 // costs no stack.
 ListParse ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows);
-
-// The save command's XML writer: one status text and pump per row, then the file is
-// replaced whole and the outcome shown.
-void WriteXmlList(AppState& state, UiPort& ui, const std::string& path);
 
 }  // namespace tarvelo

@@ -23,9 +23,6 @@ struct AppState {
   int FindReplaceTab = 0;  // 0 find, 1 replace
 
   bool Busy() const { return RunningJob != Job::None; }
-  bool ProcessingBusy() const { return RunningJob == Job::Processing; }
-  bool CleanupRunning() const { return RunningJob == Job::Cleanup; }
-  bool ExportRunning() const { return RunningJob == Job::TextExport; }
 };
 
 }  // namespace tarvelo

@@ -126,7 +126,7 @@ TEST_P(CleanupCaseTest, RemovesTheMarkedRowsAndKeepsTheOrder) {
   AppState state;
   AddRows(state, c.rows);
   FakeUiPort port;
-  RunCleanup(state, port, c.settings, {});
+  RunCleanup(state, port, c.settings, port);
   EXPECT_EQ(Names(state), c.remaining);
   const int removed = static_cast<int>(c.rows.size() - c.remaining.size());
   ASSERT_EQ(port.messages.size(), 1u);
@@ -137,7 +137,7 @@ TEST_P(CleanupCaseTest, RemovesTheMarkedRowsAndKeepsTheOrder) {
   EXPECT_EQ(message.icon, MessageIcon::Information);
   EXPECT_EQ(message.owner, WindowId::Cleanup);
   EXPECT_EQ(state.ListModified, removed > 0);
-  EXPECT_FALSE(state.CleanupRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 const int kGreater = 0, kLess = 1, kEqual = 2;
@@ -235,19 +235,17 @@ TEST(RunCleanupTest, EmptyListInTheChosenModeStops) {
     settings.mode = c.mode;
     settings.deleteList = c.mode == CleanupMode::Delete ? "" : "log";
     settings.keepList = c.mode == CleanupMode::Keep ? "" : "exe";
-    std::vector<bool> startEnabled;
-    CleanupView view;
-    view.setStartEnabled = [&](bool enabled) { startEnabled.push_back(enabled); };
-    RunCleanup(state, port, settings, view);
+    testing::FakeWindowReport report(port);
+    RunCleanup(state, port, settings, report);
     EXPECT_EQ(Names(state), (std::vector<std::string>{"a.log", "b.exe"}));
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].text, c.text);
     EXPECT_EQ(port.messages[0].caption, "终止");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
-    EXPECT_FALSE(state.CleanupRunning());
+    EXPECT_EQ(state.RunningJob, Job::None);
     EXPECT_FALSE(state.ListModified);
-    EXPECT_EQ(startEnabled, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(report.progressTexts.empty());  // the bar never shows
   }
 }
 
@@ -256,7 +254,7 @@ TEST(RunCleanupTest, RunWithoutRemovalKeepsListModified) {
   AddRows(state, {{"a.exe"}});
   state.ListModified = true;
   FakeUiPort port;
-  RunCleanup(state, port, {}, {});
+  RunCleanup(state, port, {}, port);
   EXPECT_TRUE(state.ListModified);
   EXPECT_EQ(port.messages.at(0).text, "暂无符合条件的记录。");
 }
@@ -265,25 +263,19 @@ TEST(RunCleanupTest, VisitsRowsFromLastToFirstWithProgress) {
   AppState state;
   AddRows(state, {{"a.log"}, {"b.log"}, {"c.log"}});
   FakeUiPort port;
-  std::vector<int> positions;
-  std::vector<std::string> percents;
-  std::vector<bool> visible;
-  CleanupView view;
-  view.setProgressPosition = [&](int position) { positions.push_back(position); };
-  view.setPercentText = [&](std::string_view text) { percents.emplace_back(text); };
-  view.setProgressVisible = [&](bool shown) { visible.push_back(shown); };
+  testing::FakeWindowReport report(port);
   std::vector<std::vector<std::string>> namesAtPump;
   for (int i = 0; i < 5; ++i) port.duringPump.push_back([&] { namesAtPump.push_back(Names(state)); });
-  RunCleanup(state, port, {}, view);
+  RunCleanup(state, port, {}, report);
   using Names_ = std::vector<std::string>;
   EXPECT_EQ(namesAtPump, (std::vector<Names_>{{"a.log", "b.log", "c.log"},
                                               {"a.log", "b.log", "c.log"},
                                               {"a.log", "b.log"},
                                               {"a.log"},
                                               {}}));
-  EXPECT_EQ(positions, (std::vector<int>{0, 33, 66, 100, 0}));
-  EXPECT_EQ(percents, (std::vector<std::string>{"33%", "66%", "100%"}));
-  EXPECT_EQ(visible, (std::vector<bool>{true, false}));
+  // The last report, without a total, ends the run's progress.
+  EXPECT_EQ(report.progressTexts, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3", "0/0"}));
+  EXPECT_TRUE(report.statusTexts.empty());
 }
 
 TEST(RunCleanupTest, SecondStartDuringARunIsRefused) {
@@ -293,10 +285,10 @@ TEST(RunCleanupTest, SecondStartDuringARunIsRefused) {
   CleanupSettings settings;
   bool closeAllowed = true;
   port.duringPump.push_back([&] {
-    RunCleanup(state, port, settings, {});
+    RunCleanup(state, port, settings, port);
     closeAllowed = CanCloseCleanupWindow(state);
   });
-  RunCleanup(state, port, settings, {});
+  RunCleanup(state, port, settings, port);
   EXPECT_FALSE(closeAllowed);
   EXPECT_TRUE(CanCloseCleanupWindow(state));
   ASSERT_EQ(port.messages.size(), 1u);
@@ -310,11 +302,11 @@ TEST(RunCleanupTest, StopsWhenTheProgramCloses) {
   port.duringPump.push_back([] {});
   port.duringPump.push_back([] {});
   port.duringPump.push_back([&] { port.closing = true; });  // after the last row
-  RunCleanup(state, port, {}, {});
+  RunCleanup(state, port, {}, port);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"a.log", "b.log"}));
   EXPECT_TRUE(port.messages.empty());
   EXPECT_TRUE(state.ListModified);
-  EXPECT_FALSE(state.CleanupRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 // The size controls are read for every row, as the window's controls stand then.
@@ -326,7 +318,7 @@ TEST(RunCleanupTest, SizeFilterIsReadForEveryRow) {
   port.duringPump.push_back([] {});
   port.duringPump.push_back([] {});
   port.duringPump.push_back([&] { settings.amountText = "6"; });  // after row 1
-  RunCleanup(state, port, settings, {});
+  RunCleanup(state, port, settings, port);
   EXPECT_EQ(Names(state), std::vector<std::string>{"a.exe"});
 }
 

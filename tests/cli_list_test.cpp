@@ -131,6 +131,30 @@ TEST_F(CliListTest, ConvertRoundTripsThroughJson) {
   EXPECT_EQ(ReadBytes(xml), kTwoRowXml);
 }
 
+// A text export names the first row whose line GBK cannot hold, with the line, so the
+// publisher learns which file to rename; nothing is written.
+TEST_F(CliListTest, TextExportNamesTheRowGbkCannotHold) {
+  const std::string xml = folder.Write(
+      "list.xml", "<UpdateList><P FileName=\"ok.txt\" Size=\"1\"/><P FileName=\"smile&#x1F600;&#x1B;.txt\" "
+                  "Size=\"2\"/><P FileName=\"&#x1F600;\" Size=\"3\"/></UpdateList>");
+  const std::string txt = folder.Path("out.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string target;
+  } cases[] = {
+      {{"convert", xml, txt, "--template", "[SIZE] [FILE_NAME]"}, txt},
+      {{"convert", xml, "-", "--format", "txt", "--template", "[SIZE] [FILE_NAME]"}, "standard output"},
+  };
+  for (const auto& c : cases) {
+    CliRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, cli::kExitFailure) << c.target;
+    EXPECT_EQ(run.err, "tarvelo-cli convert: cannot write " + c.target +
+                           ": row 2 holds a character GBK lacks: 2 smile\xF0\x9F\x98\x80\\x1b.txt\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(PathExists(txt));
+}
+
 TEST_F(CliListTest, ConvertFailuresLeaveNoPartialOutput) {
   std::string xml = folder.Write("list.xml",
                                  "<UpdateList><P FileName=\"&#x1F600;.txt\" Size=\"1\"/></UpdateList>");  // not in GBK

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
-#include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
@@ -32,40 +30,6 @@ TEST(CsvListTest, Fields) {
     entries.AppendEntry({c.name, "", c.size, ""});
     EXPECT_EQ(FormatCsvList(entries), c.line) << c.name;
   }
-}
-
-TEST(CsvListTest, CharactersGbkCannotHoldFailTheSave) {
-  testing::TempFolder folder;
-  testing::FakeUiPort ui;
-  AppState state;
-  state.entries.AppendEntry({"\xF0\x9F\x98\x80.txt", "", 0, ""});
-  state.ListModified = true;
-  EXPECT_FALSE(FormatCsvList(state.entries).has_value());
-  std::string path = folder.Write("list.csv", "old");
-  WriteCsvList(state, ui, path);
-  EXPECT_EQ(testing::ReadBytes(path), "old");
-  EXPECT_TRUE(state.ListModified);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
-}
-
-TEST(CsvListTest, SaveWritesWithoutStatusOrPumps) {
-  testing::TempFolder folder;
-  testing::FakeUiPort ui;
-  AppState state;
-  state.ListModified = true;
-  // An old file in the way tells "written empty" from "not written".
-  std::string path = folder.Write("empty.csv", "old rows");
-  WriteCsvList(state, ui, path);
-  EXPECT_EQ(testing::ReadBytes(path), "");
-  EXPECT_FALSE(state.ListModified);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
-  EXPECT_EQ(ui.messages[0].caption, "提示");
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(ui.pumpCount, 0);
-  EXPECT_TRUE(ui.statusHistory.empty());
 }
 
 }  // namespace

@@ -101,4 +101,23 @@ class FakeUiPort : public UiPort {
   }
 };
 
+// A tool window's own report: records what a run shows in the window, and pumps through
+// the port as the windows do, so the port's script and closing still apply.
+class FakeWindowReport : public WorkReport {
+ public:
+  explicit FakeWindowReport(FakeUiPort& port) : port_(port) {}
+
+  void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
+  void SetProgress(const WorkProgress& progress) override {
+    progressTexts.push_back(std::to_string(progress.done) + "/" + std::to_string(progress.total));
+  }
+  bool Pump() override { return port_.Pump(); }
+
+  std::vector<std::string> statusTexts;
+  std::vector<std::string> progressTexts;  // "done/total"
+
+ private:
+  FakeUiPort& port_;
+};
+
 }  // namespace tarvelo::testing

@@ -16,6 +16,29 @@ namespace {
 
 using testing::PathFromUtf8;
 
+// '\' separates only where the system says so: on Linux it may be part of a name.
+TEST(LastPathComponent, FollowsTheSystemsLastSeparator) {
+  const struct {
+    const char* path;
+    const char* posix;
+    const char* windows;
+  } cases[] = {
+      {"list.xml", "list.xml", "list.xml"},
+      {"/srv/pub/list.xml", "list.xml", "list.xml"},
+      {"out/", "", ""},
+      {"", "", ""},
+      {"C:\\pub\\list.xml", "C:\\pub\\list.xml", "list.xml"},
+      {"a\\b/c\\d", "c\\d", "d"},
+  };
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    EXPECT_EQ(LastPathComponent(c.path), c.windows) << c.path;
+#else
+    EXPECT_EQ(LastPathComponent(c.path), c.posix) << c.path;
+#endif
+  }
+}
+
 TEST(ReadWholeFileUpTo, ReadsWhatFitsAndRefusesALongerFileUnread) {
   testing::TempFolder temp;
   const std::string fits = temp.Write("fits.txt", std::string(100, 'x'));

@@ -11,6 +11,7 @@ namespace tarvelo {
 namespace {
 
 using testing::FakeUiPort;
+using testing::FakeWindowReport;
 
 void AddRows(AppState& state, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
@@ -58,18 +59,18 @@ TEST_P(FindSequenceTest, ShowsTheExpectedRowsAndTexts) {
   if (!c.rows.empty()) state.entries.SelectRow(0);  // a leftover selection is cleared
   FindReplaceSettings settings;
   settings.findTab.wrap = c.wrap;
+  FakeUiPort port;
   for (size_t i = 0; i < c.steps.size(); ++i) {
     const FindStep& step = c.steps[i];
     SCOPED_TRACE("step " + std::to_string(i));
     settings.findTab.searchText = step.searchText;
-    std::vector<std::string> texts;
-    auto sink = [&](std::string_view text) { texts.emplace_back(text); };
+    FakeWindowReport report(port);
     if (step.button == 'F') {
-      FindFromTop(state, settings, sink);
+      FindFromTop(state, settings, report);
     } else {
-      FindNext(state, settings, sink);
+      FindNext(state, settings, report);
     }
-    EXPECT_EQ(texts, step.statusTexts);
+    EXPECT_EQ(report.statusTexts, step.statusTexts);
     EXPECT_EQ(state.entries.SelectedRows(), step.selected);
     EXPECT_EQ(state.FindStartIndex, step.startAfter);
   }
@@ -124,9 +125,10 @@ TEST_P(FindCaseRuleTest, CurrentTabGoverns) {
   settings.currentTab = c.tab;
   settings.findTab = {c.tab == kFindTab ? "EXE" : "nothing", c.findCase, false};
   settings.replaceTab = {c.tab == kReplaceTab ? "EXE" : "nothing", c.replaceCase, false};
-  std::string status;
-  FindNext(state, settings, [&](std::string_view text) { status = text; });
-  EXPECT_EQ(status, c.matches ? Found(1) : kNotFound);
+  FakeUiPort port;
+  FakeWindowReport report(port);
+  FindNext(state, settings, report);
+  EXPECT_EQ(report.statusTexts, std::vector<std::string>{c.matches ? Found(1) : kNotFound});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindCaseRuleTest,
@@ -144,9 +146,10 @@ TEST(FindNextTest, WrapBoxOfTheCurrentTabCounts) {
   settings.currentTab = kReplaceTab;
   settings.findTab = {"exe", false, true};
   settings.replaceTab = {"exe", false, false};
-  std::vector<std::string> texts;
-  FindNext(state, settings, [&](std::string_view text) { texts.emplace_back(text); });
-  EXPECT_EQ(texts, std::vector<std::string>{kNotFound});
+  FakeUiPort port;
+  FakeWindowReport report(port);
+  FindNext(state, settings, report);
+  EXPECT_EQ(report.statusTexts, std::vector<std::string>{kNotFound});
 }
 
 struct ReplaceCase {
@@ -174,11 +177,11 @@ TEST_P(ReplaceTest, ChangesNamesAndReports) {
   settings.findTab = {"unused", !c.caseSensitive, false};
   settings.replaceTab = {c.search, c.caseSensitive, false};
   settings.replacementText = c.replacement;
-  std::vector<std::string> texts;
-  ReplaceMatches(state, port, settings, c.allRows, [&](std::string_view text) { texts.emplace_back(text); });
+  FakeWindowReport report(port);
+  ReplaceMatches(state, port, settings, c.allRows, report);
   EXPECT_EQ(Names(state), c.namesAfter);
   EXPECT_EQ(state.entries.SelectedRows(), c.selected);
-  EXPECT_EQ(texts, c.statusTexts);
+  EXPECT_EQ(report.statusTexts, c.statusTexts);
   EXPECT_TRUE(state.ListModified);
   EXPECT_EQ(state.FindStartIndex, 7);
   EXPECT_TRUE(port.statusHistory.empty());  // the main window's status bar is not used
@@ -214,11 +217,11 @@ TEST(ReplaceMatchesTest, OneRowRepeatedWorksOnTheSameRow) {
   FindReplaceSettings settings;
   settings.replaceTab.searchText = "a";
   settings.replacementText = "aa";
-  auto ignore = [](std::string_view) {};
-  ReplaceMatches(state, port, settings, false, ignore);
+  FakeWindowReport report(port);
+  ReplaceMatches(state, port, settings, false, report);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"b.txt", "aa.txt", "ca.dat"}));
-  ReplaceMatches(state, port, settings, false, ignore);
-  ReplaceMatches(state, port, settings, false, ignore);
+  ReplaceMatches(state, port, settings, false, report);
+  ReplaceMatches(state, port, settings, false, report);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"b.txt", "aaaaaaaa.txt", "ca.dat"}));
   EXPECT_EQ(state.entries.SelectedRows(), std::vector<int>{1});
   EXPECT_EQ(port.pumpCount, 0);
@@ -232,7 +235,8 @@ TEST(ReplaceMatchesTest, AllRowsKeepsEarlierSelectionAndPumpsAfterEachReplacedRo
   FindReplaceSettings settings;
   settings.replaceTab.searchText = "tmp";
   settings.replacementText = "bak";
-  ReplaceMatches(state, port, settings, true, [](std::string_view) {});
+  FakeWindowReport report(port);
+  ReplaceMatches(state, port, settings, true, report);
   EXPECT_EQ(state.entries.SelectedRows(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(port.pumpCount, 2);
 }
@@ -248,10 +252,10 @@ TEST(ReplaceMatchesTest, RowsDeletedDuringAPumpAreSkipped) {
   FindReplaceSettings settings;
   settings.replaceTab.searchText = "tmp";
   settings.replacementText = "t";
-  std::vector<std::string> texts;
-  ReplaceMatches(state, port, settings, true, [&](std::string_view text) { texts.emplace_back(text); });
+  FakeWindowReport report(port);
+  ReplaceMatches(state, port, settings, true, report);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"t1", "t2"}));
-  EXPECT_EQ(texts, std::vector<std::string>{"共替换2项。"});
+  EXPECT_EQ(report.statusTexts, std::vector<std::string>{"共替换2项。"});
 }
 
 TEST(ReplaceMatchesTest, StopsWhenTheProgramCloses) {
@@ -262,10 +266,10 @@ TEST(ReplaceMatchesTest, StopsWhenTheProgramCloses) {
   FindReplaceSettings settings;
   settings.replaceTab.searchText = "tmp";
   settings.replacementText = "t";
-  std::vector<std::string> texts;
-  ReplaceMatches(state, port, settings, true, [&](std::string_view text) { texts.emplace_back(text); });
+  FakeWindowReport report(port);
+  ReplaceMatches(state, port, settings, true, report);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"t1", "tmp2"}));
-  EXPECT_TRUE(texts.empty());
+  EXPECT_TRUE(report.statusTexts.empty());
   EXPECT_TRUE(state.ListModified);
 }
 
@@ -278,7 +282,8 @@ TEST(ReplaceMatchesTest, SettingsAreReadOnceAtTheStart) {
   settings.replaceTab.searchText = "tmp";
   settings.replacementText = "t";
   port.duringPump.push_back([&] { settings.replacementText = "changed"; });
-  ReplaceMatches(state, port, settings, true, [](std::string_view) {});
+  FakeWindowReport report(port);
+  ReplaceMatches(state, port, settings, true, report);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"t1", "t2"}));
 }
 

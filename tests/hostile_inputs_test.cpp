@@ -12,7 +12,7 @@
 #include "model/app_state.h"
 #include "common/text.h"
 #include "listfile/json_list.h"
-#include "listfile/open_list_command.h"
+#include "app/open_list_command.h"
 #include "listfile/xml_list.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"

@@ -12,16 +12,16 @@
 #include "app/entry_list_keys.h"
 #include "app/list_commands.h"
 #include "app/main_window_events.h"
+#include "app/open_list_command.h"
+#include "app/save_list_command.h"
+#include "app/text_export.h"
 #include "common/file_system.h"
 #include "common/text.h"
-#include "listfile/open_list_command.h"
-#include "listfile/save_list_command.h"
 #include "scan/source_list.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
 #include "tools/cleanup.h"
 #include "tools/find_replace.h"
-#include "tools/text_export.h"
 
 namespace tarvelo {
 namespace {
@@ -83,16 +83,16 @@ std::vector<Attempt> ChangingCommands(const std::string& sourceFolder) {
        }},
       {"Replace", WindowId::FindReplace,
        [](AppState& state, UiPort& port) {
-         ReplaceMatches(state, port, Replacing("row", "new"), false, [](std::string_view) {});
+         ReplaceMatches(state, port, Replacing("row", "new"), false, port);
        }},
       {"ReplaceAll", WindowId::FindReplace,
        [](AppState& state, UiPort& port) {
-         ReplaceMatches(state, port, Replacing("row", "new"), true, [](std::string_view) {});
+         ReplaceMatches(state, port, Replacing("row", "new"), true, port);
        }},
       {"Cleanup", WindowId::Cleanup,
-       [](AppState& state, UiPort& port) { RunCleanup(state, port, CleanupSettings{}, {}); }},
+       [](AppState& state, UiPort& port) { RunCleanup(state, port, CleanupSettings{}, port); }},
       {"TextExport", WindowId::TextExport,
-       [](AppState& state, UiPort& port) { ExportTextCommand(state, port, "[FILE_NAME]", {}); }},
+       [](AppState& state, UiPort& port) { ExportTextCommand(state, port, "[FILE_NAME]", port); }},
   };
 }
 
@@ -154,9 +154,9 @@ TEST(JobTest, AJobsOwnStartButtonDoesNothingWhileItRuns) {
   FakeUiPort port;
   port.dialogPaths = {"C:\\out.txt"};
   state.RunningJob = Job::Cleanup;
-  RunCleanup(state, port, CleanupSettings{}, {});
+  RunCleanup(state, port, CleanupSettings{}, port);
   state.RunningJob = Job::TextExport;
-  ExportTextCommand(state, port, "[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[FILE_NAME]", port);
   EXPECT_TRUE(port.messages.empty());
   EXPECT_TRUE(port.saveRequests.empty());
   EXPECT_EQ(Names(state), std::vector<std::string>{"row.log"});
@@ -173,7 +173,7 @@ TEST(JobTest, ReadingCommandsStayAvailableWhileAJobRuns) {
   EXPECT_EQ(port.findNextCount, 1);
   FindReplaceSettings settings;
   settings.findTab.searchText = "b";
-  FindNext(state, settings, [](std::string_view) {});
+  FindNext(state, settings, port);
   EXPECT_EQ(state.entries.SelectedRows(), std::vector<int>{1});
   SelectAllRowsCommand(state, port);
   EXPECT_EQ(state.entries.SelectedRows(), (std::vector<int>{0, 1, 2}));
@@ -229,18 +229,18 @@ std::vector<JobRun> JobRuns() {
       {"TextExport", Job::TextExport,
        [](AppState& state, FakeUiPort& port, TempFolder& temp) {
          port.dialogPaths = {temp.Path("out.txt")};
-         ExportTextCommand(state, port, "[FILE_NAME]", {});
+         ExportTextCommand(state, port, "[FILE_NAME]", port);
        }},
       {"Cleanup", Job::Cleanup,
        [](AppState& state, FakeUiPort& port, TempFolder&) {
          CleanupSettings settings;
          settings.mode = CleanupMode::Keep;
          settings.keepList = "keep";  // no row has it: every row goes
-         RunCleanup(state, port, settings, {});
+         RunCleanup(state, port, settings, port);
        }},
       {"ReplaceAll", Job::ReplaceAll,
        [](AppState& state, FakeUiPort& port, TempFolder&) {
-         ReplaceMatches(state, port, Replacing("row", "new"), true, [](std::string_view) {});
+         ReplaceMatches(state, port, Replacing("row", "new"), true, port);
        }},
       {"DeleteSelected", Job::Delete,
        [](AppState& state, FakeUiPort& port, TempFolder&) {
@@ -300,21 +300,13 @@ TEST(JobTest, EachJobIsBusyForItsWholeLoopAndOutlastsNoneOfIt) {
   }
 }
 
-TEST(JobTest, TheViewsNameTheirOwnJobOnly) {
+TEST(JobTest, EveryJobIsBusy) {
   AppState state;
   EXPECT_FALSE(state.Busy());
-  state.RunningJob = Job::Processing;
-  EXPECT_TRUE(state.ProcessingBusy());
-  EXPECT_FALSE(state.CleanupRunning());
-  EXPECT_FALSE(state.ExportRunning());
-  state.RunningJob = Job::Cleanup;
-  EXPECT_TRUE(state.CleanupRunning());
-  EXPECT_FALSE(state.ProcessingBusy());
-  state.RunningJob = Job::TextExport;
-  EXPECT_TRUE(state.ExportRunning());
-  state.RunningJob = Job::Load;
-  EXPECT_TRUE(state.Busy());
-  EXPECT_FALSE(state.ProcessingBusy() || state.CleanupRunning() || state.ExportRunning());
+  for (Job job : kJobs) {
+    state.RunningJob = job;
+    EXPECT_TRUE(state.Busy()) << static_cast<int>(job);
+  }
 }
 
 // Closing keeps its way during a job; a Yes to its question cannot save in the middle

@@ -4,36 +4,13 @@
 
 #include <random>
 
-#include "common/file_system.h"
-#include "listfile/list_formats.h"
-#include "listfile/open_list_command.h"
-#include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
-#include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
-using testing::FakeUiPort;
-using testing::TempFolder;
-
-constexpr char kTwoRowJson[] =
-    "{\r\n"
-    "\t\"data\" : [{\r\n"
-    "\t\t\t\"file_name\" : \"bin\\\\app.exe\",\r\n"
-    "\t\t\t\"md5\"       : \"A1B2C3D4E5F60718293A4B5C6D7E8F90\",\r\n"
-    "\t\t\t\"size\"      : \"1536\"\r\n"
-    "\t\t},\r\n"
-    "\t\t{\r\n"
-    "\t\t\t\"file_name\" : \"docs\\\\Tom & Jerry's.txt\",\r\n"
-    "\t\t\t\"md5\"       : \"D41D8CD98F00B204E9800998ECF8427E\",\r\n"
-    "\t\t\t\"size\"      : \"0\"\r\n"
-    "\t\t}\r\n"
-    "\r\n"
-    "\t]\r\n"
-    "}";
-constexpr char kEmptyJson[] = "{\r\n\t\"data\" : [\r\n\t]\r\n}";
-constexpr char kBroken[] = "此JSON文件格式不支持或结构已损坏。";
+using testing::kEmptyJson;
+using testing::kTwoRowJson;
 
 std::string OneRow(std::string_view fileName, std::string_view md5, std::string_view size) {
   return "{\r\n\t\"data\" : [{\r\n\t\t\t\"file_name\" : \"" + std::string(fileName) +
@@ -156,108 +133,6 @@ TEST(JsonListTest, ReaderRejectsBrokenFiles) {
     std::vector<FileEntry> rows{{"old", "", 1, ""}};
     EXPECT_EQ(ParseJsonList(bytes, rows), ListParse::Damaged) << label;
     EXPECT_TRUE(rows.empty()) << label;
-  }
-}
-
-class JsonListCommandTest : public ::testing::Test {
- protected:
-  TempFolder folder;
-  FakeUiPort ui;
-  AppState state;
-};
-
-TEST_F(JsonListCommandTest, WriteReportsSuccessAndClearsModified) {
-  state.entries = testing::TwoRowList();
-  state.ListModified = true;
-  std::string path = folder.Path("list.json");
-  WriteJsonList(state, ui, path);
-  EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
-  EXPECT_FALSE(state.ListModified);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
-  EXPECT_EQ(ui.messages[0].caption, "提示");
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(ui.statusHistory,
-            (std::vector<std::string>{"正在处理:bin\\app.exe", "正在处理:docs\\Tom & Jerry's.txt"}));
-  EXPECT_EQ(ui.pumpCount, 2);
-}
-
-TEST_F(JsonListCommandTest, FailedWriteKeepsTheOldFile) {
-  std::string path = folder.Write("list.json", "old contents");
-  state.entries.AppendEntry({"bad\xFF", "", 0, ""});
-  state.ListModified = true;
-  WriteJsonList(state, ui, path);
-  EXPECT_EQ(testing::ReadBytes(path), "old contents");
-  EXPECT_TRUE(state.ListModified);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
-}
-
-TEST_F(JsonListCommandTest, RowsDeletedDuringTheWriteStillGiveValidJson) {
-  state.entries = testing::TwoRowList();
-  state.entries.AppendEntry({"third", "", 3, ""});
-  ui.duringPump.push_back([] {});
-  ui.duringPump.push_back([this] { state.entries.DeleteRow(2); });
-  std::string path = folder.Path("list.json");
-  WriteJsonList(state, ui, path);
-  std::vector<FileEntry> rows;
-  ASSERT_EQ(ParseJsonList(testing::ReadBytes(path), rows), ListParse::UpdateList);
-  EXPECT_EQ(rows.size(), 2u);
-  EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
-}
-
-TEST_F(JsonListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
-  std::string path = folder.Write("list.json", kTwoRowJson);
-  LoadListFile(state, ui, path);
-  ASSERT_EQ(state.entries.RowCount(), 2);
-  EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "bin\\app.exe");
-  EXPECT_EQ(state.entries.CellText(1, kColumnMD5), "D41D8CD98F00B204E9800998ECF8427E");
-  EXPECT_EQ(state.entries.CellText(0, kColumnSizeText), "1.50 KB");
-  EXPECT_EQ(state.entries.NumericValue(0), 1536);
-  EXPECT_EQ(state.CurrentListPath, path);
-  EXPECT_EQ(ui.statusHistory,
-            (std::vector<std::string>{"正在加载数据(1/2)", "正在加载数据(2/2)", "共有2条记录。"}));
-  EXPECT_EQ(ui.autoFitCount, 1);
-  EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST_F(JsonListCommandTest, ReadingTheEmptyListSetsThePath) {
-  std::string path = folder.Write("empty.json", kEmptyJson);
-  LoadListFile(state, ui, path);
-  EXPECT_EQ(state.entries.RowCount(), 0);
-  EXPECT_EQ(ui.statusText, "共有0条记录。");
-  EXPECT_EQ(state.CurrentListPath, path);
-}
-
-// Only a pipeline refuses a document without "data"; the tool opens it as no rows.
-TEST_F(JsonListCommandTest, OtherDocumentsStillOpenInTheTool) {
-  std::string path = folder.Write("package.json", R"({"name":"app","version":"1.0.0"})");
-  std::vector<FileEntry> rows;
-  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
-
-  LoadListFile(state, ui, path);
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(state.entries.RowCount(), 0);
-  EXPECT_EQ(ui.statusText, "共有0条记录。");
-  EXPECT_EQ(state.CurrentListPath, path);
-}
-
-TEST_F(JsonListCommandTest, BrokenFilesAddNoRowsAndKeepThePath) {
-  state.CurrentListPath = "before";
-  for (const std::string& path :
-       {folder.Write("open.json", "{\"data\":["), folder.Write("empty.json", ""),
-        folder.Write("latin1.json", "{\"data\":[{\"file_name\":\"caf\xE9\"}]}"), folder.Path("missing.json")}) {
-    ui = FakeUiPort();
-    LoadListFile(state, ui, path);
-    EXPECT_EQ(state.entries.RowCount(), 0) << path;
-    EXPECT_EQ(state.CurrentListPath, "before") << path;
-    ASSERT_EQ(ui.messages.size(), 1u) << path;
-    EXPECT_EQ(ui.messages[0].text, kBroken);
-    EXPECT_EQ(ui.messages[0].caption, "打开终止");
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
   }
 }
 

@@ -16,6 +16,32 @@ inline EntryList TwoRowList() {
   return entries;
 }
 
+// The two-row example in the bytes each read format documents.
+inline constexpr char kTwoRowXml[] =
+    "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n"
+    "<UpdateList>\r\n"
+    "\t<Param FileName=\"bin\\app.exe\" MD5=\"A1B2C3D4E5F60718293A4B5C6D7E8F90\" Size=\"1536\"/>\r\n"
+    "\t<Param FileName=\"docs\\Tom &amp; Jerry&apos;s.txt\" MD5=\"D41D8CD98F00B204E9800998ECF8427E\" "
+    "Size=\"0\"/>\r\n"
+    "</UpdateList>";
+inline constexpr char kEmptyXml[] = "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>";
+inline constexpr char kTwoRowJson[] =
+    "{\r\n"
+    "\t\"data\" : [{\r\n"
+    "\t\t\t\"file_name\" : \"bin\\\\app.exe\",\r\n"
+    "\t\t\t\"md5\"       : \"A1B2C3D4E5F60718293A4B5C6D7E8F90\",\r\n"
+    "\t\t\t\"size\"      : \"1536\"\r\n"
+    "\t\t},\r\n"
+    "\t\t{\r\n"
+    "\t\t\t\"file_name\" : \"docs\\\\Tom & Jerry's.txt\",\r\n"
+    "\t\t\t\"md5\"       : \"D41D8CD98F00B204E9800998ECF8427E\",\r\n"
+    "\t\t\t\"size\"      : \"0\"\r\n"
+    "\t\t}\r\n"
+    "\r\n"
+    "\t]\r\n"
+    "}";
+inline constexpr char kEmptyJson[] = "{\r\n\t\"data\" : [\r\n\t]\r\n}";
+
 // Names built from ASCII specials, Chinese, control characters and a character GBK
 // cannot hold, so that every escaping rule of every format is crossed.
 inline std::string GeneratedName(std::mt19937& random) {

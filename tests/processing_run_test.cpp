@@ -71,7 +71,7 @@ TEST_F(ProcessingRunTest, TurnsAFolderIntoRowsWithNamesDigestsAndSizes) {
   EXPECT_NE(std::find(port.statusHistory.begin(), port.statusHistory.end(), "正在处理:pub\\sub\\c.txt"),
             port.statusHistory.end());
   EXPECT_TRUE(state.ListModified) << "a run leaves ListModified alone";
-  EXPECT_FALSE(state.ProcessingBusy());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 TEST_F(ProcessingRunTest, NamesFileAndFolderSourcesAlikeWhateverTheRootLooksLike) {
@@ -247,12 +247,12 @@ TEST_F(ProcessingRunTest, IsBusyFromItsStartToItsEnd) {
   int pumps = 0;
   DuringEveryPump(port, [&] {
     ++pumps;
-    if (state.ProcessingBusy()) ++busyPumps;
+    if (state.RunningJob == Job::Processing) ++busyPumps;
   });
   ProcessSources(state, port, {temp.Path("pub")}, root);
   EXPECT_GT(pumps, 0);
   EXPECT_EQ(busyPumps, pumps);
-  EXPECT_FALSE(state.ProcessingBusy());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 TEST_F(ProcessingRunTest, StopsAtThePumpThatReportsTheProgramClosing) {
@@ -263,7 +263,7 @@ TEST_F(ProcessingRunTest, StopsAtThePumpThatReportsTheProgramClosing) {
   EXPECT_EQ(state.entries.RowCount(), 1);
   EXPECT_EQ(port.autoFitCount, 0) << "nothing may touch a window that is going away";
   EXPECT_EQ(port.statusText, "正在处理:pub\\a.txt");
-  EXPECT_FALSE(state.ProcessingBusy());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 }  // namespace

@@ -2,18 +2,30 @@
 
 #include <algorithm>
 
+#include "app/open_list_command.h"
+#include "app/save_list_command.h"
 #include "common/file_system.h"
-#include "listfile/open_list_command.h"
-#include "listfile/save_list_command.h"
+#include "listfile/csv_list.h"
+#include "listfile/json_list.h"
+#include "listfile/list_formats.h"
+#include "listfile/xml_list.h"
 #include "tests/fake_ui_port.h"
+#include "tests/list_samples.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
 using testing::FakeUiPort;
+using testing::kEmptyJson;
+using testing::kEmptyXml;
+using testing::kTwoRowJson;
+using testing::kTwoRowXml;
 using testing::ReadBytes;
 using testing::TempFolder;
+
+constexpr char kBrokenXml[] = "此XML文件格式不支持或结构已损坏。";
+constexpr char kBrokenJson[] = "此JSON文件格式不支持或结构已损坏。";
 
 constexpr char kSaveFilter[] = "XML文件|*.xml|文本文档|*.txt|JSON文件|*.json|CSV文件|*.csv";
 constexpr char kOpenFilter[] =
@@ -230,6 +242,259 @@ TEST_F(SaveOpenCommandsTest, LoadRefusesOtherKindsAndLeavesAnEmptyList) {
     EXPECT_EQ(loading.messages[0].owner, WindowId::Main);
     EXPECT_EQ(run.CurrentListPath, "");
   }
+}
+
+// The save and the load of each format, once the target is known.
+class XmlListCommandTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  FakeUiPort ui;
+  AppState state;
+};
+
+TEST_F(XmlListCommandTest, WriteReportsSuccessAndClearsModified) {
+  state.entries = testing::TwoRowList();
+  state.ListModified = true;
+  std::string path = folder.Path("list.xml");
+  SaveListFile(state, ui, path);
+  EXPECT_EQ(testing::ReadBytes(path), kTwoRowXml);
+  EXPECT_FALSE(state.ListModified);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
+  EXPECT_EQ(ui.messages[0].caption, "提示");
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(ui.statusHistory,
+            (std::vector<std::string>{"正在处理:bin\\app.exe", "正在处理:docs\\Tom & Jerry's.txt"}));
+  EXPECT_EQ(ui.pumpCount, 2);
+  EXPECT_TRUE(state.CurrentListPath.empty());
+}
+
+TEST_F(XmlListCommandTest, FailedWriteKeepsTheOldFile) {
+  std::string path = folder.Write("list.xml", "old contents");
+  state.entries.AppendEntry({"bad\xFF", "", 0, ""});
+  state.ListModified = true;
+  SaveListFile(state, ui, path);
+  EXPECT_EQ(testing::ReadBytes(path), "old contents");
+  EXPECT_TRUE(state.ListModified);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+
+  std::string missingFolder = folder.Path("missing/list.xml");
+  SaveListFile(state, ui, missingFolder);
+  EXPECT_EQ(ui.messages.back().text, "保存失败！\r\n" + missingFolder);
+}
+
+TEST_F(XmlListCommandTest, RowsDeletedDuringTheWriteAreSkipped) {
+  state.entries = testing::TwoRowList();
+  ui.duringPump.push_back([this] { state.entries.DeleteAllRows(); });
+  std::string path = folder.Path("list.xml");
+  SaveListFile(state, ui, path);
+  std::vector<FileEntry> rows;
+  ASSERT_EQ(ParseXmlList(testing::ReadBytes(path), rows), ListParse::UpdateList);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].FileName, "bin\\app.exe");
+}
+
+TEST_F(XmlListCommandTest, ClosingDuringTheWriteWritesNothing) {
+  state.entries = testing::TwoRowList();
+  ui.closing = true;
+  std::string path = folder.Path("list.xml");
+  SaveListFile(state, ui, path);
+  EXPECT_FALSE(PathExists(path));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ui.pumpCount, 1);
+}
+
+TEST_F(XmlListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
+  std::string path = folder.Write("list.xml", kTwoRowXml);
+  LoadListFile(state, ui, path);
+  ASSERT_EQ(state.entries.RowCount(), 2);
+  EXPECT_EQ(state.entries.CellText(1, kColumnFileName), "docs\\Tom & Jerry's.txt");
+  EXPECT_EQ(state.entries.CellText(0, kColumnSizeText), "1.50 KB");
+  EXPECT_EQ(state.entries.NumericValue(0), 1536);
+  EXPECT_EQ(state.CurrentListPath, path);
+  EXPECT_EQ(ui.statusHistory,
+            (std::vector<std::string>{"正在加载数据(1/2)", "正在加载数据(2/2)", "共有2条记录。"}));
+  EXPECT_EQ(ui.pumpCount, 2);
+  EXPECT_EQ(ui.autoFitCount, 1);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(XmlListCommandTest, ReadingTheEmptyListSetsThePath) {
+  std::string path = folder.Write("empty.xml", kEmptyXml);
+  LoadListFile(state, ui, path);
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+// Only a pipeline refuses a document with another root; the tool opens it as it always has.
+TEST_F(XmlListCommandTest, OtherDocumentsStillOpenInTheTool) {
+  std::string path = folder.Write("other.xml", "<Root><Item FileName=\"a.txt\" Size=\"3\"/></Root>");
+  std::vector<FileEntry> rows;
+  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
+  EXPECT_TRUE(rows.empty());
+
+  LoadListFile(state, ui, path);
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(state.entries.RowCount(), 1);
+  EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "a.txt");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+TEST_F(XmlListCommandTest, BrokenFilesAddNoRowsAndKeepThePath) {
+  state.CurrentListPath = "before";
+  for (const std::string& path : {folder.Write("mismatch.xml", "<L><P></Q></L>"),
+                                  folder.Write("empty.xml", ""), folder.Path("missing.xml")}) {
+    ui = FakeUiPort();
+    LoadListFile(state, ui, path);
+    EXPECT_EQ(state.entries.RowCount(), 0) << path;
+    EXPECT_EQ(state.CurrentListPath, "before") << path;
+    ASSERT_EQ(ui.messages.size(), 1u) << path;
+    EXPECT_EQ(ui.messages[0].text, kBrokenXml);
+    EXPECT_EQ(ui.messages[0].caption, "打开终止");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.messages[0].owner, WindowId::Main);
+  }
+}
+
+class JsonListCommandTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  FakeUiPort ui;
+  AppState state;
+};
+
+TEST_F(JsonListCommandTest, WriteReportsSuccessAndClearsModified) {
+  state.entries = testing::TwoRowList();
+  state.ListModified = true;
+  std::string path = folder.Path("list.json");
+  SaveListFile(state, ui, path);
+  EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
+  EXPECT_FALSE(state.ListModified);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
+  EXPECT_EQ(ui.messages[0].caption, "提示");
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(ui.statusHistory,
+            (std::vector<std::string>{"正在处理:bin\\app.exe", "正在处理:docs\\Tom & Jerry's.txt"}));
+  EXPECT_EQ(ui.pumpCount, 2);
+}
+
+TEST_F(JsonListCommandTest, FailedWriteKeepsTheOldFile) {
+  std::string path = folder.Write("list.json", "old contents");
+  state.entries.AppendEntry({"bad\xFF", "", 0, ""});
+  state.ListModified = true;
+  SaveListFile(state, ui, path);
+  EXPECT_EQ(testing::ReadBytes(path), "old contents");
+  EXPECT_TRUE(state.ListModified);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+}
+
+TEST_F(JsonListCommandTest, RowsDeletedDuringTheWriteStillGiveValidJson) {
+  state.entries = testing::TwoRowList();
+  state.entries.AppendEntry({"third", "", 3, ""});
+  ui.duringPump.push_back([] {});
+  ui.duringPump.push_back([this] { state.entries.DeleteRow(2); });
+  std::string path = folder.Path("list.json");
+  SaveListFile(state, ui, path);
+  std::vector<FileEntry> rows;
+  ASSERT_EQ(ParseJsonList(testing::ReadBytes(path), rows), ListParse::UpdateList);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
+}
+
+TEST_F(JsonListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
+  std::string path = folder.Write("list.json", kTwoRowJson);
+  LoadListFile(state, ui, path);
+  ASSERT_EQ(state.entries.RowCount(), 2);
+  EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "bin\\app.exe");
+  EXPECT_EQ(state.entries.CellText(1, kColumnMD5), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(state.entries.CellText(0, kColumnSizeText), "1.50 KB");
+  EXPECT_EQ(state.entries.NumericValue(0), 1536);
+  EXPECT_EQ(state.CurrentListPath, path);
+  EXPECT_EQ(ui.statusHistory,
+            (std::vector<std::string>{"正在加载数据(1/2)", "正在加载数据(2/2)", "共有2条记录。"}));
+  EXPECT_EQ(ui.autoFitCount, 1);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(JsonListCommandTest, ReadingTheEmptyListSetsThePath) {
+  std::string path = folder.Write("empty.json", kEmptyJson);
+  LoadListFile(state, ui, path);
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+// Only a pipeline refuses a document without "data"; the tool opens it as no rows.
+TEST_F(JsonListCommandTest, OtherDocumentsStillOpenInTheTool) {
+  std::string path = folder.Write("package.json", R"({"name":"app","version":"1.0.0"})");
+  std::vector<FileEntry> rows;
+  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
+
+  LoadListFile(state, ui, path);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(state.entries.RowCount(), 0);
+  EXPECT_EQ(ui.statusText, "共有0条记录。");
+  EXPECT_EQ(state.CurrentListPath, path);
+}
+
+TEST_F(JsonListCommandTest, BrokenFilesAddNoRowsAndKeepThePath) {
+  state.CurrentListPath = "before";
+  for (const std::string& path :
+       {folder.Write("open.json", "{\"data\":["), folder.Write("empty.json", ""),
+        folder.Write("latin1.json", "{\"data\":[{\"file_name\":\"caf\xE9\"}]}"), folder.Path("missing.json")}) {
+    ui = FakeUiPort();
+    LoadListFile(state, ui, path);
+    EXPECT_EQ(state.entries.RowCount(), 0) << path;
+    EXPECT_EQ(state.CurrentListPath, "before") << path;
+    ASSERT_EQ(ui.messages.size(), 1u) << path;
+    EXPECT_EQ(ui.messages[0].text, kBrokenJson);
+    EXPECT_EQ(ui.messages[0].caption, "打开终止");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+  }
+}
+
+TEST(CsvListCommandTest, CharactersGbkCannotHoldFailTheSave) {
+  testing::TempFolder folder;
+  testing::FakeUiPort ui;
+  AppState state;
+  state.entries.AppendEntry({"\xF0\x9F\x98\x80.txt", "", 0, ""});
+  state.ListModified = true;
+  EXPECT_FALSE(FormatCsvList(state.entries).has_value());
+  std::string path = folder.Write("list.csv", "old");
+  SaveListFile(state, ui, path);
+  EXPECT_EQ(testing::ReadBytes(path), "old");
+  EXPECT_TRUE(state.ListModified);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+}
+
+TEST(CsvListCommandTest, SaveWritesWithoutStatusOrPumps) {
+  testing::TempFolder folder;
+  testing::FakeUiPort ui;
+  AppState state;
+  state.ListModified = true;
+  // An old file in the way tells "written empty" from "not written".
+  std::string path = folder.Write("empty.csv", "old rows");
+  SaveListFile(state, ui, path);
+  EXPECT_EQ(testing::ReadBytes(path), "");
+  EXPECT_FALSE(state.ListModified);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
+  EXPECT_EQ(ui.messages[0].caption, "提示");
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(ui.pumpCount, 0);
+  EXPECT_TRUE(ui.statusHistory.empty());
 }
 
 }  // namespace

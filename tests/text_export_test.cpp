@@ -1,4 +1,4 @@
-#include "tools/text_export.h"
+#include "app/text_export.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +57,14 @@ TEST_P(ExportFileTest, WritesTheLinesByteForByte) {
   AddRows(state, c.rows);
   FakeUiPort port;
   port.dialogPaths.push_back(path);
-  ExportTextCommand(state, port, c.lineTemplate, {});
+  ExportTextCommand(state, port, c.lineTemplate, port);
   EXPECT_EQ(ReadBytes(path), c.bytes);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text, "保存成功！\r\n" + path);
   EXPECT_EQ(port.messages[0].caption, "提示");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(port.messages[0].owner, WindowId::TextExport);
-  EXPECT_FALSE(state.ExportRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
   EXPECT_FALSE(state.ListModified);
 }
 
@@ -93,7 +93,7 @@ TEST(ExportTextCommandTest, WorkedExampleIs95Bytes) {
   AddRows(state, kExampleRows);
   FakeUiPort port;
   port.dialogPaths.push_back(folder.Path("list.txt"));
-  ExportTextCommand(state, port, "[MD5]|[SIZE]|[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[MD5]|[SIZE]|[FILE_NAME]", port);
   EXPECT_EQ(ReadBytes(folder.Path("list.txt")).size(), 95u);
 }
 
@@ -104,7 +104,7 @@ TEST(ExportTextCommandTest, AsksForTheFileAfterTheLines) {
   std::vector<size_t> dialogsAtPump;
   for (int i = 0; i < 2; ++i) port.duringPump.push_back([&] { dialogsAtPump.push_back(port.saveRequests.size()); });
   port.dialogPaths.push_back("");
-  ExportTextCommand(state, port, "[MD5]", {});
+  ExportTextCommand(state, port, "[MD5]", port);
   EXPECT_EQ(dialogsAtPump, (std::vector<size_t>{0, 0}));
   ASSERT_EQ(port.saveRequests.size(), 1u);
   const SaveDialogRequest& request = port.saveRequests[0];
@@ -123,14 +123,14 @@ TEST(ExportTextCommandTest, CancelReportsFailureAndWritesNothing) {
   AddRows(state, kExampleRows);
   FakeUiPort port;
   port.dialogPaths.push_back("");
-  ExportTextCommand(state, port, "[MD5]", {});
+  ExportTextCommand(state, port, "[MD5]", port);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text, "保存失败！\r\n");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(port.messages[0].caption, "提示");
   EXPECT_EQ(port.messages[0].owner, WindowId::TextExport);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-  EXPECT_FALSE(state.ExportRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 TEST(ExportTextCommandTest, ReplacesAnExistingFile) {
@@ -140,7 +140,7 @@ TEST(ExportTextCommandTest, ReplacesAnExistingFile) {
   AddRows(state, {{"a"}});
   FakeUiPort port;
   port.dialogPaths.push_back(path);
-  ExportTextCommand(state, port, "[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[FILE_NAME]", port);
   EXPECT_EQ(ReadBytes(path), "a");
   EXPECT_EQ(port.messages.at(0).text, "保存成功！\r\n" + path);
 }
@@ -152,7 +152,7 @@ TEST(ExportTextCommandTest, UnwritablePathReportsFailure) {
   AddRows(state, {{"a"}});
   FakeUiPort port;
   port.dialogPaths.push_back(path);
-  ExportTextCommand(state, port, "[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[FILE_NAME]", port);
   EXPECT_EQ(port.messages.at(0).text, "保存失败！\r\n" + path);
   EXPECT_EQ(port.messages.at(0).icon, MessageIcon::Error);
 }
@@ -165,7 +165,7 @@ TEST(ExportTextCommandTest, CharacterOutsideGbkFailsTheWriteAndIsReported) {
   AddRows(state, {{"ok.txt"}, {"smile\xF0\x9F\x98\x80.txt"}});
   FakeUiPort port;
   port.dialogPaths.push_back(path);
-  ExportTextCommand(state, port, "[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[FILE_NAME]", port);
   EXPECT_EQ(ReadBytes(path), "old");
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text,
@@ -177,18 +177,12 @@ TEST(ExportTextCommandTest, ShowsProgressAndHintPerRow) {
   AppState state;
   AddRows(state, {{"a"}, {"b"}, {"c"}});
   FakeUiPort port;
-  std::vector<int> positions;
-  std::vector<std::string> hints;
-  std::vector<bool> startEnabled;
-  TextExportView view;
-  view.setProgressPosition = [&](int position) { positions.push_back(position); };
-  view.setHint = [&](std::string_view text) { hints.emplace_back(text); };
-  view.setStartEnabled = [&](bool enabled) { startEnabled.push_back(enabled); };
-  ExportTextCommand(state, port, "[FILE_NAME]", view);
-  EXPECT_EQ(positions, (std::vector<int>{0, 33, 66, 100}));
-  EXPECT_EQ(hints, (std::vector<std::string>{"", "a", "b", "c"}));
-  EXPECT_EQ(startEnabled, (std::vector<bool>{false, true}));
+  testing::FakeWindowReport report(port);
+  ExportTextCommand(state, port, "[FILE_NAME]", report);
+  EXPECT_EQ(report.progressTexts, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3"}));
+  EXPECT_EQ(report.statusTexts, (std::vector<std::string>{"", "a", "b", "c"}));
   EXPECT_EQ(port.pumpCount, 3);
+  EXPECT_TRUE(port.statusHistory.empty());  // the main window's status bar is not used
 }
 
 TEST(ExportTextCommandTest, SecondStartAndCloseAreRefusedWhileRunning) {
@@ -199,10 +193,10 @@ TEST(ExportTextCommandTest, SecondStartAndCloseAreRefusedWhileRunning) {
   port.dialogPaths.push_back(folder.Path("out.txt"));
   bool closeAllowed = true;
   port.duringPump.push_back([&] {
-    ExportTextCommand(state, port, "second", {});
+    ExportTextCommand(state, port, "second", port);
     closeAllowed = CanCloseTextExportWindow(state);
   });
-  ExportTextCommand(state, port, "[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[FILE_NAME]", port);
   EXPECT_FALSE(closeAllowed);
   EXPECT_TRUE(CanCloseTextExportWindow(state));
   EXPECT_EQ(port.saveRequests.size(), 1u);
@@ -218,7 +212,7 @@ TEST(ExportTextCommandTest, TemplateIsReadOnce) {
   port.dialogPaths.push_back(folder.Path("out.txt"));
   std::string lineTemplate = "[FILE_NAME]";
   port.duringPump.push_back([&] { lineTemplate = "edited"; });
-  ExportTextCommand(state, port, lineTemplate, {});
+  ExportTextCommand(state, port, lineTemplate, port);
   EXPECT_EQ(ReadBytes(folder.Path("out.txt")), "a\r\nb");
 }
 
@@ -227,10 +221,10 @@ TEST(ExportTextCommandTest, StopsWithoutDialogWhenTheProgramCloses) {
   AddRows(state, {{"a"}});
   FakeUiPort port;
   port.closing = true;
-  ExportTextCommand(state, port, "[FILE_NAME]", {});
+  ExportTextCommand(state, port, "[FILE_NAME]", port);
   EXPECT_TRUE(port.saveRequests.empty());
   EXPECT_TRUE(port.messages.empty());
-  EXPECT_FALSE(state.ExportRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
 }
 
 }  // namespace

@@ -4,28 +4,13 @@
 
 #include <random>
 
-#include "common/file_system.h"
-#include "listfile/list_formats.h"
-#include "listfile/open_list_command.h"
-#include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
-#include "tests/test_files.h"
 
 namespace tarvelo {
 namespace {
 
-using testing::FakeUiPort;
-using testing::TempFolder;
-
-constexpr char kTwoRowXml[] =
-    "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n"
-    "<UpdateList>\r\n"
-    "\t<Param FileName=\"bin\\app.exe\" MD5=\"A1B2C3D4E5F60718293A4B5C6D7E8F90\" Size=\"1536\"/>\r\n"
-    "\t<Param FileName=\"docs\\Tom &amp; Jerry&apos;s.txt\" MD5=\"D41D8CD98F00B204E9800998ECF8427E\" "
-    "Size=\"0\"/>\r\n"
-    "</UpdateList>";
-constexpr char kEmptyXml[] = "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList/>";
-constexpr char kBroken[] = "此XML文件格式不支持或结构已损坏。";
+using testing::kEmptyXml;
+using testing::kTwoRowXml;
 
 std::string Param(std::string_view attributes) {
   return "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<UpdateList>\r\n\t<Param " +
@@ -197,122 +182,6 @@ TEST(XmlListTest, DeepNestingCostsNoStack) {
   EXPECT_EQ(rows.size(), 1u);  // only the root's child is a row
   EXPECT_EQ(ParseXmlList(open, rows), ListParse::Damaged);
   EXPECT_TRUE(rows.empty());
-}
-
-class XmlListCommandTest : public ::testing::Test {
- protected:
-  TempFolder folder;
-  FakeUiPort ui;
-  AppState state;
-};
-
-TEST_F(XmlListCommandTest, WriteReportsSuccessAndClearsModified) {
-  state.entries = testing::TwoRowList();
-  state.ListModified = true;
-  std::string path = folder.Path("list.xml");
-  WriteXmlList(state, ui, path);
-  EXPECT_EQ(testing::ReadBytes(path), kTwoRowXml);
-  EXPECT_FALSE(state.ListModified);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
-  EXPECT_EQ(ui.messages[0].caption, "提示");
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(ui.statusHistory,
-            (std::vector<std::string>{"正在处理:bin\\app.exe", "正在处理:docs\\Tom & Jerry's.txt"}));
-  EXPECT_EQ(ui.pumpCount, 2);
-  EXPECT_TRUE(state.CurrentListPath.empty());
-}
-
-TEST_F(XmlListCommandTest, FailedWriteKeepsTheOldFile) {
-  std::string path = folder.Write("list.xml", "old contents");
-  state.entries.AppendEntry({"bad\xFF", "", 0, ""});
-  state.ListModified = true;
-  WriteXmlList(state, ui, path);
-  EXPECT_EQ(testing::ReadBytes(path), "old contents");
-  EXPECT_TRUE(state.ListModified);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
-
-  std::string missingFolder = folder.Path("missing/list.xml");
-  WriteXmlList(state, ui, missingFolder);
-  EXPECT_EQ(ui.messages.back().text, "保存失败！\r\n" + missingFolder);
-}
-
-TEST_F(XmlListCommandTest, RowsDeletedDuringTheWriteAreSkipped) {
-  state.entries = testing::TwoRowList();
-  ui.duringPump.push_back([this] { state.entries.DeleteAllRows(); });
-  std::string path = folder.Path("list.xml");
-  WriteXmlList(state, ui, path);
-  std::vector<FileEntry> rows;
-  ASSERT_EQ(ParseXmlList(testing::ReadBytes(path), rows), ListParse::UpdateList);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].FileName, "bin\\app.exe");
-}
-
-TEST_F(XmlListCommandTest, ClosingDuringTheWriteWritesNothing) {
-  state.entries = testing::TwoRowList();
-  ui.closing = true;
-  std::string path = folder.Path("list.xml");
-  WriteXmlList(state, ui, path);
-  EXPECT_FALSE(PathExists(path));
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ui.pumpCount, 1);
-}
-
-TEST_F(XmlListCommandTest, ReadAppendsRowsAndSetsTheListPath) {
-  std::string path = folder.Write("list.xml", kTwoRowXml);
-  LoadListFile(state, ui, path);
-  ASSERT_EQ(state.entries.RowCount(), 2);
-  EXPECT_EQ(state.entries.CellText(1, kColumnFileName), "docs\\Tom & Jerry's.txt");
-  EXPECT_EQ(state.entries.CellText(0, kColumnSizeText), "1.50 KB");
-  EXPECT_EQ(state.entries.NumericValue(0), 1536);
-  EXPECT_EQ(state.CurrentListPath, path);
-  EXPECT_EQ(ui.statusHistory,
-            (std::vector<std::string>{"正在加载数据(1/2)", "正在加载数据(2/2)", "共有2条记录。"}));
-  EXPECT_EQ(ui.pumpCount, 2);
-  EXPECT_EQ(ui.autoFitCount, 1);
-  EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST_F(XmlListCommandTest, ReadingTheEmptyListSetsThePath) {
-  std::string path = folder.Write("empty.xml", kEmptyXml);
-  LoadListFile(state, ui, path);
-  EXPECT_EQ(state.entries.RowCount(), 0);
-  EXPECT_EQ(ui.statusText, "共有0条记录。");
-  EXPECT_EQ(state.CurrentListPath, path);
-}
-
-// Only a pipeline refuses a document with another root; the tool opens it as it always has.
-TEST_F(XmlListCommandTest, OtherDocumentsStillOpenInTheTool) {
-  std::string path = folder.Write("other.xml", "<Root><Item FileName=\"a.txt\" Size=\"3\"/></Root>");
-  std::vector<FileEntry> rows;
-  std::optional<ListReadError> refused = ReadListRows(path, rows, ListDocuments::UpdateListsOnly);
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->failure, ListReadFailure::NotAList);
-  EXPECT_TRUE(rows.empty());
-
-  LoadListFile(state, ui, path);
-  EXPECT_TRUE(ui.messages.empty());
-  ASSERT_EQ(state.entries.RowCount(), 1);
-  EXPECT_EQ(state.entries.CellText(0, kColumnFileName), "a.txt");
-  EXPECT_EQ(state.CurrentListPath, path);
-}
-
-TEST_F(XmlListCommandTest, BrokenFilesAddNoRowsAndKeepThePath) {
-  state.CurrentListPath = "before";
-  for (const std::string& path : {folder.Write("mismatch.xml", "<L><P></Q></L>"),
-                                  folder.Write("empty.xml", ""), folder.Path("missing.xml")}) {
-    ui = FakeUiPort();
-    LoadListFile(state, ui, path);
-    EXPECT_EQ(state.entries.RowCount(), 0) << path;
-    EXPECT_EQ(state.CurrentListPath, "before") << path;
-    ASSERT_EQ(ui.messages.size(), 1u) << path;
-    EXPECT_EQ(ui.messages[0].text, kBroken);
-    EXPECT_EQ(ui.messages[0].caption, "打开终止");
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(ui.messages[0].owner, WindowId::Main);
-  }
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ namespace tarvelo {
 
 namespace {
 
-constexpr int kProgressMaximum = 100;
-
 int64_t UnitMultiplier(int unit) {
   switch (unit) {
     case 0: return 1;
@@ -26,11 +24,6 @@ bool ExtensionListed(const std::string& lowerExtension, const std::vector<std::s
     if (entry == lowerExtension) return true;
   }
   return false;
-}
-
-template <typename Function, typename Value>
-void Notify(const Function& f, const Value& value) {
-  if (f) f(value);
 }
 
 }  // namespace
@@ -70,24 +63,16 @@ bool SizeFilterHolds(int64_t size, const CleanupSettings& settings) {
   }
 }
 
-void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, const CleanupView& view) {
-  if (state.CleanupRunning()) return;
+void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, WorkReport& report) {
+  if (state.RunningJob == Job::Cleanup) return;
   if (RefuseWhileBusy(state, port, WindowId::Cleanup)) return;
-  Notify(view.setStartEnabled, false);
   JobScope job(state, Job::Cleanup);
-  auto finish = [&] {
-    Notify(view.setStartEnabled, true);
-    job.End();
-  };
-  if (!port.Pump()) {
-    finish();
-    return;
-  }
+  if (!report.Pump()) return;
 
   const bool keepMode = settings.mode == CleanupMode::Keep;
   std::vector<std::string> entries = SplitExtensionList(keepMode ? settings.keepList : settings.deleteList);
   if (entries.empty()) {
-    finish();
+    job.End();
     port.ShowMessage(WindowId::Cleanup,
                      keepMode ? "无保留扩展名，请填写（多个扩展名用英文半角分号;隔开）。"
                               : "无过滤扩展名，请填写（多个扩展名用英文半角分号;隔开）。",
@@ -98,9 +83,8 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
 
   EntryList& rows = state.entries;
   const int count = rows.RowCount();
-  Notify(view.setProgressPosition, 0);
-  Notify(view.setProgressVisible, true);
-  bool closing = !port.Pump();
+  report.SetProgress({.done = 0, .total = count});
+  bool closing = !report.Pump();
 
   // Marked rows leave the list in batches of a hundredth of the run: deleting them one
   // by one would move every kept row below them each time. A small list still loses
@@ -109,9 +93,7 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
   std::vector<int> marked;
   int removed = 0;
   for (int i = 1; i <= count && !closing; ++i) {
-    const int position = static_cast<int>(static_cast<double>(i) / count * kProgressMaximum);
-    Notify(view.setProgressPosition, position);
-    Notify(view.setPercentText, FormatInteger(position) + "%");
+    report.SetProgress({.done = i, .total = count});
     // Last to first, so a pending deletion never moves a row still to be visited.
     const int row = count - i;
     bool mark = false;
@@ -130,13 +112,12 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
       rows.DeleteRows(std::move(marked));
       marked.clear();
     }
-    closing = !port.Pump();
+    closing = !report.Pump();
   }
   rows.DeleteRows(std::move(marked));
 
-  Notify(view.setProgressVisible, false);
-  Notify(view.setProgressPosition, 0);
-  finish();
+  report.SetProgress({});
+  job.End();
   if (closing) return;
   if (removed > 0) {
     port.ShowMessage(WindowId::Cleanup, "已清理符合条件的" + FormatInteger(removed) + "条记录。", "提示",
@@ -146,6 +127,6 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
   }
 }
 
-bool CanCloseCleanupWindow(const AppState& state) { return !state.CleanupRunning(); }
+bool CanCloseCleanupWindow(const AppState& state) { return state.RunningJob != Job::Cleanup; }
 
 }  // namespace tarvelo

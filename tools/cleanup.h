@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
+#include "model/work_report.h"
 
 namespace tarvelo {
 
@@ -25,14 +25,6 @@ struct CleanupSettings {
   int unit = 3;  // 0 B, 1 KB, 2 MB, 3 GB
 };
 
-// How a run shows itself in its window. Unset members are skipped.
-struct CleanupView {
-  std::function<void(bool enabled)> setStartEnabled;
-  std::function<void(bool visible)> setProgressVisible;  // the bar and the percent label
-  std::function<void(int position)> setProgressPosition;  // 0..100
-  std::function<void(std::string_view text)> setPercentText;
-};
-
 // Every piece before a ';' is an entry, empty ones too; the piece after the last ';'
 // only when it is not empty. Nothing is trimmed.
 std::vector<std::string> SplitExtensionList(std::string_view text);
@@ -47,8 +39,10 @@ bool SizeFilterHolds(int64_t size, const CleanupSettings& settings);
 
 // The 开始 button: a job, which does nothing while it runs and is refused while another
 // runs. The size filter is read from settings for every row, as the
-// controls stand at that moment, so settings must stay alive for the whole run.
-void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, const CleanupView& view);
+// controls stand at that moment, so settings must stay alive for the whole run. The
+// window's report hears the rows visited out of all and pumps; an empty WorkProgress
+// ends the run's progress, before its message. Messages go to the port.
+void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, WorkReport& report);
 
 // The close box and 取消: refused while a run is in progress.
 bool CanCloseCleanupWindow(const AppState& state);

@@ -25,7 +25,7 @@ bool FileNameMatches(std::string_view fileName, std::string_view searchText, boo
   return FindText(fileName, searchText, caseSensitive) != std::string_view::npos;
 }
 
-void FindNext(AppState& state, const FindReplaceSettings& settings, const FindStatusSink& status) {
+void FindNext(AppState& state, const FindReplaceSettings& settings, WorkReport& report) {
   const FindTabSettings& tab = CurrentTab(settings);
   EntryList& entries = state.entries;
   DeselectAll(entries);
@@ -39,26 +39,26 @@ void FindNext(AppState& state, const FindReplaceSettings& settings, const FindSt
       state.FindStartIndex = row + 1;
       entries.SelectRow(row);
       entries.ScrollIntoView(row);
-      status("在第" + FormatInteger(row + 1) + "项找到符合条件的记录。");
+      report.SetStatusText("在第" + FormatInteger(row + 1) + "项找到符合条件的记录。");
       return;
     }
     // A scan that already began at the first row has nothing left to wrap to.
     if (!tab.wrap || start <= 0) {
-      status("没有找到符合的记录。");
+      report.SetStatusText("没有找到符合的记录。");
       return;
     }
     state.FindStartIndex = 0;
-    status("已按条件查找完成，将从列表顶端继续查找。");
+    report.SetStatusText("已按条件查找完成，将从列表顶端继续查找。");
   }
 }
 
-void FindFromTop(AppState& state, const FindReplaceSettings& settings, const FindStatusSink& status) {
+void FindFromTop(AppState& state, const FindReplaceSettings& settings, WorkReport& report) {
   state.FindStartIndex = 0;
-  FindNext(state, settings, status);
+  FindNext(state, settings, report);
 }
 
 void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& settings, bool allRows,
-                    const FindStatusSink& status) {
+                    WorkReport& report) {
   if (RefuseWhileBusy(state, port, WindowId::FindReplace)) return;
   // A single replace lets no events run; only the replacement of all rows is a job.
   std::optional<JobScope> job;
@@ -82,13 +82,13 @@ void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& se
     // Set before the pump, so a close question asked during it knows about the change.
     state.ListModified = true;
     if (!allRows) break;
-    if (!port.Pump()) {
+    if (!report.Pump()) {
       closing = true;
       break;
     }
   }
   state.ListModified = true;
-  if (allRows && !closing) status("共替换" + FormatInteger(replaced) + "项。");
+  if (allRows && !closing) report.SetStatusText("共替换" + FormatInteger(replaced) + "项。");
 }
 
 }  // namespace tarvelo

@@ -57,6 +57,12 @@ std::string WindowTextUtf8(HWND hwnd) {
 
 void SetWindowTextUtf8(HWND hwnd, std::string_view text) { SetWindowTextW(hwnd, Utf8ToWide(text).c_str()); }
 
+int ProgressBarPosition(const WorkProgress& progress) {
+  if (progress.total <= 0) return 0;
+  return static_cast<int>(static_cast<double>(progress.done) / static_cast<double>(progress.total) *
+                          kProgressBarMaximum);
+}
+
 HWND CreateStatusBar(HWND parent, int id) {
   HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),

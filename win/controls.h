@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/work_report.h"
+
 namespace tarvelo {
 
 // Registers the common controls once per process; every window needs them.
@@ -37,5 +39,10 @@ inline constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
 
 // A status bar along the bottom of parent, in the UI font; it places itself on WM_SIZE.
 HWND CreateStatusBar(HWND parent, int id);
+
+// The tool windows' progress bars run from 0 to kProgressBarMaximum. A run's place on
+// one is the share of its work done, rounded down; 0 while it has no total.
+inline constexpr int kProgressBarMaximum = 100;
+int ProgressBarPosition(const WorkProgress& progress);
 
 }  // namespace tarvelo

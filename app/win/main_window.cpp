@@ -12,6 +12,8 @@
 #include "app/entry_list_keys.h"
 #include "app/list_commands.h"
 #include "app/main_window_events.h"
+#include "app/open_list_command.h"
+#include "app/save_list_command.h"
 #include "win/controls.h"
 #include "win/drop_files.h"
 #include "win/window_base.h"
@@ -19,8 +21,6 @@
 #include "win/window_classes.h"
 #include "common/utf8.h"
 #include "companion/export_library_command.h"
-#include "listfile/open_list_command.h"
-#include "listfile/save_list_command.h"
 
 namespace tarvelo {
 namespace {

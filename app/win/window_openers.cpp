@@ -1,10 +1,10 @@
 #include "app/win/window_openers.h"
 
+#include "app/win/text_export_window.h"
 #include "companion/win/library_help_window.h"
 #include "scan/win/processing_window.h"
 #include "tools/win/cleanup_window.h"
 #include "tools/win/find_replace_window.h"
-#include "tools/win/text_export_window.h"
 #include "win/window_classes.h"
 
 namespace tarvelo {

@@ -48,7 +48,9 @@ LONGLONG CurrentLength(HANDLE file) {
 
 // Hashes the open file block by block into 32 upper-case digits; returns its length.
 // A block that cannot be read (no buffer, a read error) counts as empty and ends the
-// loop, the way the tool treats it, so both sides still agree.
+// loop: the caller still gets 32 digits, but not those of the whole file, so the file
+// never passes as unchanged. The tool, which has a row to mark instead, gives such a
+// file the empty digest.
 LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, LONGLONG blockBytes, char* digestText) {
   unsigned char* chunk = static_cast<unsigned char*>(HeapAlloc(heap, 0, kReadChunk));
   tarvelo::Md5State chain;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.mode = (input.flags & 1) ? CleanupMode::Keep : CleanupMode::Delete;
   (settings.mode == CleanupMode::Keep ? settings.keepList : settings.deleteList) = std::string(listText);
   testing::FakeUiPort port;
-  RunCleanup(state, port, settings, {});
+  RunCleanup(state, port, settings, port);
 
   // Exactly the rows the mode keeps remain, in their order.
   std::vector<std::string> expected;
@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < expected.size(); ++i) {
     FUZZ_CHECK(state.entries.CellText(static_cast<int>(i), kColumnFileName) == expected[i]);
   }
-  FUZZ_CHECK(!state.CleanupRunning());
+  FUZZ_CHECK(state.RunningJob == Job::None);
   return 0;
 }

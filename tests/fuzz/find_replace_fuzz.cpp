@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.replaceTab = {std::string(pattern), caseSensitive, false};
   settings.replacementText = std::string(replacement);
   testing::FakeUiPort port;
-  ReplaceMatches(state, port, settings, /*allRows=*/true, [](std::string_view) {});
+  ReplaceMatches(state, port, settings, /*allRows=*/true, port);
   FUZZ_CHECK(state.entries.RowCount() == 4);
   for (int row = 0; row < 4; ++row) {
     const std::string& before = names[row];

@@ -127,7 +127,7 @@ TEST_F(CleanupWindowTest, InitialSettingsRemoveTheListedExtensions) {
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
   EXPECT_TRUE(state.ListModified);
-  EXPECT_FALSE(state.CleanupRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
 
   ASSERT_TRUE(IsWindow(window));
   EXPECT_FALSE(IsWindowVisible(Item(IDC_CLEANUP_PROGRESS)));

@@ -12,7 +12,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "listfile/json_list.h"
-#include "listfile/save_list_command.h"
+#include "app/save_list_command.h"
 #include "listfile/xml_list.h"
 #include "scan/processing_run.h"
 #include "tests/fake_ui_port.h"

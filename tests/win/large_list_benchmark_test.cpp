@@ -6,7 +6,7 @@
 
 #include "app/win/main_menu.h"
 #include "common/utf8.h"
-#include "listfile/open_list_command.h"
+#include "app/open_list_command.h"
 #include "tests/win/gui_test_support.h"
 
 namespace tarvelo::testing {

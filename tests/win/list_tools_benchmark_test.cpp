@@ -11,13 +11,13 @@
 #include "app/win/main_menu.h"
 #include "win/window_classes.h"
 #include "common/file_system.h"
-#include "listfile/open_list_command.h"
+#include "app/open_list_command.h"
 #include "listfile/xml_list.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"
 #include "tools/win/cleanup_window.h"
 #include "tools/win/find_replace_window.h"
-#include "tools/win/text_export_window.h"
+#include "app/win/text_export_window.h"
 
 namespace tarvelo::testing {
 namespace {

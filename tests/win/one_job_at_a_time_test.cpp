@@ -120,7 +120,7 @@ TEST_F(OneJobAtATime, ReplaceDuringACleanupIsRefusedAndTheCleanupEndsAsWithoutIt
 
   bool ranDuringCleanup = false;
   port.duringPump = {{}, {}, [&] {
-                       ranDuringCleanup = state.CleanupRunning();
+                       ranDuringCleanup = state.RunningJob == Job::Cleanup;
                        SendMessageW(GetDlgItem(find, IDC_REPLACE_ALL), BM_CLICK, 0, 0);
                        SendMessageW(GetDlgItem(find, IDC_REPLACE_ONE), BM_CLICK, 0, 0);
                      }};

@@ -10,7 +10,7 @@
 #include "win/window_classes.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"
-#include "tools/win/text_export_window.h"
+#include "app/win/text_export_window.h"
 
 namespace tarvelo::testing {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(TextExportWindowTest, RunRefusesASecondStartAndTheClose) {
   EXPECT_FALSE(IsWindowEnabled(main));
   EXPECT_EQ(port.saveRequests.size(), 1u);
   EXPECT_EQ(ReadBytes(path).size(), 95u);
-  EXPECT_FALSE(state.ExportRunning());
+  EXPECT_EQ(state.RunningJob, Job::None);
 
   SendMessageW(window, WM_CLOSE, 0, 0);  // idle again: the close box works
   EXPECT_FALSE(IsWindow(window));

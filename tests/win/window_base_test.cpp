@@ -16,7 +16,7 @@
 #include "tests/win/gui_test_support.h"
 #include "tools/win/cleanup_window.h"
 #include "tools/win/find_replace_window.h"
-#include "tools/win/text_export_window.h"
+#include "app/win/text_export_window.h"
 #include "win/window_classes.h"
 
 namespace tarvelo::testing {

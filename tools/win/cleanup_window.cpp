@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "common/text.h"
+#include "model/work_report.h"
+#include "tools/cleanup.h"
 #include "win/controls.h"
 #include "win/window_base.h"
 #include "win/window_classes.h"
-#include "common/utf8.h"
-#include "tools/cleanup.h"
 
 namespace tarvelo {
 namespace {
@@ -25,7 +26,9 @@ constexpr int kDropDownHeight = 120;
 constexpr int kFrameLeft = 15;
 constexpr int kFrameTop = 10;
 
-class CleanupWindow : public WindowBase {
+// The window is the report of its runs: the bar and its percent show the rows visited
+// while a run has a total.
+class CleanupWindow : public WindowBase, public WorkReport {
  public:
   CleanupWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
@@ -69,7 +72,7 @@ class CleanupWindow : public WindowBase {
     InFrame({L"STATIC", "的文件", 0, 295, 80, 40, 20, -1});
 
     progress_ = CreateControl(hwnd_, {PROGRESS_CLASSW, "", 0, 15, 145, 150, 15, IDC_CLEANUP_PROGRESS});
-    SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
+    SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressBarMaximum);
     percent_ = CreateControl(hwnd_, {L"STATIC", "", 0, 170, 145, 35, 15, IDC_CLEANUP_PERCENT});
     ShowProgress(false);
     start_ = CreateControl(hwnd_, {L"BUTTON", "开始", kButtonStyle, 210, 140, 65, 25, IDC_CLEANUP_START});
@@ -123,32 +126,37 @@ class CleanupWindow : public WindowBase {
   }
 
   void OnStart() {
-    if (state_.CleanupRunning()) return;  // the running run still reads settings_
+    if (state_.RunningJob == Job::Cleanup) return;  // the running run still reads settings_
     settings_.mode = IsDlgButtonChecked(hwnd_, IDC_CLEANUP_DELETE_MODE) == BST_CHECKED ? CleanupMode::Delete
                                                                                        : CleanupMode::Keep;
     settings_.deleteList = WindowTextUtf8(Item(IDC_CLEANUP_DELETE_LIST));
     settings_.keepList = WindowTextUtf8(Item(IDC_CLEANUP_KEEP_LIST));
     ReadSizeFilter();
-    CleanupView view;
-    view.setStartEnabled = [this](bool enabled) {
-      if (!destroyed_) EnableWindow(start_, enabled);
-    };
-    view.setProgressVisible = [this](bool visible) {
-      if (!destroyed_) ShowProgress(visible);
-    };
-    // A run reports for every row, but the bar and the label change only a hundred
-    // times; each change repaints them, so only a change reaches them.
-    view.setProgressPosition = [this](int position) {
-      if (destroyed_ || position == SendMessageW(progress_, PBM_GETPOS, 0, 0)) return;
-      SendMessageW(progress_, PBM_SETPOS, position, 0);
-    };
-    view.setPercentText = [this](std::string_view text) {
-      if (destroyed_ || text == percentText_) return;
-      percentText_ = std::string(text);
-      SetWindowTextUtf8(percent_, text);
-    };
-    RunCleanup(state_, port_, settings_, view);
+    EnableWindow(start_, FALSE);
+    RunCleanup(state_, port_, settings_, *this);
+    if (!destroyed_) EnableWindow(start_, TRUE);
   }
+
+  // A run reports for every row, but the bar and the label change only a hundred
+  // times; each change repaints them, so only a change reaches them. The run's first
+  // report shows them, its last (no total) hides them again.
+  void SetProgress(const WorkProgress& progress) override {
+    if (destroyed_) return;
+    const int position = ProgressBarPosition(progress);
+    if (position != SendMessageW(progress_, PBM_GETPOS, 0, 0)) SendMessageW(progress_, PBM_SETPOS, position, 0);
+    if (progress.total <= 0) {
+      ShowProgress(false);
+      return;
+    }
+    const std::string percent = FormatInteger(position) + "%";
+    if (percent != percentText_) {
+      percentText_ = percent;
+      SetWindowTextUtf8(percent_, percent);
+    }
+    if (!IsWindowVisible(progress_)) ShowProgress(true);
+  }
+
+  bool Pump() override { return port_.Pump(); }
 
   // The part of the settings a run reads again for every row.
   void ReadSizeFilter() {

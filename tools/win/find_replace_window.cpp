@@ -6,11 +6,12 @@
 #include <initializer_list>
 #include <memory>
 
+#include "common/utf8.h"
+#include "model/work_report.h"
+#include "tools/find_replace.h"
 #include "win/controls.h"
 #include "win/window_base.h"
 #include "win/window_classes.h"
-#include "common/utf8.h"
-#include "tools/find_replace.h"
 
 namespace tarvelo {
 namespace {
@@ -31,7 +32,9 @@ constexpr int kReplaceTabControls[] = {IDC_REPLACE_LABEL,      IDC_REPLACE_TEXT,
                                        IDC_REPLACE_WITH_LABEL, IDC_REPLACE_WITH, IDC_REPLACE_ONE,
                                        IDC_REPLACE_ALL,        IDC_REPLACE_CASE, IDC_REPLACE_WRAP};
 
-class FindReplaceWindow : public WindowBase {
+// The window is the report of its searches and replacements: their status text is the
+// window's own status bar.
+class FindReplaceWindow : public WindowBase, public WorkReport {
  public:
   FindReplaceWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
@@ -43,7 +46,7 @@ class FindReplaceWindow : public WindowBase {
       case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
       case kSelectTabMessage: OnSelectTab(static_cast<int>(wParam)); return 0;
-      case kFindNextMessage: FindNext(state_, ReadSettings(), StatusSink()); return 0;
+      case kFindNextMessage: FindNext(state_, ReadSettings(), *this); return 0;
       default: break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -108,11 +111,11 @@ class FindReplaceWindow : public WindowBase {
   void OnCommand(UINT id, WORD notifyCode) {
     if (notifyCode != BN_CLICKED) return;
     switch (id) {
-      case IDC_FIND_FROM_TOP: FindFromTop(state_, ReadSettings(), StatusSink()); break;
+      case IDC_FIND_FROM_TOP: FindFromTop(state_, ReadSettings(), *this); break;
       case IDC_FIND_NEXT:
-      case IDC_REPLACE_FIND_NEXT: FindNext(state_, ReadSettings(), StatusSink()); break;
-      case IDC_REPLACE_ONE: ReplaceMatches(state_, port_, ReadSettings(), false, StatusSink()); break;
-      case IDC_REPLACE_ALL: ReplaceMatches(state_, port_, ReadSettings(), true, StatusSink()); break;
+      case IDC_REPLACE_FIND_NEXT: FindNext(state_, ReadSettings(), *this); break;
+      case IDC_REPLACE_ONE: ReplaceMatches(state_, port_, ReadSettings(), false, *this); break;
+      case IDC_REPLACE_ALL: ReplaceMatches(state_, port_, ReadSettings(), true, *this); break;
       case IDOK: OnEnter(); break;  // Enter where no button has the focus
       case IDCANCEL: Close(); break;  // Esc
       default: break;
@@ -124,9 +127,9 @@ class FindReplaceWindow : public WindowBase {
     HWND focus = GetFocus();
     auto within = [focus](HWND box) { return focus && (focus == box || IsChild(box, focus)); };
     if (within(Item(IDC_FIND_TEXT))) {
-      FindNext(state_, ReadSettings(), StatusSink());
+      FindNext(state_, ReadSettings(), *this);
     } else if (within(Item(IDC_REPLACE_TEXT)) || within(Item(IDC_REPLACE_WITH))) {
-      ReplaceMatches(state_, port_, ReadSettings(), false, StatusSink());
+      ReplaceMatches(state_, port_, ReadSettings(), false, *this);
     }
   }
 
@@ -165,11 +168,11 @@ class FindReplaceWindow : public WindowBase {
     return tab;
   }
 
-  FindStatusSink StatusSink() {
-    return [this](std::string_view text) {
-      if (!destroyed_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
-    };
+  void SetStatusText(std::string_view text) override {
+    if (!destroyed_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
   }
+
+  bool Pump() override { return port_.Pump(); }
 
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 

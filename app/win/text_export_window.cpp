@@ -1,15 +1,16 @@
-#include "tools/win/text_export_window.h"
+#include "app/win/text_export_window.h"
 
 #include <commctrl.h>
 
 #include <memory>
 #include <string>
 
+#include "app/text_export.h"
+#include "listfile/text_export_lines.h"
+#include "model/work_report.h"
 #include "win/controls.h"
 #include "win/window_base.h"
 #include "win/window_classes.h"
-#include "tools/text_export.h"
-#include "listfile/text_export_lines.h"
 
 namespace tarvelo {
 namespace {
@@ -19,7 +20,9 @@ constexpr int kTitlePointSize = 12;
 constexpr UINT_PTR kHintTimer = 1;
 constexpr DWORD kHintIntervalMs = 50;
 
-class TextExportWindow : public WindowBase {
+// The window is the report of its runs: the bar shows the rows done, the hint the
+// row's file name.
+class TextExportWindow : public WindowBase, public WorkReport {
  public:
   TextExportWindow(AppState& state, UiPort& port) : state_(state), port_(port) {}
 
@@ -53,7 +56,7 @@ class TextExportWindow : public WindowBase {
     hint_ = CreateControl(hwnd_, {L"STATIC", "", SS_NOPREFIX, 95, 185, 315, 20, IDC_EXPORT_HINT});
     CreateControl(hwnd_, {L"STATIC", "处理进度", 0, 15, 210, 80, 20, -1});
     progress_ = CreateControl(hwnd_, {PROGRESS_CLASSW, "", 0, 95, 210, 315, 20, IDC_EXPORT_PROGRESS});
-    SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
+    SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressBarMaximum);
     CreateControl(hwnd_, {L"STATIC", "", SS_ETCHEDHORZ, 0, 250, 425, 2, -1});
     start_ = CreateControl(hwnd_, {L"BUTTON", "开始", kButtonStyle, 245, 270, 75, 25, IDC_EXPORT_START});
     CreateControl(hwnd_, {L"BUTTON", "取消", kButtonStyle, 335, 270, 75, 25, IDC_EXPORT_CANCEL});
@@ -80,23 +83,27 @@ class TextExportWindow : public WindowBase {
   }
 
   void OnStart() {
-    TextExportView view;
-    view.setStartEnabled = [this](bool enabled) {
-      if (destroyed_) return;
-      if (enabled) ShowPendingHint();  // the run is over: its last row's name
-      EnableWindow(start_, enabled);
-    };
-    // A run reports for every row, but the bar changes only a hundred times and each
-    // change repaints it.
-    view.setProgressPosition = [this](int position) {
-      if (destroyed_ || position == SendMessageW(progress_, PBM_GETPOS, 0, 0)) return;
-      SendMessageW(progress_, PBM_SETPOS, position, 0);
-    };
-    view.setHint = [this](std::string_view fileName) {
-      if (!destroyed_) SetHint(fileName);
-    };
-    ExportTextCommand(state_, port_, WindowTextUtf8(template_), view);
+    if (state_.RunningJob == Job::TextExport) return;
+    EnableWindow(start_, FALSE);
+    ExportTextCommand(state_, port_, WindowTextUtf8(template_), *this);
+    if (destroyed_) return;
+    ShowPendingHint();  // the run is over: its last row's name
+    EnableWindow(start_, TRUE);
   }
+
+  // A run reports for every row, but the bar changes only a hundred times and each
+  // change repaints it.
+  void SetProgress(const WorkProgress& progress) override {
+    const int position = ProgressBarPosition(progress);
+    if (destroyed_ || position == SendMessageW(progress_, PBM_GETPOS, 0, 0)) return;
+    SendMessageW(progress_, PBM_SETPOS, position, 0);
+  }
+
+  void SetStatusText(std::string_view fileName) override {
+    if (!destroyed_) SetHint(fileName);
+  }
+
+  bool Pump() override { return port_.Pump(); }
 
   // The hint names every row in turn; the label takes a new name at most every
   // kHintIntervalMs, as often as anyone can read it, and the timer shows the last one.

@@ -1,7 +1,7 @@
-#include "listfile/open_list_command.h"
+#include "app/open_list_command.h"
 
+#include "app/list_file_steps.h"
 #include "common/file_system.h"
-#include "listfile/list_file_steps.h"
 #include "listfile/list_formats.h"
 #include "model/job.h"
 

@@ -1,7 +1,4 @@
-#include "listfile/list_file_steps.h"
-
-#include "common/file_system.h"
-#include "listfile/list_formats.h"
+#include "app/list_file_steps.h"
 
 namespace tarvelo {
 
@@ -14,20 +11,18 @@ void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool w
   }
 }
 
-void SaveRowsWithProgress(AppState& state, UiPort& ui, const std::string& path,
-                          void (*appendRow)(std::string& text, const FileEntry& row),
-                          std::optional<std::string> (*finish)(std::string_view rowsText)) {
+std::optional<EntryList> VisitRowsToSave(const AppState& state, UiPort& ui) {
   const int count = state.entries.RowCount();
-  std::string text;
+  EntryList visited;
+  visited.Reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (i >= state.entries.RowCount()) break;  // rows deleted while events ran
     const FileEntry& row = state.entries.Rows()[static_cast<size_t>(i)];
     ui.SetStatusText("正在处理:" + row.FileName);
-    appendRow(text, row);
-    if (!ui.Pump()) return;  // the program is closing
+    visited.AppendEntry(row);
+    if (!ui.Pump()) return std::nullopt;  // the program is closing
   }
-  std::optional<std::string> bytes = finish(text);
-  ReportListSave(state, ui, path, bytes && WriteFileReplacing(path, *bytes));
+  return visited;
 }
 
 void AppendLoadedRows(AppState& state, UiPort& ui, std::vector<FileEntry> rows,

@@ -1,22 +1,14 @@
-#include "listfile/save_list_command.h"
+#include "app/save_list_command.h"
 
-#include <string>
+#include <optional>
 
+#include "app/list_file_steps.h"
 #include "common/file_system.h"
-#include "common/text.h"
 #include "listfile/list_formats.h"
 #include "model/job.h"
 
 namespace tarvelo {
 namespace {
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-  return EqualsIgnoringAsciiCase(a, b);
-#else
-  return a == b;
-#endif
-}
 
 std::string ChooseSaveTarget(UiPort& port) {
   SaveDialogRequest request;
@@ -41,12 +33,12 @@ void SaveListCommand(AppState& state, UiPort& port) {
 
   // Any existing file but the list's own is replaced only when the user agrees, also
   // after Save As on a list that has a file.
-  if (!target.empty() && PathExists(target) && !IsSameFile(target, state.CurrentListPath) &&
+  if (!target.empty() && PathExists(target) && !IsSamePathText(target, state.CurrentListPath) &&
       !port.AskYesNo(WindowId::Main, "文件" + target + "已存在，是否覆盖？", "覆盖文件", MessageIcon::Warning)) {
     return;
   }
 
-  if (const ListFormatRule* rule = FindListFormat(target)) rule->save(state, port, target);
+  SaveListFile(state, port, target);
   port.SetStatusText("");
 }
 
@@ -55,6 +47,21 @@ void SaveListAsCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   state.SaveAsRequested = true;
   SaveListCommand(state, port);
+}
+
+void SaveListFile(AppState& state, UiPort& port, const std::string& path) {
+  const ListFormatRule* rule = FindListFormat(path);
+  if (!rule) return;
+  switch (rule->format) {
+    case ListFormat::Xml:
+    case ListFormat::Json:
+      if (std::optional<EntryList> rows = VisitRowsToSave(state, port)) {
+        ReportListSave(state, port, path, !WriteListFile(path, *rows, {}));
+      }
+      return;
+    case ListFormat::Csv: ReportListSave(state, port, path, !WriteListFile(path, state.entries, {})); return;
+    case ListFormat::Text: port.OpenWindow(WindowId::TextExport); return;
+  }
 }
 
 }  // namespace tarvelo

@@ -1,5 +1,5 @@
-// Steps the list writers and readers share: reporting a save, and handing loaded
-// rows to the list with the progress the open command shows.
+// Steps the save and open commands share: the rows a save writes, the report of a save,
+// and the hand-over of loaded rows to the list with the progress the open shows.
 #pragma once
 
 #include <optional>
@@ -13,17 +13,15 @@
 
 namespace tarvelo {
 
+inline constexpr std::string_view kListSaveFailed = "保存失败！";
+
 // On success clears ListModified and shows "保存成功！"; otherwise shows "保存失败！"
 // and leaves the state alone. Both messages carry the path on a second line.
 void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool written);
 
-// The save command's writer of a format built row by row: one status text and pump per
-// row while appendRow adds it to the text, then finish turns that text into the file's
-// bytes, the file is replaced whole and the outcome shown. Stops at once when the
-// program is closing.
-void SaveRowsWithProgress(AppState& state, UiPort& ui, const std::string& path,
-                          void (*appendRow)(std::string& text, const FileEntry& row),
-                          std::optional<std::string> (*finish)(std::string_view rowsText));
+// The rows as the save visits them, with "正在处理:NAME" and a pump each; rows deleted
+// while events ran are left out. Nothing once the program is closing.
+std::optional<EntryList> VisitRowsToSave(const AppState& state, UiPort& ui);
 
 // Appends the rows one by one with "正在加载数据(i/n)" and a pump each, fits the
 // columns, shows the row count and makes path the list's file. Stops at once when the
