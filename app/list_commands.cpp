@@ -9,11 +9,12 @@ namespace tarvelo {
 
 void NewListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
-  if (state.ListModified &&
+  if (state.ListModified() &&
       !port.AskYesNo(WindowId::Main, "新建列表之前请确认已经保存了列表，继续新建吗？", "新建", MessageIcon::Warning)) {
     return;
   }
   state.entries.DeleteAllRows();
+  state.entries.ClearHistory();
   port.SetStatusText("");
   state.PendingSources.clear();
   port.OpenWindow(WindowId::Processing);
@@ -21,7 +22,7 @@ void NewListCommand(AppState& state, UiPort& port) {
 
 void CloseListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
-  if (state.ListModified &&
+  if (state.ListModified() &&
       port.AskYesNo(WindowId::Main, "文件已被修改，是否保存？\r\n" + state.CurrentListPath, "保存",
                     MessageIcon::Warning)) {
     SaveListCommand(state, port);
@@ -29,7 +30,7 @@ void CloseListCommand(AppState& state, UiPort& port) {
   }
   state.CurrentListPath.clear();
   state.entries.DeleteAllRows();
-  state.ListModified = false;
+  state.entries.ClearHistory();
 }
 
 void DeleteSelectedRowsCommand(AppState& state, UiPort& port) {
@@ -37,6 +38,7 @@ void DeleteSelectedRowsCommand(AppState& state, UiPort& port) {
   std::vector<int> pending = state.entries.SelectedRows();
   if (pending.empty()) return;
   JobScope job(state, Job::Delete);
+  EditStep step(state.entries, EditKind::Delete, port.StatusText());
   // Last to first, so each index left still names the row it named before.
   while (!pending.empty()) {
     int row = pending.back();
@@ -47,7 +49,6 @@ void DeleteSelectedRowsCommand(AppState& state, UiPort& port) {
     // A handler run by the pump added or removed rows: the indices left are stale.
     if (state.entries.RowCount() != rowsBefore) pending = state.entries.SelectedRows();
   }
-  state.ListModified = true;
 }
 
 void OpenFindCommand(AppState& state, UiPort& port) {

@@ -9,7 +9,7 @@
 namespace tarvelo {
 
 // Asks first when the list has unsaved changes; empties the rows, the status text and
-// PendingSources, then opens the processing window. ListModified and CurrentListPath
+// PendingSources, then opens the processing window. CurrentListPath
 // stay as they were.
 void NewListCommand(AppState& state, UiPort& port);
 

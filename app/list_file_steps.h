@@ -15,7 +15,7 @@ namespace tarvelo {
 
 inline constexpr std::string_view kListSaveFailed = "保存失败！";
 
-// On success clears ListModified and shows "保存成功！"; otherwise shows "保存失败！"
+// On success marks the rows saved and shows "保存成功！"; otherwise shows "保存失败！"
 // and leaves the state alone. Both messages carry the path on a second line.
 void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool written);
 
@@ -24,9 +24,9 @@ void ReportListSave(AppState& state, UiPort& ui, const std::string& path, bool w
 std::optional<EntryList> VisitRowsToSave(const AppState& state, UiPort& ui);
 
 // Appends the rows one by one with "正在加载数据(i/n)" and a pump each, fits the
-// columns, shows the row count and makes path the list's file. Stops at once when the
-// program is closing.
-void AppendLoadedRows(AppState& state, UiPort& ui, std::vector<FileEntry> rows,
+// columns, shows the row count and makes path the list's file. Stops at once, returning
+// false, when the program is closing.
+bool AppendLoadedRows(AppState& state, UiPort& ui, std::vector<FileEntry> rows,
                       const std::string& path);
 
 }  // namespace tarvelo

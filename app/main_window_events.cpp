@@ -12,7 +12,7 @@ void HandleMainWindowDrop(AppState& state, UiPort& port, const std::vector<std::
 }
 
 bool MayCloseMainWindow(AppState& state, UiPort& port) {
-  if (!state.ListModified) return true;
+  if (!state.ListModified()) return true;
   if (!port.AskYesNo(WindowId::Main, "文件已被修改，是否保存？\r\n" + state.CurrentListPath, "保存",
                      MessageIcon::Warning)) {
     return true;

@@ -10,13 +10,12 @@ namespace tarvelo {
 void OpenListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
   JobScope job(state, Job::Load);
-  if (state.ListModified &&
+  if (state.ListModified() &&
       !port.AskYesNo(WindowId::Main, "打开列表之前请确认已经保存了当前列表，继续打开吗？", "打开文件",
                      MessageIcon::Warning)) {
     return;
   }
   state.CurrentListPath.clear();
-  state.ListModified = false;
   port.SetStatusText("打开文件。");
 
   OpenDialogRequest request;
@@ -31,14 +30,20 @@ void OpenListCommand(AppState& state, UiPort& port) {
 
 void LoadListFile(AppState& state, UiPort& port, const std::string& path) {
   JobScope job(state, Job::Load);
-  state.entries.DeleteAllRows();
-  std::vector<FileEntry> rows;
-  if (std::optional<ListReadError> error = ReadListRows(path, rows)) {
-    port.ShowMessage(WindowId::Main, ListReadMessage(*error), error->Broken() ? "打开终止" : "错误",
-                     MessageIcon::Error);
-    return;
+  {
+    // A list that cannot be read leaves the rows emptied, as one step the user can undo.
+    EditStep step(state.entries, EditKind::Load, port.StatusText());
+    state.entries.DeleteAllRows();
+    std::vector<FileEntry> rows;
+    if (std::optional<ListReadError> error = ReadListRows(path, rows)) {
+      port.ShowMessage(WindowId::Main, ListReadMessage(*error), error->Broken() ? "打开终止" : "错误",
+                       MessageIcon::Error);
+      return;
+    }
+    if (!AppendLoadedRows(state, port, std::move(rows), path)) return;
   }
-  AppendLoadedRows(state, port, std::move(rows), path);
+  // What was opened is what the file holds: nothing to save, nothing to undo.
+  state.entries.ClearHistory();
 }
 
 }  // namespace tarvelo

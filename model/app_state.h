@@ -14,7 +14,6 @@ enum class Job { None, Load, Save, Processing, TextExport, Cleanup, ReplaceAll, 
 
 struct AppState {
   EntryList entries;
-  bool ListModified = false;
   bool SaveAsRequested = false;
   Job RunningJob = Job::None;
   std::string CurrentListPath;
@@ -23,6 +22,8 @@ struct AppState {
   int FindReplaceTab = 0;  // 0 find, 1 replace
 
   bool Busy() const { return RunningJob != Job::None; }
+  // The rows differ from the list last saved or opened, as the history tells.
+  bool ListModified() const { return entries.Modified(); }
 };
 
 }  // namespace tarvelo

@@ -57,6 +57,7 @@ bool AppendRows(AppState& state, UiPort& port, const std::vector<SourceFile>& fi
 void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
                     const std::string& rootText, int jobs) {
   JobScope job(state, Job::Processing);
+  EditStep step(state.entries, EditKind::Processing, port.StatusText());
   if (state.entries.RowCount() > 0 &&
       port.AskYesNo(WindowId::Main, "是否清空列表数据重新开始？", "清空列表", MessageIcon::Question,
                     /*focusNo=*/true)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/fake_ui_port.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -136,7 +137,7 @@ TEST_P(CleanupCaseTest, RemovesTheMarkedRowsAndKeepsTheOrder) {
   EXPECT_EQ(message.caption, "提示");
   EXPECT_EQ(message.icon, MessageIcon::Information);
   EXPECT_EQ(message.owner, WindowId::Cleanup);
-  EXPECT_EQ(state.ListModified, removed > 0);
+  EXPECT_EQ(state.ListModified(), removed > 0);
   EXPECT_EQ(state.RunningJob, Job::None);
 }
 
@@ -244,7 +245,7 @@ TEST(RunCleanupTest, EmptyListInTheChosenModeStops) {
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
     EXPECT_EQ(state.RunningJob, Job::None);
-    EXPECT_FALSE(state.ListModified);
+    EXPECT_FALSE(state.ListModified());
     EXPECT_TRUE(report.progressTexts.empty());  // the bar never shows
   }
 }
@@ -252,10 +253,10 @@ TEST(RunCleanupTest, EmptyListInTheChosenModeStops) {
 TEST(RunCleanupTest, RunWithoutRemovalKeepsListModified) {
   AppState state;
   AddRows(state, {{"a.exe"}});
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   FakeUiPort port;
   RunCleanup(state, port, {}, port);
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   EXPECT_EQ(port.messages.at(0).text, "暂无符合条件的记录。");
 }
 
@@ -305,7 +306,7 @@ TEST(RunCleanupTest, StopsWhenTheProgramCloses) {
   RunCleanup(state, port, {}, port);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"a.log", "b.log"}));
   EXPECT_TRUE(port.messages.empty());
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   EXPECT_EQ(state.RunningJob, Job::None);
 }
 

@@ -13,6 +13,7 @@
 #include "companion/usage_text.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -62,7 +63,7 @@ TEST(ExportLibraryCommand, AsksWhereAndReplacesAnExistingFile) {
   TempFolder temp;
   std::string target = temp.Write("VF.dll", "an older library");
   AppState state;
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   FakeUiPort ui;
   ui.dialogPaths.push_back(target);
 
@@ -85,7 +86,7 @@ TEST(ExportLibraryCommand, AsksWhereAndReplacesAnExistingFile) {
   EXPECT_EQ(ui.messages[0].caption, "提示");
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
   EXPECT_FALSE(ui.messages[0].question);
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   EXPECT_TRUE(ui.statusHistory.empty());
 }
 

@@ -31,6 +31,7 @@
 #include "scan/processing_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -67,14 +68,14 @@ void ExpectSaveFailsKeepingTheOldFile(const std::string& folder, const std::map<
     const std::string path = folder + kPathSeparator + name;
     AppState state;
     state.entries = RowsOfSize(2000);
-    state.ListModified = true;
+    testing::MakeUnsavedEdit(state);
     state.CurrentListPath = path;
     FakeUiPort port;
     SaveListCommand(state, port);
     ASSERT_EQ(port.messages.size(), 1u) << name;
     EXPECT_EQ(port.messages[0].text, "保存失败！\r\n" + path) << name;
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Error) << name;
-    EXPECT_TRUE(state.ListModified) << name;
+    EXPECT_TRUE(state.ListModified()) << name;
     EXPECT_EQ(state.entries.RowCount(), 2000) << name;
     EXPECT_EQ(testing::ReadBytes(path), oldBytes) << name;
   }

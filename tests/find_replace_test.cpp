@@ -74,7 +74,7 @@ TEST_P(FindSequenceTest, ShowsTheExpectedRowsAndTexts) {
     EXPECT_EQ(state.entries.SelectedRows(), step.selected);
     EXPECT_EQ(state.FindStartIndex, step.startAfter);
   }
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 const std::vector<std::string> kTwoExe = {"app.exe", "readme.txt", "tool.exe"};
@@ -182,7 +182,12 @@ TEST_P(ReplaceTest, ChangesNamesAndReports) {
   EXPECT_EQ(Names(state), c.namesAfter);
   EXPECT_EQ(state.entries.SelectedRows(), c.selected);
   EXPECT_EQ(report.statusTexts, c.statusTexts);
-  EXPECT_TRUE(state.ListModified);
+  // Modified, and one step to undo, exactly when a name changed.
+  const bool changed = Names(state) != c.rows;
+  EXPECT_EQ(state.ListModified(), changed);
+  std::string note;
+  EXPECT_EQ(state.entries.Undo(note), changed);
+  EXPECT_EQ(Names(state), c.rows);
   EXPECT_EQ(state.FindStartIndex, 7);
   EXPECT_TRUE(port.statusHistory.empty());  // the main window's status bar is not used
 }
@@ -200,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Tmp\\cache.dat", "TMP"}, {0}, {"共替换1项。"}},
         ReplaceCase{"OneRowStopsAtTheFirstMatch", {"x.exe", "a.tmp", "b.tmp"}, "tmp", "bak", false, false,
                     {"x.exe", "a.bak", "b.tmp"}, {1}, {}},
-        ReplaceCase{"OneRowWithoutMatchStillModifies", {"x.exe"}, "tmp", "bak", false, false, {"x.exe"}, {}, {}},
+        ReplaceCase{"OneRowWithoutMatchChangesNothing", {"x.exe"}, "tmp", "bak", false, false, {"x.exe"}, {}, {}},
         ReplaceCase{"EmptySearchTextSelectsButChangesNothing", {"x.exe", "", "y.dll"}, "", "z", false, true,
                     {"x.exe", "", "y.dll"}, {0, 2}, {"共替换2项。"}},
         ReplaceCase{"EmptyListReportsZero", {}, "a", "b", false, true, {}, {}, {"共替换0项。"}},
@@ -270,7 +275,7 @@ TEST(ReplaceMatchesTest, StopsWhenTheProgramCloses) {
   ReplaceMatches(state, port, settings, true, report);
   EXPECT_EQ(Names(state), (std::vector<std::string>{"t1", "tmp2"}));
   EXPECT_TRUE(report.statusTexts.empty());
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
 }
 
 // Edits in the window during a replace-all do not change the run that is going on.

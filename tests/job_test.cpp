@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_commands.h"
 #include "app/entry_list_keys.h"
 #include "app/list_commands.h"
 #include "app/main_window_events.h"
@@ -22,6 +23,7 @@
 #include "tests/test_files.h"
 #include "tools/cleanup.h"
 #include "tools/find_replace.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -66,6 +68,10 @@ std::vector<Attempt> ChangingCommands(const std::string& sourceFolder) {
       {"CloseList", WindowId::Main, CloseListCommand},
       {"DeleteSelected", WindowId::Main, DeleteSelectedRowsCommand},
       {"OpenCleanup", WindowId::Main, OpenCleanupCommand},
+      {"Undo", WindowId::Main, UndoCommand},
+      {"Redo", WindowId::Main, RedoCommand},
+      {"CtrlZ", WindowId::Main, key(90, kModifierCtrl)},
+      {"CtrlY", WindowId::Main, key(89, kModifierCtrl)},
       {"CtrlN", WindowId::Main, key(78, kModifierCtrl)},
       {"CtrlO", WindowId::Main, key(79, kModifierCtrl)},
       {"CtrlS", WindowId::Main, key(83, kModifierCtrl)},
@@ -115,7 +121,7 @@ TEST(JobTest, CommandsThatWouldChangeTheListAreRefusedWhileAJobRuns) {
       AppState state;
       AddRows(state, {"row.log", "row.exe"});
       state.entries.SelectRow(0);
-      state.ListModified = true;
+      testing::MakeUnsavedEdit(state);
       state.CurrentListPath = listPath;
       state.PendingSources = {"C:\\earlier"};
       state.RunningJob = job;
@@ -133,7 +139,7 @@ TEST(JobTest, CommandsThatWouldChangeTheListAreRefusedWhileAJobRuns) {
       EXPECT_FALSE(port.messages[0].question);
       EXPECT_EQ(Names(state), (std::vector<std::string>{"row.log", "row.exe"}));
       EXPECT_EQ(state.entries.SelectedRows(), std::vector<int>{0});
-      EXPECT_TRUE(state.ListModified);
+      EXPECT_TRUE(state.ListModified());
       EXPECT_FALSE(state.SaveAsRequested);
       EXPECT_EQ(state.CurrentListPath, listPath);
       EXPECT_EQ(state.PendingSources, std::vector<std::string>{"C:\\earlier"});
@@ -284,12 +290,12 @@ TEST(JobTest, EachJobIsBusyForItsWholeLoopAndOutlastsNoneOfIt) {
       if (!interfere) {
         names = Names(state);
         listPath = state.CurrentListPath;
-        modified = state.ListModified;
+        modified = state.ListModified();
         continue;
       }
       EXPECT_EQ(Names(state), names);
       EXPECT_EQ(state.CurrentListPath, listPath);
-      EXPECT_EQ(state.ListModified, modified);
+      EXPECT_EQ(state.ListModified(), modified);
       EXPECT_TRUE(port.openedWindows.empty());
       int refusals = 0;
       for (const testing::RecordedMessage& message : port.messages) {
@@ -315,7 +321,7 @@ TEST(JobTest, CloseQuestionDuringAJobCannotSave) {
   TempFolder temp;
   AppState state;
   AddRows(state, {"row0"});
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   state.CurrentListPath = temp.Write("list.xml", "old");
   state.RunningJob = Job::ReplaceAll;
   FakeUiPort port;

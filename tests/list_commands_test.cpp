@@ -6,6 +6,7 @@
 #include "common/file_system.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(ListCommandsTest, NewListWithChangesAsksAndNoChangesNothing) {
     AppState run;
     FakeUiPort asked;
     FillRows(run, 2);
-    run.ListModified = true;
+    testing::MakeUnsavedEdit(run);
     asked.SetStatusText("kept");
     asked.answers.push_back(yes);
 
@@ -62,7 +63,9 @@ TEST_F(ListCommandsTest, NewListWithChangesAsksAndNoChangesNothing) {
     EXPECT_EQ(asked.messages[0].caption, "新建");
     EXPECT_EQ(asked.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(asked.messages[0].owner, WindowId::Main);
-    EXPECT_TRUE(run.ListModified);
+    // A new list starts a new history: nothing to save, nothing to undo.
+    EXPECT_EQ(run.ListModified(), !yes);
+    EXPECT_EQ(run.entries.NextUndo().has_value(), !yes);
     EXPECT_EQ(run.entries.RowCount(), yes ? 0 : 2);
     EXPECT_EQ(asked.statusText, yes ? "" : "kept");
     EXPECT_EQ(asked.openedWindows.size(), yes ? 1u : 0u);
@@ -85,7 +88,7 @@ TEST_F(ListCommandsTest, CloseListWithoutChangesForgetsTheFileAndKeepsTheStatusT
 
 TEST_F(ListCommandsTest, CloseListWithChangesAnsweredNoClosesWithoutSaving) {
   FillRows(state, 2);
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   state.CurrentListPath = temp.Path("own.xml");
 
   CloseListCommand(state, port);
@@ -95,13 +98,13 @@ TEST_F(ListCommandsTest, CloseListWithChangesAnsweredNoClosesWithoutSaving) {
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(state.entries.RowCount(), 0);
   EXPECT_EQ(state.CurrentListPath, "");
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   EXPECT_FALSE(PathExists(temp.Path("own.xml")));
 }
 
 TEST_F(ListCommandsTest, CloseListWithChangesAnsweredYesSavesAndKeepsTheListUntilClosedAgain) {
   FillRows(state, 2);
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   state.CurrentListPath = temp.Path("own.xml");
   port.answers.push_back(true);
 
@@ -109,7 +112,7 @@ TEST_F(ListCommandsTest, CloseListWithChangesAnsweredYesSavesAndKeepsTheListUnti
   EXPECT_TRUE(PathExists(temp.Path("own.xml")));
   EXPECT_EQ(state.entries.RowCount(), 2);
   EXPECT_EQ(state.CurrentListPath, temp.Path("own.xml"));
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 
   size_t messagesAfterSave = port.messages.size();
   CloseListCommand(state, port);
@@ -123,7 +126,7 @@ TEST_F(ListCommandsTest, DeletesScatteredSelectedRowsAndKeepsTheRestInOrder) {
 
   DeleteSelectedRowsCommand(state, port);
   EXPECT_EQ(FileNames(state), (std::vector<std::string>{"f0", "f1", "f3", "f4", "f6", "f8", "f9"}));
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   EXPECT_EQ(port.pumpCount, 3);
 }
 
@@ -131,7 +134,7 @@ TEST_F(ListCommandsTest, DeleteWithNothingSelectedChangesNothing) {
   FillRows(state, 3);
   DeleteSelectedRowsCommand(state, port);
   EXPECT_EQ(state.entries.RowCount(), 3);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 TEST_F(ListCommandsTest, DeleteSurvivesRowsVanishingDuringItsPumps) {
@@ -150,7 +153,7 @@ TEST_F(ListCommandsTest, DeleteSurvivesRowsVanishingDuringItsPumps) {
   clearing.duringPump.push_back([&emptied] { emptied.entries.DeleteAllRows(); });
   DeleteSelectedRowsCommand(emptied, clearing);
   EXPECT_EQ(emptied.entries.RowCount(), 0);
-  EXPECT_TRUE(emptied.ListModified);
+  EXPECT_TRUE(emptied.ListModified());
 }
 
 TEST_F(ListCommandsTest, DeleteStopsWhenTheProgramCloses) {
@@ -257,7 +260,7 @@ TEST_F(ListCommandsTest, CloseQuestionHasThreeOutcomes) {
   EXPECT_TRUE(MayCloseMainWindow(state, port));
   EXPECT_TRUE(port.messages.empty());
 
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   port.answers.push_back(false);
   EXPECT_TRUE(MayCloseMainWindow(state, port));
   ASSERT_EQ(port.messages.size(), 1u);
@@ -272,12 +275,12 @@ TEST_F(ListCommandsTest, CloseQuestionHasThreeOutcomes) {
   port.dialogPaths.push_back("");
   EXPECT_FALSE(MayCloseMainWindow(state, port));
   EXPECT_EQ(port.saveRequests.size(), 1u);
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
 }
 
 TEST_F(ListCommandsTest, CloseQuestionAnsweredYesSavesTheListsOwnFileThenLetsGo) {
   FillRows(state, 1);
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   state.CurrentListPath = temp.Path("own.json");
   port.answers.push_back(true);
   EXPECT_FALSE(MayCloseMainWindow(state, port));

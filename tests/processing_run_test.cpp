@@ -9,6 +9,7 @@
 #include "tests/fake_ui_port.h"
 #include "tests/ordinary_user.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -54,7 +55,7 @@ class ProcessingRunTest : public ::testing::Test {
 };
 
 TEST_F(ProcessingRunTest, TurnsAFolderIntoRowsWithNamesDigestsAndSizes) {
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   ProcessSources(state, port, {temp.Path("pub")}, root);
 
   const std::vector<FileEntry>& rows = state.entries.Rows();
@@ -70,7 +71,7 @@ TEST_F(ProcessingRunTest, TurnsAFolderIntoRowsWithNamesDigestsAndSizes) {
   EXPECT_EQ(port.statusText, "处理完成，列表共有3条数据。");
   EXPECT_NE(std::find(port.statusHistory.begin(), port.statusHistory.end(), "正在处理:pub\\sub\\c.txt"),
             port.statusHistory.end());
-  EXPECT_TRUE(state.ListModified) << "a run leaves ListModified alone";
+  EXPECT_TRUE(state.ListModified()) << "a run leaves ListModified alone";
   EXPECT_EQ(state.RunningJob, Job::None);
 }
 

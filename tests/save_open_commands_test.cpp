@@ -12,6 +12,7 @@
 #include "tests/fake_ui_port.h"
 #include "tests/list_samples.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(SaveOpenCommandsTest, SaveChoosesTheWriterByTheExtension) {
   for (const auto& c : cases) {
     AppState run;
     run.entries = state.entries;
-    run.ListModified = true;
+    testing::MakeUnsavedEdit(run);
     FakeUiPort saving;
     std::string target = temp.Path(c.name);
     saving.dialogPaths.push_back(target);
@@ -92,10 +93,10 @@ TEST_F(SaveOpenCommandsTest, SaveChoosesTheWriterByTheExtension) {
 
     if (c.startsWith) {
       EXPECT_EQ(ReadBytes(target).rfind(c.startsWith, 0), 0u) << c.name;
-      EXPECT_FALSE(run.ListModified) << c.name;
+      EXPECT_FALSE(run.ListModified()) << c.name;
     } else {
       EXPECT_FALSE(PathExists(target)) << c.name;
-      EXPECT_TRUE(run.ListModified) << c.name;
+      EXPECT_TRUE(run.ListModified()) << c.name;
     }
     bool exportOpened = saving.openedWindows == std::vector<WindowId>{WindowId::TextExport};
     EXPECT_EQ(exportOpened, std::string_view(c.name) == "list.txt") << c.name;
@@ -159,7 +160,7 @@ TEST_F(SaveOpenCommandsTest, SaveAsOntoTheListsOwnFileAsksNothing) {
 }
 
 TEST_F(SaveOpenCommandsTest, OpenWithChangesAnsweredNoChangesNothing) {
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   state.CurrentListPath = "C:\\lists\\a.xml";
   port.SetStatusText("kept");
   OpenListCommand(state, port);
@@ -169,14 +170,14 @@ TEST_F(SaveOpenCommandsTest, OpenWithChangesAnsweredNoChangesNothing) {
   EXPECT_EQ(port.messages[0].caption, "打开文件");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
   EXPECT_TRUE(port.openRequests.empty());
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   EXPECT_EQ(state.CurrentListPath, "C:\\lists\\a.xml");
   EXPECT_EQ(state.entries.RowCount(), 2);
   EXPECT_EQ(port.statusText, "kept");
 }
 
 TEST_F(SaveOpenCommandsTest, OpenCancelledKeepsTheRowsButForgetsTheFile) {
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   state.CurrentListPath = "C:\\lists\\a.xml";
   port.answers.push_back(true);
   port.dialogPaths.push_back("");
@@ -191,7 +192,8 @@ TEST_F(SaveOpenCommandsTest, OpenCancelledKeepsTheRowsButForgetsTheFile) {
   EXPECT_FALSE(request.keepFolder.has_value());
   EXPECT_EQ(state.entries.RowCount(), 2);
   EXPECT_EQ(state.CurrentListPath, "");
-  EXPECT_FALSE(state.ListModified);
+  // The rows that were not saved still are not: closing must still ask.
+  EXPECT_TRUE(state.ListModified());
   EXPECT_EQ(port.statusText, "打开文件。");
 }
 
@@ -213,7 +215,7 @@ TEST_F(SaveOpenCommandsTest, OpenReadsASavedListBackByItsExtension) {
     EXPECT_EQ(opened.entries.Rows()[1].FileName, "说明.txt") << name;
     EXPECT_EQ(opened.entries.Rows()[0].Size, 3) << name;
     EXPECT_EQ(opened.CurrentListPath, path) << name;
-    EXPECT_FALSE(opened.ListModified) << name;
+    EXPECT_FALSE(opened.ListModified()) << name;
   }
 }
 
@@ -254,11 +256,11 @@ class XmlListCommandTest : public ::testing::Test {
 
 TEST_F(XmlListCommandTest, WriteReportsSuccessAndClearsModified) {
   state.entries = testing::TwoRowList();
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   std::string path = folder.Path("list.xml");
   SaveListFile(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), kTwoRowXml);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
   EXPECT_EQ(ui.messages[0].caption, "提示");
@@ -272,10 +274,10 @@ TEST_F(XmlListCommandTest, WriteReportsSuccessAndClearsModified) {
 TEST_F(XmlListCommandTest, FailedWriteKeepsTheOldFile) {
   std::string path = folder.Write("list.xml", "old contents");
   state.entries.AppendEntry({"bad\xFF", "", 0, ""});
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   SaveListFile(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), "old contents");
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
@@ -370,11 +372,11 @@ class JsonListCommandTest : public ::testing::Test {
 
 TEST_F(JsonListCommandTest, WriteReportsSuccessAndClearsModified) {
   state.entries = testing::TwoRowList();
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   std::string path = folder.Path("list.json");
   SaveListFile(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), kTwoRowJson);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
   EXPECT_EQ(ui.messages[0].caption, "提示");
@@ -387,10 +389,10 @@ TEST_F(JsonListCommandTest, WriteReportsSuccessAndClearsModified) {
 TEST_F(JsonListCommandTest, FailedWriteKeepsTheOldFile) {
   std::string path = folder.Write("list.json", "old contents");
   state.entries.AppendEntry({"bad\xFF", "", 0, ""});
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   SaveListFile(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), "old contents");
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
@@ -468,12 +470,12 @@ TEST(CsvListCommandTest, CharactersGbkCannotHoldFailTheSave) {
   testing::FakeUiPort ui;
   AppState state;
   state.entries.AppendEntry({"\xF0\x9F\x98\x80.txt", "", 0, ""});
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   EXPECT_FALSE(FormatCsvList(state.entries).has_value());
   std::string path = folder.Write("list.csv", "old");
   SaveListFile(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), "old");
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存失败！\r\n" + path);
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
@@ -483,12 +485,12 @@ TEST(CsvListCommandTest, SaveWritesWithoutStatusOrPumps) {
   testing::TempFolder folder;
   testing::FakeUiPort ui;
   AppState state;
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   // An old file in the way tells "written empty" from "not written".
   std::string path = folder.Write("empty.csv", "old rows");
   SaveListFile(state, ui, path);
   EXPECT_EQ(testing::ReadBytes(path), "");
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存成功！\r\n" + path);
   EXPECT_EQ(ui.messages[0].caption, "提示");

@@ -65,7 +65,7 @@ TEST_P(ExportFileTest, WritesTheLinesByteForByte) {
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(port.messages[0].owner, WindowId::TextExport);
   EXPECT_EQ(state.RunningJob, Job::None);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(

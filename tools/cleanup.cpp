@@ -67,6 +67,7 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
   if (state.RunningJob == Job::Cleanup) return;
   if (RefuseWhileBusy(state, port, WindowId::Cleanup)) return;
   JobScope job(state, Job::Cleanup);
+  EditStep step(state.entries, EditKind::Cleanup, port.StatusText());
   if (!report.Pump()) return;
 
   const bool keepMode = settings.mode == CleanupMode::Keep;
@@ -105,8 +106,6 @@ void RunCleanup(AppState& state, UiPort& port, const CleanupSettings& settings, 
     if (mark) {
       marked.push_back(row);
       ++removed;
-      // Set at once, so a close question asked during a pump knows about the change.
-      state.ListModified = true;
     }
     if (i % batch == 0) {
       rows.DeleteRows(std::move(marked));

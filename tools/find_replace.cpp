@@ -63,6 +63,7 @@ void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& se
   // A single replace lets no events run; only the replacement of all rows is a job.
   std::optional<JobScope> job;
   if (allRows) job.emplace(state, Job::ReplaceAll);
+  EditStep step(state.entries, EditKind::Replace, port.StatusText());
   // A copy: the window stays usable during the pumps and may change its controls.
   const FindTabSettings tab = settings.replaceTab;
   const std::string replacement = settings.replacementText;
@@ -79,15 +80,12 @@ void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& se
     entries.SetCellText(row, kColumnFileName,
                         ReplaceAllText(name, tab.searchText, replacement, tab.caseSensitive));
     ++replaced;
-    // Set before the pump, so a close question asked during it knows about the change.
-    state.ListModified = true;
     if (!allRows) break;
     if (!report.Pump()) {
       closing = true;
       break;
     }
   }
-  state.ListModified = true;
   if (allRows && !closing) report.SetStatusText("共替换" + FormatInteger(replaced) + "项。");
 }
 

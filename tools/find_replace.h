@@ -41,8 +41,8 @@ void FindFromTop(AppState& state, const FindReplaceSettings& settings, WorkRepor
 
 // Always uses the replace tab. One row: the first matching row from the top. All rows:
 // a job that pumps the report after each replaced row and reports the count; the report
-// may hear it after pumps, so it must check that its window still exists. Sets
-// ListModified. Refused while a job runs, in a message of the port.
+// may hear it after pumps, so it must check that its window still exists. Either is one
+// step of the history. Refused while a job runs, in a message of the port.
 void ReplaceMatches(AppState& state, UiPort& port, const FindReplaceSettings& settings, bool allRows,
                     WorkReport& report);
 

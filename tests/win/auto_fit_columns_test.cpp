@@ -59,10 +59,10 @@ TEST_F(AutoFitColumnsTest, GrowsOnlyOnStrictlyWiderCellsAndCountsTitlesOnlyThen)
 TEST_F(AutoFitColumnsTest, LeavesRowsAndFlagsAlone) {
   OpenMain();
   AddRow("数据\\配置.ini", "", "0 B");
-  state.ListModified = false;
+  state.entries.MarkSaved();
   Fit();
   EXPECT_EQ(ListRowCount(), 1);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   EXPECT_EQ(ColumnWidth(List(), 1), std::max(TextWidth(List(), L"数据\\配置.ini"), TextWidth(List(), L"文件名")) + 20);
 }
 

@@ -126,7 +126,7 @@ TEST_F(CleanupWindowTest, InitialSettingsRemoveTheListedExtensions) {
   EXPECT_EQ(port.messages[0].caption, "提示");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(port.messages[0].owner, WindowId::Cleanup);
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
   EXPECT_EQ(state.RunningJob, Job::None);
 
   ASSERT_TRUE(IsWindow(window));
@@ -153,11 +153,11 @@ TEST_F(CleanupWindowTest, KeepModeWithTheSizeFilterReadFromTheControls) {
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].text, "已清理符合条件的3条记录。");
 
-  state.ListModified = false;
+  state.entries.MarkSaved();
   Click(IDC_CLEANUP_START);  // nothing left to remove
   ASSERT_EQ(port.messages.size(), 2u);
   EXPECT_EQ(port.messages[1].text, "暂无符合条件的记录。");
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 TEST_F(CleanupWindowTest, EmptyListInTheChosenModeStopsTheRun) {
@@ -171,7 +171,7 @@ TEST_F(CleanupWindowTest, EmptyListInTheChosenModeStopsTheRun) {
   EXPECT_EQ(state.entries.RowCount(), 1);
   EXPECT_TRUE(Enabled(IDC_CLEANUP_START));
   EXPECT_FALSE(IsWindowVisible(Item(IDC_CLEANUP_PROGRESS)));
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 TEST_F(CleanupWindowTest, EscIsRefusedDuringARunAndClosesAfterIt) {

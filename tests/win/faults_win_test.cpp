@@ -17,6 +17,7 @@
 #include "scan/processing_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo {
 namespace {
@@ -75,7 +76,7 @@ TEST(WindowsFaults, SavingOverALockedListFailsAndKeepsIt) {
     const std::string path = temp.Write(name, bytes);
     AppState state;
     state.entries.AppendEntry({"new.txt", "", 0, "0 B"});
-    state.ListModified = true;
+    testing::MakeUnsavedEdit(state);
     state.CurrentListPath = path;
     FakeUiPort port;
     {
@@ -86,7 +87,7 @@ TEST(WindowsFaults, SavingOverALockedListFailsAndKeepsIt) {
     ASSERT_EQ(port.messages.size(), 1u) << name;
     EXPECT_EQ(port.messages[0].text, "保存失败！\r\n" + path) << name;
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Error) << name;
-    EXPECT_TRUE(state.ListModified) << name;
+    EXPECT_TRUE(state.ListModified()) << name;
     EXPECT_EQ(testing::ReadBytes(path), bytes) << name;
   }
   // Nothing but the three lists is left in the folder: no temporary file survives.

@@ -109,7 +109,7 @@ TEST_F(FindReplaceWindowTest, FindWalksTheMatchesAndWrapsOnce) {
   Click(IDC_FIND_FROM_TOP);
   EXPECT_EQ(Selection(), std::vector<int>{2});
   EXPECT_EQ(state.FindStartIndex, 3);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 TEST_F(FindReplaceWindowTest, ReplaceTabSwitchesTheSameWindowAndReplaces) {
@@ -128,7 +128,7 @@ TEST_F(FindReplaceWindowTest, ReplaceTabSwitchesTheSameWindowAndReplaces) {
   Click(IDC_REPLACE_ONE);  // the first row no longer matches: the second one changes
   EXPECT_EQ(FileNames(), (std::vector<std::string>{"cache\\cache.dat", "Tmp\\cache.dat", "a.exe", "b.EXE"}));
   EXPECT_EQ(WindowStatus(), "");  // a single replace writes no status
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
 
   SetText(IDC_REPLACE_TEXT, "Tmp");
   Click(IDC_REPLACE_FIND_NEXT);  // the replace tab's text (the find tab's box is empty)
@@ -202,7 +202,7 @@ TEST_F(FindReplaceWindowTest, EnterFindsInTheFindBoxAndReplacesInTheReplaceBoxes
   EXPECT_EQ(WindowStatus(), "在第1项找到符合条件的记录。");
   PressKeyInLoop(GetFocus(), VK_RETURN);
   EXPECT_EQ(Selection(), std::vector<int>{2});
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 
   SendMessageW(main, WM_COMMAND, IDM_REPLACE, 0);
   SetText(IDC_REPLACE_TEXT, "app");
@@ -214,7 +214,7 @@ TEST_F(FindReplaceWindowTest, EnterFindsInTheFindBoxAndReplacesInTheReplaceBoxes
   PressKeyInLoop(GetFocus(), VK_RETURN);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{"tool.exe", "readme.txt", "lib\\tool.exe"}));
   EXPECT_EQ(WindowStatus(), "在第3项找到符合条件的记录。");  // a single replace writes no status
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
 
   SetFocus(Item(IDC_REPLACE_CASE));  // Enter elsewhere does nothing
   PressKeyInLoop(GetFocus(), VK_RETURN);
@@ -244,7 +244,7 @@ TEST_F(FindReplaceWindowTest, F3FindsNextWithTheWindowsCurrentSettingsOrOpensIt)
   SetText(IDC_REPLACE_TEXT, "dll");
   SendMessageW(main, WM_COMMAND, IDM_FIND_NEXT, 0);  // the menu item does the same
   EXPECT_EQ(Selection(), std::vector<int>{3});
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   EXPECT_EQ(FindProgramWindow(WindowId::FindReplace), window);
 }
 

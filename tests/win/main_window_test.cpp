@@ -14,6 +14,7 @@
 #include "common/utf8.h"
 #include "tests/win/gui_test_support.h"
 #include "tests/test_files.h"
+#include "tests/unsaved_edit.h"
 
 namespace tarvelo::testing {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(MainWindowTest, LoadsTheListNamedOnTheCommandLineWhenFirstActivated) {
   EXPECT_EQ(ListCell(List(), 1, 1), "数据\\配置.ini");
   EXPECT_EQ(ListCell(List(), 1, 3), "1.50 KB");
   EXPECT_EQ(StatusText(), "共有2条记录。");
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   for (const RecordedMessage& message : port.messages) EXPECT_FALSE(message.question) << message.text;
 }
 
@@ -79,7 +80,7 @@ TEST_F(MainWindowTest, CloseQuestionPaths) {
   for (const Case& c : cases) {
     AppState caseState;
     ScriptedPort casePort(caseState);
-    caseState.ListModified = c.modified;
+    if (c.modified) testing::MakeUnsavedEdit(caseState);
     casePort.answers = c.answers;
     HWND window = OpenMainWindow(caseState, casePort, std::nullopt, SW_SHOW);
     SendMessageW(window, WM_CLOSE, 0, 0);
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, CloseQuestionPaths) {
 
 TEST_F(MainWindowTest, ExitItemClosesThroughTheCloseQuestion) {
   OpenMain();
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   port.answers = {true};  // Yes: save (cancelled) and stay
   SendMessageW(main, WM_COMMAND, IDM_EXIT, 0);
   PumpPending();
@@ -219,7 +220,7 @@ TEST_F(MainWindowTest, DeleteRemovesScatteredSelectedRowsAndKeepsTheOrder) {
   EXPECT_EQ(ListRowCount(), 7);
   EXPECT_EQ(ListCell(List(), 2, 1), "row3");
   EXPECT_TRUE(ListSelection(List()).empty());
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
 }
 
 TEST_F(MainWindowTest, DeleteWithoutSelectionChangesNothing) {
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, DeleteWithoutSelectionChangesNothing) {
   AddRows(3);
   PressKey(List(), VK_DELETE, 0);
   EXPECT_EQ(state.entries.RowCount(), 3);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 TEST_F(MainWindowTest, ListSelectionFollowsTheModelAfterDeletionsAbove) {
@@ -359,13 +360,13 @@ TEST_F(MainWindowTest, CtrlASelectsEveryRowAsDoesTheMenuItem) {
   for (int row = 0; row < 4; ++row) SelectInList(List(), row, false);
   SendMessageW(main, WM_COMMAND, IDM_SELECT_ALL, 0);
   EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 }
 
 TEST_F(MainWindowTest, NewListAnsweredNoChangesNothing) {
   OpenMain();
   AddRows(2);
-  state.ListModified = true;
+  testing::MakeUnsavedEdit(state);
   port.answers = {false};
   SendMessageW(main, WM_COMMAND, IDM_NEW_LIST, 0);
   EXPECT_EQ(ListRowCount(), 2);
@@ -374,7 +375,7 @@ TEST_F(MainWindowTest, NewListAnsweredNoChangesNothing) {
   SendMessageW(main, WM_COMMAND, IDM_NEW_LIST, 0);
   EXPECT_EQ(ListRowCount(), 0);
   EXPECT_NE(FindProgramWindow(WindowId::Processing), nullptr);
-  EXPECT_TRUE(state.ListModified);
+  EXPECT_TRUE(state.ListModified());
 }
 
 TEST_F(MainWindowTest, CloseListEmptiesTheListAndKeepsTheStatusText) {

@@ -88,7 +88,7 @@ TEST_F(OneJobAtATime, CommandsDuringALoadAreRefusedAndTheListIsTheFilesAlone) {
     }
   }
   EXPECT_EQ(state.CurrentListPath, path);
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
   EXPECT_FALSE(state.SaveAsRequested);
   EXPECT_FALSE(state.Busy());
   EXPECT_EQ(ListRowCount(), kLargeListRows);

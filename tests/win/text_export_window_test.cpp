@@ -99,7 +99,7 @@ TEST_F(TextExportWindowTest, StartWritesTheWorkedExampleAndCancelCloses) {
   EXPECT_EQ(Progress(), 100);
   EXPECT_EQ(Hint(), "data\\cfg.ini");
   EXPECT_FALSE(IsWindowEnabled(main));
-  EXPECT_FALSE(state.ListModified);
+  EXPECT_FALSE(state.ListModified());
 
   Click(IDC_EXPORT_CANCEL);
   EXPECT_FALSE(IsWindow(window));
