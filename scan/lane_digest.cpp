@@ -6,7 +6,7 @@
 #include <span>
 
 #include "common/file_system.h"
-#include "scan/feature_digest.h"
+#include "scan/feature_chain.h"
 #include "scan/md5.h"
 #include "scan/md5_lanes.h"
 
@@ -61,7 +61,8 @@ struct LaneMessage {
 
 namespace {
 
-constexpr int64_t kBlockLength = kMebibyte;
+// The lanes hash blocks of the lists' length; other lengths go file by file.
+constexpr int64_t kBlockLength = kListBlockSize.InBytes();
 constexpr size_t kMaxLanes = 16;
 // Other block lengths stream through a buffer this large, which stays in cache.
 constexpr size_t kReadPiece = 128 * 1024;
@@ -122,8 +123,8 @@ bool StreamFile(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char
 
 }  // namespace
 
-LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, int64_t blockLength)
-    : paths_(paths), blockLength_(blockLength), results_(paths.size()), done_(paths.size(), false) {}
+LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, BlockSize blockSize)
+    : paths_(paths), blockLength_(blockSize.InBytes()), results_(paths.size()), done_(paths.size(), false) {}
 
 LaneDigestWork::~LaneDigestWork() = default;
 
@@ -369,6 +370,8 @@ bool LaneDigestWork::WaitForAll(std::chrono::milliseconds timeout) {
 
 FileDigest LaneDigestWork::Take(size_t index) { return std::move(results_[index]); }
 
-DigestProgress LaneDigestWork::Progress() const { return DigestProgress{filesDone_.load(), bytesDone_.load()}; }
+WorkProgress LaneDigestWork::Progress() const {
+  return WorkProgress{static_cast<int64_t>(filesDone_.load()), static_cast<int64_t>(paths_.size()), bytesDone_.load(), 0};
+}
 
 }  // namespace tarvelo

@@ -1,20 +1,17 @@
-#include "cli/own_files.h"
+#include "scan/own_files.h"
 
 #include <string_view>
 
 #include "common/file_system.h"
 #include "common/text.h"
 
-namespace tarvelo::cli {
+namespace tarvelo {
 namespace {
 
 std::string_view LastComponent(std::string_view path) {
-#ifdef _WIN32
-  size_t separator = path.find_last_of("/\\");
-#else
-  size_t separator = path.find_last_of('/');
-#endif
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+  size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
 }
 
 struct OwnFile {
@@ -47,4 +44,4 @@ SourcePathFilter MatchesOwnFiles(const std::vector<std::optional<std::string>>& 
   };
 }
 
-}  // namespace tarvelo::cli
+}  // namespace tarvelo
