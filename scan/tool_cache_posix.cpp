@@ -19,19 +19,23 @@ bool MakeFolders(const std::string& folder) {
   return IsDirectory(folder);
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 std::optional<std::string> ToolCacheFolder() {
   std::string base;
   // The XDG rule: a relative path is no base folder.
   if (const char* cacheHome = std::getenv("XDG_CACHE_HOME"); cacheHome && cacheHome[0] == '/') {
-    base = cacheHome;
+    base = WithoutTrailingSlashes(cacheHome);
   } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.cache";
+    base = WithoutTrailingSlashes(home) + "/.cache";
   } else {
     return std::nullopt;
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
   std::string folder = base + "/tarvelo";
   if (!MakeFolders(folder)) return std::nullopt;
   return folder;
