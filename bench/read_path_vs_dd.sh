@@ -18,11 +18,15 @@ cmds=(-n dd "dd if=$file of=/dev/null bs=1M" -n digest-j1 "$cli digest --jobs 1 
 [[ -n "$before" ]] && cmds+=(-n before-digest-j1 "$before digest --jobs 1 $file")
 hyperfine --warmup 2 --runs 10 --style basic --export-json "$work/times.json" "${cmds[@]}" >&2
 
+# Wall times are the best of ten; on a machine shared with other work the CPU time (user
+# + system, the mean) shows the work's own cost as well.
 python3 - "$work/times.json" "$size_mib" <<'PY'
 import json, sys
-times = {r["command"]: min(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
+results = json.load(open(sys.argv[1]))["results"]
 mib = int(sys.argv[2])
-dd = times["dd"]
-for name, seconds in times.items():
-    print(f"{name:18} {mib * 1048576 / seconds / 1e6:8.0f} MB/s  {dd / seconds:.3f} of dd  (best of 10: {seconds:.3f} s)")
+wall = {r["command"]: min(r["times"]) for r in results}
+cpu = {r["command"]: r["user"] + r["system"] for r in results}
+for name in wall:
+    print(f"{name:18} {mib * 1048576 / wall[name] / 1e6:8.0f} MB/s  {wall['dd'] / wall[name]:.3f} of dd"
+          f"  (best {wall[name]:.3f} s; CPU {cpu[name]:.3f} s, {cpu['dd'] / cpu[name]:.3f} of dd's)")
 PY
