@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 "$(dirname "$0")/make_trees.py" "$work" 0 1 "$files"
 find "$work/small" -type f -exec cat {} + >/dev/null
+# A file written within the last seconds is not kept in a cache yet (scan/scan_digests.cpp).
+sleep 4
 # Each build keeps its own warm cache, written once before the timed runs.
 "$before" scan "$work/small" --jobs "$jobs" --quiet --cache "$work/before.cache" >/dev/null
 "$cli" scan "$work/small" --jobs "$jobs" --quiet --cache "$work/after.cache" >/dev/null

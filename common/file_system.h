@@ -22,7 +22,7 @@ inline constexpr char kPathSeparator = '/';
 
 // Whether c separates the names of a path: '\' and '/' on Windows; elsewhere only '/',
 // and '\' is an ordinary byte of a name.
-bool IsPathSeparator(char c);
+inline bool IsPathSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
 // A path as this system writes it: on Windows, where '/' separates as '\' does, each '/'
 // becomes '\', so that what cuts a path at kPathSeparator (a parent folder, a root and

@@ -135,8 +135,6 @@ FileKind GetFileKind(const std::string& path) {
   return FileKind::Special;
 }
 
-bool IsPathSeparator(char c) { return c == '/'; }
-
 bool PathExists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;

@@ -154,8 +154,6 @@ FileKind GetFileKind(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory : FileKind::RegularFile;
 }
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool PathExists(const std::string& path) {
   return !path.empty() && GetFileAttributesW(ToWidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -26,9 +26,9 @@ class ProcessingReport : public ScanReport {
   void UnreadableFolder(const SourceFile& folder) override {
     troubles_.unreadableFolders.push_back(folder.relativeName);
   }
-  void RowStarting(const SourceFile& file) override { port_.SetStatusText("正在处理:" + file.relativeName); }
-  void UnreadableFile(const SourceFile& file) override { troubles_.unreadable.push_back(file.relativeName); }
-  void OutsideRoot(const SourceFile& file) override { troubles_.outsideRoot.push_back(file.relativeName); }
+  void RowStarting(const std::string& name) override { port_.SetStatusText("正在处理:" + name); }
+  void UnreadableFile(const std::string& name) override { troubles_.unreadable.push_back(name); }
+  void OutsideRoot(const std::string& name) override { troubles_.outsideRoot.push_back(name); }
   void RowDone(const FileEntry& row) override {
     state_.entries.AppendEntry(FileEntry{row.FileName, row.MD5, row.Size, FormatSize(row.Size)});
   }

@@ -41,12 +41,12 @@ class ScanReport : public WorkReport {
     (void)problem;
     (void)found;
   }
-  // Each row in walk order: RowStarting before its digest is waited for; then, when they
-  // apply, UnreadableFile (the row has an empty digest and size 0) and OutsideRoot (the
-  // row keeps the file's full path); then RowDone.
-  virtual void RowStarting(const SourceFile& file) { (void)file; }
-  virtual void UnreadableFile(const SourceFile& file) { (void)file; }
-  virtual void OutsideRoot(const SourceFile& file) { (void)file; }
+  // Each row in walk order, by its name in the list: RowStarting before its digest is
+  // waited for; then, when they apply, UnreadableFile (the row has an empty digest and
+  // size 0) and OutsideRoot (the row keeps the file's full path); then RowDone.
+  virtual void RowStarting(const std::string& name) { (void)name; }
+  virtual void UnreadableFile(const std::string& name) { (void)name; }
+  virtual void OutsideRoot(const std::string& name) { (void)name; }
   virtual void RowDone(const FileEntry& row) { (void)row; }
 };
 

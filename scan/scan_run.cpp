@@ -29,22 +29,22 @@ void ReportUnusedExcludes(const ExcludeRules& rules, ScanReport& report) {
   for (const std::string& name : rules.UnusedFolderNames()) report.UnusedExclude(ExcludeKind::FolderName, name);
 }
 
-// False when a pump said stop.
-bool MakeRows(std::vector<SourceFile>& files, const std::string& root, ScanDigests& digests, ScanReport& report,
-              std::vector<FileEntry>& rows) {
+// paths holds the files' full paths, moved out of files. False when a pump said stop.
+bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& paths, const std::string& root,
+              ScanDigests& digests, ScanReport& report, std::vector<FileEntry>& rows) {
   if (!digests.Start()) return false;
   rows.reserve(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    SourceFile& file = files[i];
-    report.RowStarting(file);
+    std::string& name = files[i].relativeName;
+    report.RowStarting(name);
     if (!report.Pump() || !digests.WaitFor(i)) return false;
     FileDigest digest = digests.Take(i);
     if (digest.digest.empty()) {
       digest.size = 0;
-      report.UnreadableFile(file);
+      report.UnreadableFile(name);
     }
-    if (!IsInsideRoot(file.fullPath, root)) report.OutsideRoot(file);
-    rows.push_back(FileEntry{std::move(file.relativeName), std::move(digest.digest), digest.size, {}});
+    if (!IsInsideRoot(paths[i], root)) report.OutsideRoot(name);
+    rows.push_back(FileEntry{std::move(name), std::move(digest.digest), digest.size, {}});
     report.RowDone(rows.back());
     if (!report.Pump()) return false;
   }
@@ -68,9 +68,9 @@ ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
   result.excludedFolders = excluded.folders;
   std::vector<std::string> paths;
   paths.reserve(files.size());
-  for (const SourceFile& file : files) paths.push_back(file.fullPath);
+  for (SourceFile& file : files) paths.push_back(std::move(file.fullPath));
   ScanDigests digests(paths, request.cache, request.jobs, request.countBytes, report);
-  result.stopped = !MakeRows(files, request.root, digests, report, result.rows);
+  result.stopped = !MakeRows(files, paths, request.root, digests, report, result.rows);
   result.digests = digests.Counts();
   return result;
 }
