@@ -265,6 +265,22 @@ TEST_F(ProcessingRunTest, ASecondRunReadsOnlyTheFileThatChanged) {
   }
 }
 
+// A cache folder inside the tree, as in a user's profile, never lists the cache; a cache
+// that cannot be read costs nothing but reading every file.
+TEST_F(ProcessingRunTest, TheCacheIsNeverARowAndADamagedOneIsReadAround) {
+  const std::string caches = temp.MakeFolder("pub/caches");
+  const std::string cache = ToolCacheFile(caches, root);
+  for (const char* bytes : {"", "TVDCACHE and then nothing of a cache"}) {
+    temp.Write("pub/caches/" + cache.substr(caches.size() + 1), bytes);
+    AppState run;
+    FakeUiPort quiet;
+    DigestCounts counts = ProcessSources(run, quiet, {temp.Path("pub")}, root, 2, caches);
+    EXPECT_EQ(FileNames(run), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt"}));
+    EXPECT_EQ(counts.read, 3u);
+    EXPECT_TRUE(quiet.messages.empty());
+  }
+}
+
 TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
   temp.MakeFolder("pub/empty");
   std::vector<std::string> sources = {temp.Path("pub/empty"), temp.Path("no such thing")};
