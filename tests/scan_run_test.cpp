@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "common/file_system.h"
 #include "listfile/xml_list.h"
 #include "scan/processing_run.h"
 #include "tests/cli_run.h"
@@ -21,6 +22,62 @@
 
 namespace tarvelo {
 namespace {
+
+// Every event, in the order it came.
+class RecordedScan : public ScanReport {
+ public:
+  void SkippedSpecialFile(const SourceFile& file) override { events.push_back("skipped " + file.relativeName); }
+  void UnreadableFolder(const SourceFile& folder) override { events.push_back("unreadable " + folder.relativeName); }
+  void UnusedExclude(ExcludeKind kind, const std::string& text) override {
+    events.push_back(std::string(kind == ExcludeKind::Pattern ? "unused pattern " : "unused folder ") + text);
+  }
+  void CacheNotRead(CacheState state) override {
+    events.push_back(state == CacheState::Missing ? "cache missing" : "cache not read");
+  }
+  void CacheNotWritten(CacheWriteProblem, CacheFileKind) override { events.push_back("cache not written"); }
+  void RowStarting(const std::string& name) override { events.push_back("start " + name); }
+  void RowDone(const FileEntry& row) override { events.push_back("row " + row.FileName + ' ' + row.MD5); }
+
+  std::vector<std::string> events;
+};
+
+// The walk's events come first, in walk order, then the excludes that left nothing out,
+// then the cache's, then each row; the rows come back in the same order.
+TEST(RunScan, TellsTheWalkTheExcludesTheCacheAndEachRowInOrder) {
+  testing::TempFolder temp;
+  temp.Write("pub/a.txt", "abc");
+  temp.Write("pub/b.log", "left out");
+  temp.Write("pub/sub/c.txt", "");
+  std::vector<std::string> walked = {"start a.txt", "row a.txt EC0405C5AEF93E771CD80E0DB180B88B", "start sub\\c.txt",
+                                     "row sub\\c.txt D41D8CD98F00B204E9800998ECF8427E"};
+#ifndef _WIN32
+  ASSERT_NE(temp.MakeFifo("pub/sub/pipe"), "");
+  walked.insert(walked.begin(), "skipped sub\\pipe");
+#endif
+  ScanRequest request;
+  request.sources = {temp.Path("pub")};
+  request.root = temp.Path("pub");
+  request.excludePatterns = {"*.log", "*.nothing"};
+  request.excludeFolderNames = {"none"};
+  request.cache.file = temp.Path("scan.cache");
+  for (int jobs : {1, 3}) {
+    request.jobs = jobs;
+    RecordedScan report;
+    ScanResult result = RunScan(request, report);
+    std::vector<std::string> expected = walked;
+    const size_t walkEvents = expected.size() - 4;
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(walkEvents),
+                    {"unused pattern *.nothing", "unused folder none", "cache missing"});
+    EXPECT_EQ(report.events, expected) << "jobs " << jobs;
+    ASSERT_EQ(result.rows.size(), 2u);
+    EXPECT_EQ(result.rows[1].FileName, "sub\\c.txt");
+    EXPECT_EQ(result.excludedFiles, 1u);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.digests.read, 2u);
+    // Files this new are not kept yet, so the next run misses the cache again.
+    RemoveFile(*request.cache.file);
+  }
+}
 
 #ifndef _WIN32
 // A pipe, a file the user may not read and folders within folders: the tool's rows,
