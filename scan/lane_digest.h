@@ -1,8 +1,8 @@
 // The feature digests of many files on the MD5 lanes of the path in use. A thread fills
 // its lanes with whole files of at most one block, or with blocks of a larger file,
 // and hashes them at once. The blocks of a larger file are read at their offsets, so
-// every thread can take some of them while the file stays open once. Each lane's
-// buffer holds at most one block, so a thread never holds more than a block per lane.
+// every thread can take some of them while the file stays open once. A thread holds one
+// block's buffer per lane, whatever the files, and no more.
 #pragma once
 
 #include <atomic>
