@@ -30,6 +30,7 @@ ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCach
     toRead = &misses_;
     missOf_.assign(paths.size(), kFromCache);
     for (size_t k = 0; k < run_->toDigest.size(); ++k) missOf_[run_->toDigest[k]] = k;
+    cacheChanges_ = cacheState_ != CacheState::Read || RunChangesCache(*run_, known_, settledBefore_);
   }
   counts_.read = toRead->size();
   counts_.fromCache = paths.size() - toRead->size();
@@ -73,11 +74,13 @@ FileDigest ScanDigests::Take(size_t i) {
     bytesRead_ += digest.size;
     return digest;
   }
-  if (missOf_[i] != kFromCache) {
-    // Kept in the run as well: the cache written afterwards holds it.
-    run_->digests[i] = work_->Take(missOf_[i]);
-    bytesRead_ += run_->digests[i].size;
+  if (missOf_[i] == kFromCache) {
+    // A cache that stays as it is needs the run's digests no more.
+    return cacheChanges_ ? run_->digests[i] : std::move(run_->digests[i]);
   }
+  // Kept in the run as well: the cache written afterwards holds it.
+  run_->digests[i] = work_->Take(missOf_[i]);
+  bytesRead_ += run_->digests[i].size;
   return run_->digests[i];
 }
 
@@ -85,7 +88,7 @@ void ScanDigests::Finish() {
   const auto files = static_cast<int64_t>(counts_.read);
   report_.SetProgress(WorkProgress{files, files, bytesRead_, bytesToRead_});
   if (!run_) return;
-  if (cacheState_ == CacheState::Read && !RunChangesCache(*run_, known_, settledBefore_)) return;
+  if (!cacheChanges_) return;
   const std::string bytes = EncodeRunCache(paths_, *run_, settledBefore_, kListBlockSize);
   // Asked again: the file may have become something else while the run read.
   const CacheFileKind found = InspectCacheFile(*cache_.file);

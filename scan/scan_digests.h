@@ -60,6 +60,7 @@ class ScanDigests {
   int jobs_;
   int64_t settledBefore_ = 0;
   CacheState cacheState_ = CacheState::Missing;
+  bool cacheChanges_ = false;  // known before any Take when every file is a hit
   DigestCache known_;
   std::optional<CachedDigestRun> run_;  // with a cache
   std::vector<std::string> misses_;     // the paths to read, with a cache

@@ -30,8 +30,8 @@ void ReportUnusedExcludes(const ExcludeRules& rules, ScanReport& report) {
 }
 
 // paths holds the files' full paths, moved out of files. False when a pump said stop.
-bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& paths, const std::string& root,
-              ScanDigests& digests, ScanReport& report, std::vector<FileEntry>& rows) {
+bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& paths, ScanDigests& digests,
+              ScanReport& report, std::vector<FileEntry>& rows) {
   if (!digests.Start()) return false;
   rows.reserve(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
@@ -43,7 +43,9 @@ bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& pa
       digest.size = 0;
       report.UnreadableFile(name);
     }
-    if (!IsInsideRoot(paths[i], root)) report.OutsideRoot(name);
+    // The walk named it relative to the root only when it lies inside: then its name is
+    // shorter than its path.
+    if (name.size() == paths[i].size()) report.OutsideRoot(name);
     rows.push_back(FileEntry{std::move(name), std::move(digest.digest), digest.size, {}});
     report.RowDone(rows.back());
     if (!report.Pump()) return false;
@@ -70,7 +72,7 @@ ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
   paths.reserve(files.size());
   for (SourceFile& file : files) paths.push_back(std::move(file.fullPath));
   ScanDigests digests(paths, request.cache, request.jobs, request.countBytes, report);
-  result.stopped = !MakeRows(files, paths, request.root, digests, report, result.rows);
+  result.stopped = !MakeRows(files, paths, digests, report, result.rows);
   result.digests = digests.Counts();
   return result;
 }
