@@ -6,23 +6,25 @@
 #include "cli/command_usage.h"
 #include "cli/pipeline_options.h"
 #include "common/text.h"
-#include "scan/feature_digest.h"
+#include "scan/block_size.h"
 #include "scan/parallel_digest.h"
 
 namespace tarvelo::cli {
 
 int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> files;
-  std::optional<int> blockSizeMiB;
+  BlockSize blockSize = kListBlockSize;
   int jobs = DefaultDigestJobs();
-  const CliOption blockOption{"--block-mib", true, [&blockSizeMiB](const std::string& value) {
-                                int64_t parsed = ParseInteger(value);
-                                if (value.find_first_not_of("0123456789") != std::string::npos || parsed < 1 ||
-                                    parsed > kMaxBlockSizeMiB) {
-                                  return "--block-mib must be a whole number from 1 to " +
-                                         std::to_string(kMaxBlockSizeMiB);
+  const CliOption blockOption{"--block-mib", true, [&blockSize](const std::string& value) {
+                                std::optional<BlockSize> parsed;
+                                if (value.find_first_not_of("0123456789") == std::string::npos) {
+                                  parsed = BlockSize::FromMebibytes(ParseInteger(value));
                                 }
-                                blockSizeMiB = static_cast<int>(parsed);
+                                if (!parsed) {
+                                  return "--block-mib must be a whole number from 1 to " +
+                                         std::to_string(BlockSize::kMaxMebibytes);
+                                }
+                                blockSize = *parsed;
                                 return std::string();
                               }};
   const CommandSyntax syntax{"digest", "", {blockOption, JobsOption(jobs)}};
@@ -33,7 +35,7 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) 
   }
 
   // Every file is digested first, on the threads, then printed in the order given.
-  std::vector<FileDigest> digests = DigestFiles(files, jobs, nullptr, blockSizeMiB);
+  std::vector<FileDigest> digests = DigestFiles(files, jobs, blockSize);
   int status = kExitOk;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];

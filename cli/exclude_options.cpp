@@ -22,13 +22,14 @@ ExcludeRules MakeExcludeRules(const ExcludeOptions& excludes) {
   return ExcludeRules(excludes.patterns, excludes.folderNames);
 }
 
+std::string UnusedExcludeLine(ExcludeKind kind, const std::string& text, std::string_view command) {
+  const char* what = kind == ExcludeKind::Pattern ? "pattern" : "folder";
+  return "tarvelo-cli " + std::string(command) + ": exclude " + what + " '" + ShownText(text) + "' matched nothing\n";
+}
+
 void ReportUnusedExcludes(const ExcludeRules& rules, std::string_view command, std::ostream& err) {
-  for (const std::string& pattern : rules.UnusedPatterns()) {
-    err << "tarvelo-cli " << command << ": exclude pattern '" << ShownText(pattern) << "' matched nothing\n";
-  }
-  for (const std::string& name : rules.UnusedFolderNames()) {
-    err << "tarvelo-cli " << command << ": exclude folder '" << ShownText(name) << "' matched nothing\n";
-  }
+  for (const std::string& pattern : rules.UnusedPatterns()) err << UnusedExcludeLine(ExcludeKind::Pattern, pattern, command);
+  for (const std::string& name : rules.UnusedFolderNames()) err << UnusedExcludeLine(ExcludeKind::FolderName, name, command);
 }
 
 }  // namespace tarvelo::cli

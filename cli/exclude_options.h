@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "scan/exclude_rules.h"
+#include "scan/scan_report.h"
 
 namespace tarvelo::cli {
 
@@ -25,8 +26,11 @@ CliOption ExcludeDirOption(ExcludeOptions& excludes);
 
 ExcludeRules MakeExcludeRules(const ExcludeOptions& excludes);
 
-// One line on err for each pattern and folder name that left nothing out:
-// "tarvelo-cli scan: exclude pattern 'x' matched nothing".
+// The line for a pattern or folder name that left nothing out:
+// "tarvelo-cli scan: exclude pattern 'x' matched nothing\n".
+std::string UnusedExcludeLine(ExcludeKind kind, const std::string& text, std::string_view command);
+
+// That line on err for each pattern and folder name of rules that left nothing out.
 void ReportUnusedExcludes(const ExcludeRules& rules, std::string_view command, std::ostream& err);
 
 }  // namespace tarvelo::cli

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -8,15 +7,16 @@
 #include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/command_usage.h"
-#include "cli/console_port.h"
+#include "cli/console_scan_report.h"
 #include "cli/exclude_options.h"
 #include "cli/list_io.h"
-#include "cli/own_files.h"
 #include "cli/pipeline_options.h"
 #include "cli/scan_summary.h"
 #include "common/file_system.h"
 #include "common/safe_list_name.h"
 #include "common/windows_name.h"
+#include "scan/own_files.h"
+#include "scan/scan_run.h"
 #include "scan/source_list.h"
 #include "scan/source_walk.h"
 
@@ -35,7 +35,7 @@ struct ScanOptions {
   bool allowUnreadable = false;
   bool allowUnsafe = false;
   bool failEmpty = false;
-  CacheOptions cache;
+  DigestCacheUse cache;
 };
 
 bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& options, std::ostream& err) {
@@ -64,26 +64,32 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
   return true;
 }
 
-// The files and folders the excludes left out; the walk asks from several threads.
-struct ExcludedCounts {
-  std::atomic<size_t> files{0};
-  std::atomic<size_t> folders{0};
-};
+// What the walk left out or could not list, on err as it is met and in the summary.
+class ScanCommandReport : public ConsoleScanReport {
+ public:
+  ScanCommandReport(const ScanOptions& options, ScanSummary& summary, CliContext& context)
+      : ConsoleScanReport("scan", options.cache.file, options.quiet, context), summary_(summary), err_(context.err) {}
 
-// Leaves out what the excludes name, counted, and the files the scan writes, the list
-// and its cache, which an earlier run may have written into a scanned folder.
-SourcePathFilter MakeScanFilter(const ScanOptions& options, const std::string& root, ExcludeRules& rules,
-                                ExcludedCounts& counts) {
-  return [&rules, &counts, root, own = MatchesOwnFiles({options.out, options.cache.file})](
-             const std::string& fullPath) {
-    switch (rules.LeavesOutOfWalk(fullPath, root)) {
-      case WalkExclusion::File: ++counts.files; return true;
-      case WalkExclusion::Folder: ++counts.folders; return true;
-      case WalkExclusion::Kept: break;
-    }
-    return own(fullPath);
-  };
-}
+  void SkippedSpecialFile(const SourceFile& file) override {
+    EraseProgress();
+    err_ << "skipped " << file.relativeName << " (not a regular file)\n";
+    summary_.findings.push_back({ScanFindingKind::Skipped, file.relativeName});
+  }
+  // A folder that cannot be listed loses all of its rows, which a publisher must hear of
+  // as much as of one unreadable file.
+  void UnreadableFolder(const SourceFile& folder) override {
+    EraseProgress();
+    err_ << "unreadable " << folder.relativeName << '\n';
+    summary_.findings.push_back({ScanFindingKind::UnreadableFolder, folder.relativeName});
+    anyUnreadable = true;
+  }
+
+  bool anyUnreadable = false;
+
+ private:
+  ScanSummary& summary_;
+  std::ostream& err_;
+};
 
 // Whether the files of a source get names relative to the root. A source outside it
 // would keep its full path, which no client can join to its folder. A relative source
@@ -148,11 +154,12 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
 
   // The sources as the processing window lists them, and the root it proposes.
   SourceList sources;
-  ConsolePort port(context.err);
-  AddSources(sources, port, options.sources);
+  WorkReport adding;
+  AddSources(sources, adding, options.sources);
   const std::string root = options.root ? *options.root : sources.rootText;
 
-  std::vector<std::string> paths;
+  ScanRequest request;
+  request.root = root;
   bool anyMissing = false;
   for (const SourceRow& row : sources.rows) {
     if (!PathExists(row.path)) {
@@ -166,52 +173,37 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
                   << "Pass --root with a folder that holds every source.\n";
       return kExitUsage;
     }
-    paths.push_back(row.path);
+    request.sources.push_back(row.path);
   }
   // A mistyped source would give a list without its files, which looks like success.
   if (anyMissing) return kExitUsage;
-  ScanSummary summary;
-  auto skipped = [&context, &summary](const SourceFile& file) {
-    context.err << "skipped " << file.relativeName << " (not a regular file)\n";
-    summary.findings.push_back({ScanFindingKind::Skipped, file.relativeName});
-  };
-  // A folder that cannot be listed loses all of its rows, which a publisher must hear of
-  // as much as of one unreadable file.
-  bool anyUnreadable = false;
-  auto unreadableFolder = [&context, &anyUnreadable, &summary](const SourceFile& folder) {
-    context.err << "unreadable " << folder.relativeName << '\n';
-    summary.findings.push_back({ScanFindingKind::UnreadableFolder, folder.relativeName});
-    anyUnreadable = true;
-  };
-  ExcludeRules rules = MakeExcludeRules(options.excludes);
-  ExcludedCounts excluded;
-  std::vector<SourceFile> files = CollectSourceFiles(paths, root, MakeScanFilter(options, root, rules, excluded),
-                                                     skipped, options.jobs, unreadableFolder);
-  ReportUnusedExcludes(rules, "scan", context.err);
-  summary.excluded = excluded.files;
-  summary.excludedFolders = excluded.folders;
+  request.excludePatterns = options.excludes.patterns;
+  request.excludeFolderNames = options.excludes.folderNames;
+  // The list and its cache, which an earlier run may have written into a scanned folder.
+  request.leaveOut = MatchesOwnFiles({options.out, options.cache.file});
+  request.jobs = options.jobs;
+  request.cache = options.cache;
 
-  std::vector<std::string> filePaths;
-  filePaths.reserve(files.size());
-  // Only the names are needed after the digest.
-  for (SourceFile& file : files) filePaths.push_back(std::move(file.fullPath));
-  std::vector<FileDigest> digests =
-      DigestThroughCache(filePaths, options.cache, options.jobs, options.quiet, "scan", context);
+  ScanSummary summary;
+  ScanCommandReport report(options, summary, context);
+  request.countBytes = report.DrawsProgress();
+  ScanResult result = RunScan(request, report);
+  report.EraseProgress();
+  summary.excluded = result.excludedFiles;
+  summary.excludedFolders = result.excludedFolders;
 
   // Unreadable files keep their row, as in the tool, but a publisher must hear of them.
+  bool anyUnreadable = report.anyUnreadable;
   EntryList entries;
-  entries.Reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    FileDigest& digest = digests[i];
-    if (digest.digest.empty()) {
-      context.err << "unreadable " << files[i].relativeName << '\n';
-      summary.findings.push_back({ScanFindingKind::Unreadable, files[i].relativeName});
+  entries.Reserve(result.rows.size());
+  for (FileEntry& row : result.rows) {
+    if (row.MD5.empty()) {
+      context.err << "unreadable " << row.FileName << '\n';
+      summary.findings.push_back({ScanFindingKind::Unreadable, row.FileName});
       anyUnreadable = true;
     }
-    int64_t size = digest.digest.empty() ? 0 : digest.size;
-    summary.bytes += size;
-    // No size text: the list files record bytes, and only a window shows the text.
-    entries.AppendEntry(FileEntry{std::move(files[i].relativeName), std::move(digest.digest), size, {}});
+    summary.bytes += row.Size;
+    entries.AppendEntry(std::move(row));
   }
   const bool anyRefusedName = ReportNamesWindowsRefuses(entries, summary, context.err);
   const int written = (anyUnreadable && !options.allowUnreadable) || (anyRefusedName && !options.allowUnsafe)

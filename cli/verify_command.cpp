@@ -3,16 +3,18 @@
 
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/console_scan_report.h"
 #include "cli/command_line.h"
 #include "cli/exclude_options.h"
 #include "cli/json_output.h"
 #include "cli/command_usage.h"
 #include "cli/list_io.h"
-#include "cli/own_files.h"
 #include "cli/terminal_text.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "scan/list_verify.h"
+#include "scan/own_files.h"
+#include "scan/scan_run.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -28,7 +30,7 @@ struct VerifyOptions {
   ExcludeOptions excludes;
   bool quiet = false;
   bool json = false;
-  CacheOptions cache;
+  DigestCacheUse cache;
 };
 
 bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& options, std::ostream& err) {
@@ -117,8 +119,10 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, rules,
                                MatchesOwnFiles({listFile, options.cache.file}));
   ReportUnusedExcludes(rules, "verify", context.err);
+  ConsoleScanReport digesting("verify", options.cache.file, options.quiet, context);
   std::vector<FileDigest> digests =
-      DigestThroughCache(plan.paths, options.cache, options.jobs, options.quiet, "verify", context);
+      DigestListedFiles(plan.paths, options.cache, options.jobs, digesting.DrawsProgress(), digesting);
+  digesting.EraseProgress();
   VerifyReport report = CompareVerify(entries.Rows(), plan, digests);
 
   if (options.json) {

@@ -22,6 +22,10 @@ inline constexpr char kPathSeparator = '/';
 inline constexpr std::string_view kPathSeparators = "/";
 #endif
 
+// Whether c separates the names of a path: '\' and '/' on Windows; elsewhere only '/',
+// and '\' is an ordinary byte of a name.
+inline bool IsPathSeparator(char c) { return c == '/' || c == kPathSeparator; }
+
 // A path as this system writes it: on Windows, where '/' separates as '\' does, each '/'
 // becomes '\', so that what cuts a path at kPathSeparator (a parent folder, a root and
 // the names under it) finds every separator. Elsewhere the path as it is.

@@ -152,10 +152,10 @@ void StampOnThreads(std::span<const std::string> paths, std::span<std::optional<
 
 }  // namespace
 
-std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, int blockSizeMiB) {
+std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, BlockSize blockSize) {
   std::string out(kMagic, sizeof kMagic);
   PutInteger(out, kVersion, 4);
-  PutInteger(out, static_cast<uint32_t>(blockSizeMiB), 4);
+  PutInteger(out, static_cast<uint32_t>(blockSize.InMebibytes()), 4);
   const size_t countAt = out.size();
   PutInteger(out, 0, 8);
   uint64_t count = 0;
@@ -185,15 +185,15 @@ std::string DigestCache::Digest(const Entry& entry) const {
   return text;
 }
 
-CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& cache) {
+CacheState DecodeDigestCache(std::string bytes, BlockSize blockSize, DigestCache& cache) {
   cache.entries.clear();
   cache.bytes = std::move(bytes);
   const std::string_view all = cache.bytes;
   if (std::optional<CacheState> problem = HeaderProblem(all)) return *problem;
   if (all.size() < kHeaderLength + kChecksumLength || !ChecksumHolds(all)) return CacheState::Damaged;
   Reader header(all.substr(sizeof kMagic + 4));
-  uint64_t blockSize = 0, count = 0;
-  header.Integer(4, blockSize);
+  uint64_t storedMebibytes = 0, count = 0;
+  header.Integer(4, storedMebibytes);
   header.Integer(8, count);
 
   const std::string_view body = all.substr(0, all.size() - kChecksumLength);
@@ -217,7 +217,7 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
     entry.digestAt = static_cast<size_t>(digest.data() - all.data());
   }
   // Checked last so that a damaged file is called damaged whatever its header says.
-  if (entries.Left() != 0 || blockSize != static_cast<uint64_t>(blockSizeMiB)) {
+  if (entries.Left() != 0 || storedMebibytes != static_cast<uint64_t>(blockSize.InMebibytes())) {
     CacheState state = entries.Left() != 0 ? CacheState::Damaged : CacheState::OtherBlockSize;
     cache.entries.clear();
     return state;
@@ -225,7 +225,7 @@ CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& c
   return CacheState::Read;
 }
 
-CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache) {
+CacheState ReadDigestCache(const std::string& file, BlockSize blockSize, DigestCache& cache) {
   cache = DigestCache();
   if (!PathExists(file)) return CacheState::Missing;
   ReadOnlyFile in;
@@ -242,7 +242,7 @@ CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCach
     case BoundedRead::Unreadable: return CacheState::Unreadable;
     case BoundedRead::TooLarge: return CacheState::TooLarge;
   }
-  return DecodeDigestCache(std::move(bytes), blockSizeMiB, cache);
+  return DecodeDigestCache(std::move(bytes), blockSize, cache);
 }
 
 CacheFileKind InspectCacheFile(const std::string& file) {
@@ -319,7 +319,7 @@ bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64
 }
 
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
-                           int blockSizeMiB) {
+                           BlockSize blockSize) {
   std::vector<std::pair<std::string, CachedDigest>> entries;
   entries.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -327,7 +327,7 @@ std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDi
       entries.emplace_back(paths[i], CachedDigest{*stamp, run.digests[i].digest});
     }
   }
-  return EncodeDigestCache(entries, blockSizeMiB);
+  return EncodeDigestCache(entries, blockSize);
 }
 
 }  // namespace tarvelo

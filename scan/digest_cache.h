@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "scan/parallel_digest.h"
+#include "scan/block_size.h"
+#include "scan/lane_digest.h"
 
 namespace tarvelo {
 
@@ -57,10 +58,10 @@ enum class CacheState { Read, Missing, Unreadable, Damaged, OtherVersion, OtherB
 // truncated or damaged file is told from a good one, and the stripes are hashed at once.
 // An entry whose digest is not 32 upper-case hex digits, or whose path is longer than
 // any a file system names (3 * 32767 bytes), is left out.
-std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, int blockSizeMiB);
+std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, BlockSize blockSize);
 
 // Anything but Read leaves no entries: a cache is taken whole or not at all.
-CacheState DecodeDigestCache(std::string bytes, int blockSizeMiB, DigestCache& cache);
+CacheState DecodeDigestCache(std::string bytes, BlockSize blockSize, DigestCache& cache);
 
 // A cache of a million files takes about 100 MB. The bound leaves ten times that where
 // memory allows, and a quarter of it in a 32-bit process, which seldom finds a gigabyte
@@ -69,7 +70,7 @@ inline constexpr int64_t kMaxDigestCacheBytes = sizeof(size_t) >= 8 ? int64_t{1}
 
 // Reads the header first: a file of other bytes or of another version is read no further,
 // nor one longer than kMaxDigestCacheBytes or than its entry count allows.
-CacheState ReadDigestCache(const std::string& file, int blockSizeMiB, DigestCache& cache);
+CacheState ReadDigestCache(const std::string& file, BlockSize blockSize, DigestCache& cache);
 
 // What a path given as the cache names, told by its kind and at most its first bytes,
 // without waiting on a pipe. A cache may replace only what is missing, empty or a cache.
@@ -106,6 +107,6 @@ bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64
 // written in the same clock tick as its stamp was taken could change again without a new
 // time, and a change time taken then could come back on the next file made in that tick.
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
-                           int blockSizeMiB);
+                           BlockSize blockSize);
 
 }  // namespace tarvelo

@@ -6,7 +6,8 @@
 #include <span>
 
 #include "common/file_system.h"
-#include "scan/feature_digest.h"
+#include "common/large_buffer.h"
+#include "scan/feature_chain.h"
 #include "scan/md5.h"
 #include "scan/md5_lanes.h"
 
@@ -27,28 +28,24 @@ struct SplitFile {
   std::vector<int64_t> blockBytes;  // as read
 };
 
-// One buffer per lane, grown when a longer message comes, never beyond one block.
+// A block per lane in one piece, taken when the first message comes: the lanes stride
+// through all of them at once, which large pages make cheaper (common/large_buffer.h).
 class LaneBuffers {
  public:
-  explicit LaneBuffers(size_t lanes) : buffers_(lanes), capacities_(lanes, 0) {}
+  LaneBuffers(size_t lanes, size_t blockLength) : lanes_(lanes), blockLength_(blockLength) {}
 
-  // Null when no memory could be had.
-  unsigned char* Reserve(size_t lane, size_t length) {
-    if (!buffers_[lane] || capacities_[lane] < length) {
-      const size_t capacity = std::max<size_t>(4096, (length + 4095) & ~size_t{4095});
-      buffers_[lane].reset();
-      capacities_[lane] = 0;
-      buffers_[lane].reset(new (std::nothrow) unsigned char[capacity]);
-      if (buffers_[lane]) capacities_[lane] = capacity;
-    }
-    return buffers_[lane].get();
+  // The lane's block; null when no memory could be had.
+  unsigned char* Reserve(size_t lane) {
+    if (!arena_) arena_ = AllocateLargeBuffer(lanes_ * blockLength_);
+    return arena_ ? arena_.get() + lane * blockLength_ : nullptr;
   }
 
-  const unsigned char* Data(size_t lane) const { return buffers_[lane].get(); }
+  const unsigned char* Data(size_t lane) const { return arena_.get() + lane * blockLength_; }
 
  private:
-  std::vector<std::unique_ptr<unsigned char[]>> buffers_;
-  std::vector<size_t> capacities_;
+  size_t lanes_;
+  size_t blockLength_;
+  LargeBuffer arena_;
 };
 
 // What one lane hashes: a whole file of at most one block, or a block of a larger one.
@@ -61,7 +58,8 @@ struct LaneMessage {
 
 namespace {
 
-constexpr int64_t kBlockLength = kMebibyte;
+// The lanes hash blocks of the lists' length; other lengths go file by file.
+constexpr int64_t kBlockLength = kListBlockSize.InBytes();
 constexpr size_t kMaxLanes = 16;
 // Other block lengths stream through a buffer this large, which stays in cache.
 constexpr size_t kReadPiece = 128 * 1024;
@@ -122,8 +120,8 @@ bool StreamFile(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char
 
 }  // namespace
 
-LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, int64_t blockLength)
-    : paths_(paths), blockLength_(blockLength), results_(paths.size()), done_(paths.size(), false) {}
+LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, BlockSize blockSize)
+    : paths_(paths), blockLength_(blockSize.InBytes()), results_(paths.size()), done_(paths.size(), false) {}
 
 LaneDigestWork::~LaneDigestWork() = default;
 
@@ -138,7 +136,7 @@ void LaneDigestWork::Work(const std::function<bool()>& afterBlock) {
     return;
   }
   const auto lanes = std::min<size_t>(kMaxLanes, static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)));
-  LaneBuffers buffers(lanes);
+  LaneBuffers buffers(lanes, static_cast<size_t>(kBlockLength));
   std::vector<LaneMessage> messages;
   messages.reserve(lanes);
   // Hashing may queue more: the blocks of a file that grew while it was read.
@@ -214,7 +212,7 @@ bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<La
     FinishFile(index, FileDigest{FinishFeatureDigest({}), 0});
     return true;
   }
-  unsigned char* buffer = buffers.Reserve(messages.size(), static_cast<size_t>(length));
+  unsigned char* buffer = buffers.Reserve(messages.size());
   const int64_t got = buffer ? file->Read(buffer, static_cast<size_t>(length)) : -1;
   if (got < 0) {
     FinishFile(index, FileDigest{});
@@ -236,7 +234,7 @@ bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<La
 bool LaneDigestWork::ReadBlock(const std::shared_ptr<SplitFile>& split, size_t block, int64_t length,
                                LaneBuffers& buffers, std::vector<LaneMessage>& messages) {
   const int64_t want = BlockWant(length, block);
-  unsigned char* buffer = buffers.Reserve(messages.size(), static_cast<size_t>(want));
+  unsigned char* buffer = buffers.Reserve(messages.size());
   const int64_t got =
       buffer ? split->file->ReadAt(static_cast<int64_t>(block) * kBlockLength, buffer, static_cast<size_t>(want)) : -1;
   split->blockBytes[block] = std::max<int64_t>(got, 0);
@@ -369,6 +367,8 @@ bool LaneDigestWork::WaitForAll(std::chrono::milliseconds timeout) {
 
 FileDigest LaneDigestWork::Take(size_t index) { return std::move(results_[index]); }
 
-DigestProgress LaneDigestWork::Progress() const { return DigestProgress{filesDone_.load(), bytesDone_.load()}; }
+WorkProgress LaneDigestWork::Progress() const {
+  return WorkProgress{static_cast<int64_t>(filesDone_.load()), static_cast<int64_t>(paths_.size()), bytesDone_.load(), 0};
+}
 
 }  // namespace tarvelo

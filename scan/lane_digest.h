@@ -1,8 +1,8 @@
 // The feature digests of many files on the MD5 lanes of the path in use. A thread fills
 // its lanes with whole files of at most one block, or with blocks of a larger file,
 // and hashes them at once. The blocks of a larger file are read at their offsets, so
-// every thread can take some of them while the file stays open once. Each lane's
-// buffer holds at most one block, so a thread never holds more than a block per lane.
+// every thread can take some of them while the file stays open once. A thread holds one
+// block's buffer per lane, whatever the files, and no more.
 #pragma once
 
 #include <atomic>
@@ -16,16 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "model/work_report.h"
+#include "scan/block_size.h"
+
 namespace tarvelo {
 
 struct FileDigest {
   std::string digest;  // empty when the file could not be read (see ComputeFeatureDigest)
   int64_t size = 0;    // 0 when the file could not be read
-};
-
-struct DigestProgress {
-  size_t filesDone = 0;
-  int64_t bytesDone = 0;  // bytes read for hashing so far, also inside files still in work
 };
 
 struct SplitFile;
@@ -37,9 +35,9 @@ struct LaneMessage;
 // grows while it is read is read on to its end.
 class LaneDigestWork {
  public:
-  // paths must outlive the work. A block length other than one MiB is hashed file by
+  // paths must outlive the work. A block size other than the lists' is hashed file by
   // file, on one lane.
-  LaneDigestWork(const std::vector<std::string>& paths, int64_t blockLength);
+  LaneDigestWork(const std::vector<std::string>& paths, BlockSize blockSize = kListBlockSize);
   ~LaneDigestWork();
   LaneDigestWork(const LaneDigestWork&) = delete;
   LaneDigestWork& operator=(const LaneDigestWork&) = delete;
@@ -57,7 +55,9 @@ class LaneDigestWork {
   bool WaitForAll(std::chrono::milliseconds timeout);
   // A result that is in, moved out.
   FileDigest Take(size_t index);
-  DigestProgress Progress() const;
+  // Files finished of all, and the bytes read for hashing so far, also inside files still
+  // in work; the bytes to read are not known here.
+  WorkProgress Progress() const;
 
  private:
   void Fill(LaneBuffers& buffers, size_t lanes, std::vector<LaneMessage>& messages,

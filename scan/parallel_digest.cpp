@@ -3,8 +3,6 @@
 #include <chrono>
 #include <system_error>
 
-#include "scan/feature_digest.h"
-
 namespace tarvelo {
 namespace {
 
@@ -12,21 +10,21 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 using Clock = std::chrono::steady_clock;
 
-// Calls the progress callback at most once per interval.
+// Tells the report at most once per interval.
 class ProgressTicker {
  public:
-  explicit ProgressTicker(const DigestProgressCallback& progress) : progress_(progress) {}
+  explicit ProgressTicker(WorkReport* report) : report_(report) {}
 
-  void MaybeTick(const DigestProgress& snapshot) {
-    if (!progress_) return;
+  void MaybeTick(const WorkProgress& snapshot) {
+    if (!report_) return;
     Clock::time_point now = Clock::now();
     if (now - last_ < kProgressInterval) return;
     last_ = now;
-    progress_(snapshot);
+    report_->SetProgress(snapshot);
   }
 
  private:
-  const DigestProgressCallback& progress_;
+  WorkReport* report_;
   Clock::time_point last_ = Clock::now();
 };
 
@@ -52,21 +50,18 @@ int DefaultDigestJobs() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int jobs,
-                                    const DigestProgressCallback& progress, std::optional<int> blockSizeMiB) {
-  if (blockSizeMiB && (*blockSizeMiB < 1 || *blockSizeMiB > kMaxBlockSizeMiB)) {
-    return std::vector<FileDigest>(paths.size());
-  }
-  LaneDigestWork work(paths, static_cast<int64_t>(blockSizeMiB.value_or(1)) * kMebibyte);
+std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int jobs, BlockSize blockSize,
+                                    WorkReport* report) {
+  LaneDigestWork work(paths, blockSize);
   {
     DigestWorkers workers(work, jobs > 1 && !paths.empty() ? jobs : 0);
     if (workers.Started()) {
       while (!work.WaitForAll(kProgressInterval)) {
-        if (progress) progress(work.Progress());
+        if (report) report->SetProgress(work.Progress());
       }
     } else {
       // The calling thread reports between the blocks it reads.
-      ProgressTicker ticker(progress);
+      ProgressTicker ticker(report);
       work.Work([&] {
         ticker.MaybeTick(work.Progress());
         return true;

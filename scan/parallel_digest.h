@@ -4,19 +4,15 @@
 // file, whatever the number of threads or lanes.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "model/work_report.h"
+#include "scan/block_size.h"
 #include "scan/lane_digest.h"
 
 namespace tarvelo {
-
-// Called on the calling thread, a few times a second while the work runs.
-using DigestProgressCallback = std::function<void(const DigestProgress&)>;
 
 // Up to jobs threads working on work from the start; fewer when the system gives no
 // more. Its end stops the work and waits for every thread.
@@ -38,11 +34,11 @@ class DigestWorkers {
 int DefaultDigestJobs();
 
 // Digests every path, results in the order of paths. jobs <= 1 works on the calling
-// thread alone. Memory stays bounded: each thread holds at most one one-MiB buffer per
-// lane. A block length other than one MiB (blockSizeMiB) is hashed file by file, each
-// file on one thread.
+// thread alone. Memory stays bounded: each thread holds at most one block buffer per
+// lane. A block size other than the lists' is hashed file by file, each file on one
+// thread. report (when given) hears the progress on the calling thread, a few times a
+// second.
 std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int jobs,
-                                    const DigestProgressCallback& progress = nullptr,
-                                    std::optional<int> blockSizeMiB = std::nullopt);
+                                    BlockSize blockSize = kListBlockSize, WorkReport* report = nullptr);
 
 }  // namespace tarvelo

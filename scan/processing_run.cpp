@@ -1,61 +1,48 @@
 #include "scan/processing_run.h"
 
-#include <chrono>
-
 #include "common/text.h"
 #include "model/job.h"
 #include "model/size_text.h"
-#include "scan/feature_digest.h"
-#include "scan/lane_digest.h"
+#include "scan/own_files.h"
 #include "scan/run_warning.h"
-#include "scan/source_walk.h"
+#include "scan/scan_run.h"
+#include "scan/tool_cache.h"
 
 namespace tarvelo {
 namespace {
 
-// Short enough that the window never seems stuck while a large file is hashed.
-constexpr auto kPumpInterval = std::chrono::milliseconds(30);
+// The window's side of the scan: status and pumps through the port, rows into the list
+// as they come, and what the warning box names gathered in troubles.
+class ProcessingReport : public ScanReport {
+ public:
+  ProcessingReport(AppState& state, UiPort& port, RunTroubles& troubles)
+      : state_(state), port_(port), troubles_(troubles) {}
 
-// Appends the rows in walk order while the workers hash ahead. A file that cannot be
-// read still gets a row with an empty digest and size 0; it is noted in troubles, as
-// is a file outside the root, whose row keeps its full path. False when the program
-// is closing.
-bool AppendRows(AppState& state, UiPort& port, const std::vector<SourceFile>& files, const std::string& rootText,
-                int jobs, RunTroubles& troubles) {
-  std::vector<std::string> paths;
-  paths.reserve(files.size());
-  for (const SourceFile& file : files) paths.push_back(file.fullPath);
-  LaneDigestWork work(paths, kMebibyte);
-  DigestWorkers workers(work, jobs);
-  if (!workers.Started()) {
-    // No thread to be had: the window's thread hashes, pumping between blocks.
-    work.Work([&port] { return port.Pump(); });
-    if (work.Stopped()) return false;
+  void SetStatusText(std::string_view text) override { port_.SetStatusText(text); }
+  void SetProgress(const WorkProgress& progress) override { port_.SetProgress(progress); }
+  bool Pump() override { return port_.Pump(); }
+
+  void SkippedSpecialFile(const SourceFile& file) override { troubles_.skippedSpecial.push_back(file.relativeName); }
+  void UnreadableFolder(const SourceFile& folder) override {
+    troubles_.unreadableFolders.push_back(folder.relativeName);
+  }
+  void RowStarting(const std::string& name) override { port_.SetStatusText("正在处理:" + name); }
+  void UnreadableFile(const std::string& name) override { troubles_.unreadable.push_back(name); }
+  void OutsideRoot(const std::string& name) override { troubles_.outsideRoot.push_back(name); }
+  void RowDone(const FileEntry& row) override {
+    state_.entries.AppendEntry(FileEntry{row.FileName, row.MD5, row.Size, FormatSize(row.Size)});
   }
 
-  for (size_t i = 0; i < files.size(); ++i) {
-    const SourceFile& file = files[i];
-    port.SetStatusText("正在处理:" + file.relativeName);
-    if (!port.Pump()) return false;
-    while (!work.WaitFor(i, kPumpInterval)) {
-      if (!port.Pump()) return false;
-    }
-    FileDigest result = work.Take(i);
-    if (result.digest.empty()) {
-      result.size = 0;
-      troubles.unreadable.push_back(file.relativeName);
-    }
-    if (!IsInsideRoot(file.fullPath, rootText)) troubles.outsideRoot.push_back(file.relativeName);
-    state.entries.AppendEntry(FileEntry{file.relativeName, std::move(result.digest), result.size, FormatSize(result.size)});
-    if (!port.Pump()) return false;
-  }
-  return true;
-}
+ private:
+  AppState& state_;
+  UiPort& port_;
+  RunTroubles& troubles_;
+};
 
 }  // namespace
 
-void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
-                    const std::string& rootText, int jobs) {
+DigestCounts ProcessSources(AppState& state, UiPort& port, const std::vector<std::string>& sources,
+                            const std::string& rootText, int jobs, const std::optional<std::string>& cacheFolder) {
   JobScope job(state, Job::Processing);
   EditStep step(state.entries, EditKind::Processing, port.StatusText());
   if (state.entries.RowCount() > 0 &&
@@ -64,13 +51,19 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
     state.entries.DeleteAllRows();
   }
 
+  ScanRequest request;
+  request.sources = sources;
+  request.root = rootText;
+  request.jobs = jobs;
+  if (cacheFolder) {
+    request.cache.file = ToolCacheFile(*cacheFolder, rootText);
+    // The cache folder may lie inside the tree, as a user's profile does.
+    request.leaveOut = MatchesOwnFiles({request.cache.file});
+  }
   RunTroubles troubles;
-  auto unreadableFolder = [&troubles](const SourceFile& folder) {
-    troubles.unreadableFolders.push_back(folder.relativeName);
-  };
-  const std::vector<SourceFile> files = CollectSourceFiles(sources, rootText, nullptr, nullptr, jobs, unreadableFolder);
-  bool going = files.empty() || AppendRows(state, port, files, rootText, jobs, troubles);
-  going = going && port.Pump();
+  ProcessingReport report(state, port, troubles);
+  const ScanResult result = RunScan(request, report);
+  const bool going = !result.stopped && port.Pump();
 
   if (going) port.AutoFitColumns();
   job.End();
@@ -79,6 +72,7 @@ void ProcessSources(AppState& state, UiPort& port, const std::vector<std::string
     // The status alone once called a run with unusable rows a success.
     if (troubles.Any()) port.ShowMessage(WindowId::Main, FormatRunWarning(troubles), "提示", MessageIcon::Warning);
   }
+  return result.digests;
 }
 
 }  // namespace tarvelo

@@ -21,6 +21,7 @@ std::string FormatRunWarning(const RunTroubles& troubles) {
   std::string text;
   AppendGroup(text, troubles.unreadable, "个文件无法读取，列表中它们的MD5为空、大小为0：");
   AppendGroup(text, troubles.unreadableFolders, "个文件夹无法读取，其中的文件不在列表中：");
+  AppendGroup(text, troubles.skippedSpecial, "个文件不是普通文件（管道、套接字或设备），已跳过，不在列表中：");
   AppendGroup(text, troubles.outsideRoot, "个文件不在根目录中，列表中记录的是完整路径：");
   return text;
 }

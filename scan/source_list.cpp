@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "model/job.h"
 #include "scan/processing_run.h"
+#include "scan/tool_cache.h"
 
 namespace tarvelo {
 namespace {
@@ -17,7 +18,7 @@ bool IsListed(const SourceList& sources, const std::string& path) {
 
 }  // namespace
 
-int AddSources(SourceList& sources, UiPort& port, const std::vector<std::string>& paths,
+int AddSources(SourceList& sources, WorkReport& progress, const std::vector<std::string>& paths,
                const std::function<void(int row)>& rowAdded) {
   int added = 0;
   for (const std::string& path : paths) {
@@ -28,7 +29,7 @@ int AddSources(SourceList& sources, UiPort& port, const std::vector<std::string>
     sources.rootText = GetParentFolder(path, kPathSeparator);
     ++added;
     if (rowAdded) rowAdded(static_cast<int>(sources.rows.size()) - 1);
-    if (!port.Pump()) break;
+    if (!progress.Pump()) break;
   }
   return added;
 }
@@ -49,7 +50,7 @@ bool StartProcessing(AppState& state, UiPort& port, const SourceList& sources,
   std::string rootText = sources.rootText;
   closeWindow();
   if (!port.Pump()) return true;
-  ProcessSources(state, port, paths, rootText);
+  ProcessSources(state, port, paths, rootText, DefaultDigestJobs(), ToolCacheFolder());
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/app_state.h"
+#include "model/work_report.h"
 #include "model/ui_port.h"
 
 namespace tarvelo {
@@ -26,10 +27,10 @@ struct SourceList {
 
 // Adds full paths. A path equal to a listed one after folding A-Z is skipped, also
 // when it came earlier among the same paths. For each added path: the row is appended, the root box becomes the path's
-// parent folder, rowAdded (when given) lets the window show both, then the port pumps.
+// parent folder, rowAdded (when given) lets the window show both, then progress pumps.
 // Stops when a pump reports that the program is closing. Returns the number of rows
 // added; the window fits its columns afterwards in any case.
-int AddSources(SourceList& sources, UiPort& port, const std::vector<std::string>& paths,
+int AddSources(SourceList& sources, WorkReport& progress, const std::vector<std::string>& paths,
                const std::function<void(int row)>& rowAdded = nullptr);
 
 // The 开始处理 button. With no sources it says so and returns false, the window stays;

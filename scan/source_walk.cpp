@@ -14,25 +14,16 @@
 namespace tarvelo {
 namespace {
 
-// Windows takes '/' as well as '\'; elsewhere '\' is an ordinary byte of a name.
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
-
 std::string WithTrailingSeparator(std::string_view path) {
   std::string completed(path);
-  if (completed.empty() || !IsSeparator(completed.back())) completed += kPathSeparator;
+  if (completed.empty() || !IsPathSeparator(completed.back())) completed += kPathSeparator;
   return completed;
 }
 
 bool StartsWithFolder(std::string_view path, std::string_view folder) {
   if (path.size() < folder.size()) return false;
   for (size_t i = 0; i < folder.size(); ++i) {
-    if (IsSeparator(path[i]) && IsSeparator(folder[i])) continue;
+    if (IsPathSeparator(path[i]) && IsPathSeparator(folder[i])) continue;
     if (ToAsciiLower(path[i]) != ToAsciiLower(folder[i])) return false;
   }
   return true;
@@ -42,14 +33,14 @@ bool StartsWithFolder(std::string_view path, std::string_view folder) {
 // lie inside it. Every file of a walk passes here, so nothing is allocated.
 size_t RootPrefixLength(std::string_view path, std::string_view root) {
   if (root.empty() || !StartsWithFolder(path, root)) return 0;
-  if (IsSeparator(root.back())) return root.size();
-  return path.size() > root.size() && IsSeparator(path[root.size()]) ? root.size() + 1 : 0;
+  if (IsPathSeparator(root.back())) return root.size();
+  return path.size() > root.size() && IsPathSeparator(path[root.size()]) ? root.size() + 1 : 0;
 }
 
 std::string WithListSeparators(std::string_view path) {
   std::string name(path);
   for (char& c : name) {
-    if (IsSeparator(c)) c = '\\';
+    if (IsPathSeparator(c)) c = '\\';
   }
   return name;
 }
@@ -154,7 +145,7 @@ class FolderWalk {
 // itself, which has no relative name, keeps its path as a file outside it would.
 SourceFile FolderOf(const std::string& path, const std::string& root) {
   std::string_view folder = path;
-  while (folder.size() > 1 && IsSeparator(folder.back())) folder.remove_suffix(1);
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.remove_suffix(1);
   return {path, RelativeName(folder, root) + '\\'};
 }
 

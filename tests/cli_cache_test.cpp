@@ -187,14 +187,14 @@ TEST_F(CliCacheTest, AFileReplacedByOneOfTheSameSizeAndTimeIsReadAgain) {
 #endif
 
 // Stamps of the fixture's files with a digest no file has.
-std::string CacheOfWrongDigests(const std::vector<std::string>& paths, int blockSizeMiB) {
+std::string CacheOfWrongDigests(const std::vector<std::string>& paths, BlockSize blockSize) {
   std::vector<std::pair<std::string, CachedDigest>> entries;
   for (const std::string& path : paths) {
     FileStamp stamp;
     EXPECT_TRUE(GetFileStamp(path, stamp));
     entries.push_back({path, {stamp, "0123456789ABCDEF0123456789ABCDEF"}});
   }
-  return EncodeDigestCache(entries, blockSizeMiB);
+  return EncodeDigestCache(entries, blockSize);
 }
 
 TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
@@ -220,7 +220,7 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
       {"empty", "", "is truncated or damaged; it is ignored and written again"},
       {"the version before", earlierVersion, "is of another version; it is ignored and written again"},
       {"a later version", laterVersion, "is of another version; it is ignored and written again"},
-      {"another block size", CacheOfWrongDigests(paths, 2),
+      {"another block size", CacheOfWrongDigests(paths, BlockSize::Mebibytes(2)),
        "holds digests of another block size; it is ignored and written again"},
       {"beyond the bound", good,
        "is larger than the " + std::to_string(kMaxDigestCacheBytes >> 20) +
@@ -251,7 +251,7 @@ TEST_F(CliCacheTest, AnUnusableCacheCostsOneWarningAndIsWrittenAgain) {
 // writes the cache afresh.
 TEST_F(CliCacheTest, NoCacheReadsEveryFileAndMendsACacheThatIsWrong) {
   const std::string plain = Scan(false).out;
-  temp.Write("scan.cache", CacheOfWrongDigests({temp.Path("pub/sub/b.txt")}, 1));
+  temp.Write("scan.cache", CacheOfWrongDigests({temp.Path("pub/sub/b.txt")}, kListBlockSize));
   EXPECT_NE(Scan().out.find("0123456789ABCDEF0123456789ABCDEF"), std::string::npos);
   {
     ReadRecorder reads(pub);
@@ -495,7 +495,7 @@ TEST_F(CliCacheTest, ACacheNamedForAnythingButACacheStopsTheCommandBeforeAnyWork
   EXPECT_EQ(run.status, cli::kExitOk);
   EXPECT_EQ(ErrBeforeSummary(run.err), Warning("is truncated or damaged; it is ignored and written again"));
   DigestCache written;
-  EXPECT_EQ(ReadDigestCache(cache, 1, written), CacheState::Read);
+  EXPECT_EQ(ReadDigestCache(cache, kListBlockSize, written), CacheState::Read);
 }
 
 }  // namespace

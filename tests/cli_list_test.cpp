@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "cli/console_port.h"
 #include "cli/list_io.h"
 #include "common/file_system.h"
 #include "listfile/list_formats.h"
@@ -200,18 +199,6 @@ TEST(ListIoTest, FormatsByExtension) {
     const ListFormatRule* rule = FindListFormat(path);
     EXPECT_EQ(rule ? std::optional(rule->format) : std::nullopt, format) << path;
   }
-}
-
-TEST(ConsolePortTest, MessagesGoToStderrAndQuestionsAreAnsweredNo) {
-  std::ostringstream err;
-  cli::ConsolePort port(err);
-  port.SetStatusText("正在处理:x");
-  EXPECT_TRUE(port.Pump());
-  port.ShowMessage(WindowId::Main, "保存失败！\r\nC:\\a.xml", "提示", MessageIcon::Error);
-  EXPECT_FALSE(port.AskYesNo(WindowId::Main, "文件已被修改，是否保存？\r\n", "提示", MessageIcon::Warning));
-  EXPECT_EQ(port.ShowSaveFileDialog({}), "");
-  EXPECT_EQ(port.ShowOpenFileDialog({}), "");
-  EXPECT_EQ(err.str(), "保存失败！\nC:\\a.xml\n");
 }
 
 }  // namespace

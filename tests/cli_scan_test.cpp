@@ -224,10 +224,10 @@ TEST_F(CliScanTest, ProgressIsDrawnOnlyOnATerminalAndNotWhenQuiet) {
 }
 
 TEST(CliProgressLine, ShowsFilesBytesRateAndTimeLeft) {
-  EXPECT_EQ(cli::FormatProgressLine({3, 5000000}, 10, 10000000, 1.0),
+  EXPECT_EQ(cli::FormatProgressLine({3, 10, 5000000, 10000000}, 1.0),
             "3/10 files, 5.0 MB of 10.0 MB, 5.0 MB/s, 0:01 left");
-  EXPECT_EQ(cli::FormatProgressLine({0, 0}, 200, 2147483648, 0.0), "0/200 files, 0.0 MB of 2.15 GB");
-  EXPECT_EQ(cli::FormatProgressLine({1, 1000000}, 2, 7201000000, 2.0),
+  EXPECT_EQ(cli::FormatProgressLine({0, 200, 0, 2147483648}, 0.0), "0/200 files, 0.0 MB of 2.15 GB");
+  EXPECT_EQ(cli::FormatProgressLine({1, 2, 1000000, 7201000000}, 2.0),
             "1/2 files, 1.0 MB of 7.20 GB, 0.5 MB/s, 4:00:00 left");
 }
 

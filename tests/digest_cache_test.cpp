@@ -60,9 +60,9 @@ const std::string kTwoEntriesFile = FromHex(
 
 TEST(DigestCache, TheFileIsLaidOutAsDocumented) {
   ASSERT_EQ(kTwoEntriesFile.size(), 168u + 16u);
-  EXPECT_EQ(EncodeDigestCache(TwoEntries(), 1), kTwoEntriesFile);
+  EXPECT_EQ(EncodeDigestCache(TwoEntries(), kListBlockSize), kTwoEntriesFile);
   DigestCache cache;
-  ASSERT_EQ(DecodeDigestCache(kTwoEntriesFile, 1, cache), CacheState::Read);
+  ASSERT_EQ(DecodeDigestCache(kTwoEntriesFile, kListBlockSize, cache), CacheState::Read);
   ASSERT_EQ(cache.entries.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(cache.Path(cache.entries[i]), TwoEntries()[i].first);
@@ -79,51 +79,51 @@ TEST(DigestCache, EntriesComeBackAsWrittenInTheirOrder) {
   // Longer than any path a file system names.
   written.push_back({std::string(3 * 32767 + 1, 'p'), {FileStamp{1, 1, 1, {1, 1}}, kDigestA}});
   DigestCache cache;
-  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(written, 1), 1, cache), CacheState::Read);
+  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(written, kListBlockSize), kListBlockSize, cache), CacheState::Read);
   ASSERT_EQ(cache.entries.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(cache.Path(cache.entries[i]), written[i].first);
     EXPECT_EQ(cache.entries[i].stamp, written[i].second.stamp);
     EXPECT_EQ(cache.Digest(cache.entries[i]), written[i].second.digest);
   }
-  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache({}, 1), 1, cache), CacheState::Read);
+  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache({}, kListBlockSize), kListBlockSize, cache), CacheState::Read);
   EXPECT_TRUE(cache.entries.empty());
 }
 
 // Every shorter file and every single damaged byte is told from the good file.
 TEST(DigestCache, EveryTruncationAndEveryFlippedByteIsRefused) {
-  const std::string good = EncodeDigestCache(TwoEntries(), 1);
+  const std::string good = EncodeDigestCache(TwoEntries(), kListBlockSize);
   DigestCache cache;
   for (size_t length = 0; length < good.size(); ++length) {
-    EXPECT_EQ(DecodeDigestCache(good.substr(0, length), 1, cache), CacheState::Damaged) << length;
+    EXPECT_EQ(DecodeDigestCache(good.substr(0, length), kListBlockSize, cache), CacheState::Damaged) << length;
     EXPECT_TRUE(cache.entries.empty());
   }
   for (size_t at = 0; at < good.size(); ++at) {
     std::string bad = good;
     bad[at] = static_cast<char>(bad[at] ^ 0x10);
-    CacheState state = DecodeDigestCache(bad, 1, cache);
+    CacheState state = DecodeDigestCache(bad, kListBlockSize, cache);
     // The version field says which layout to expect, so a flip there is another version.
     EXPECT_EQ(state, at >= 8 && at < 12 ? CacheState::OtherVersion : CacheState::Damaged) << at;
     EXPECT_TRUE(cache.entries.empty());
   }
-  EXPECT_EQ(DecodeDigestCache(good + '\0', 1, cache), CacheState::Damaged);
+  EXPECT_EQ(DecodeDigestCache(good + '\0', kListBlockSize, cache), CacheState::Damaged);
 }
 
 TEST(DigestCache, AnotherBlockSizeIsNamedAsSuch) {
   DigestCache cache;
-  EXPECT_EQ(DecodeDigestCache(EncodeDigestCache(TwoEntries(), 2), 1, cache), CacheState::OtherBlockSize);
+  EXPECT_EQ(DecodeDigestCache(EncodeDigestCache(TwoEntries(), BlockSize::Mebibytes(2)), kListBlockSize, cache), CacheState::OtherBlockSize);
   EXPECT_TRUE(cache.entries.empty());
-  EXPECT_EQ(DecodeDigestCache(EncodeDigestCache(TwoEntries(), 2), 2, cache), CacheState::Read);
+  EXPECT_EQ(DecodeDigestCache(EncodeDigestCache(TwoEntries(), BlockSize::Mebibytes(2)), BlockSize::Mebibytes(2), cache), CacheState::Read);
 }
 
 TEST(DigestCache, ReadsAFileOrSaysWhyNot) {
   testing::TempFolder temp;
   DigestCache cache;
-  EXPECT_EQ(ReadDigestCache(temp.Path("none.bin"), 1, cache), CacheState::Missing);
-  EXPECT_EQ(ReadDigestCache(temp.MakeFolder("folder"), 1, cache), CacheState::Unreadable);
-  EXPECT_EQ(ReadDigestCache(temp.Write("garbage.bin", "not a cache at all, just text"), 1, cache),
+  EXPECT_EQ(ReadDigestCache(temp.Path("none.bin"), kListBlockSize, cache), CacheState::Missing);
+  EXPECT_EQ(ReadDigestCache(temp.MakeFolder("folder"), kListBlockSize, cache), CacheState::Unreadable);
+  EXPECT_EQ(ReadDigestCache(temp.Write("garbage.bin", "not a cache at all, just text"), kListBlockSize, cache),
             CacheState::Damaged);
-  EXPECT_EQ(ReadDigestCache(temp.Write("good.bin", EncodeDigestCache(TwoEntries(), 1)), 1, cache), CacheState::Read);
+  EXPECT_EQ(ReadDigestCache(temp.Write("good.bin", EncodeDigestCache(TwoEntries(), kListBlockSize)), kListBlockSize, cache), CacheState::Read);
   EXPECT_EQ(cache.entries.size(), 2u);
 }
 
@@ -145,7 +145,7 @@ class FurthestRead {
 // Sparse files: their length costs no disk, and reading them would cost all of it.
 TEST(DigestCache, AFileOfOtherBytesOrBeyondTheBoundIsReadNoFurtherThanItsHeader) {
   testing::TempFolder temp;
-  std::string good = EncodeDigestCache(TwoEntries(), 1);
+  std::string good = EncodeDigestCache(TwoEntries(), kListBlockSize);
   const struct {
     const char* name;
     std::string start;
@@ -153,7 +153,7 @@ TEST(DigestCache, AFileOfOtherBytesOrBeyondTheBoundIsReadNoFurtherThanItsHeader)
     CacheState state;
   } cases[] = {
       {"200 MB of junk", "junk", int64_t{200} << 20, CacheState::Damaged},
-      {"a header that counts no entries, then 200 MB", EncodeDigestCache({}, 1).substr(0, 24), int64_t{200} << 20,
+      {"a header that counts no entries, then 200 MB", EncodeDigestCache({}, kListBlockSize).substr(0, 24), int64_t{200} << 20,
        CacheState::Damaged},
       {"a header that counts two entries, then 200 MB", good.substr(0, 24), int64_t{200} << 20, CacheState::Damaged},
       {"another version", good.substr(0, 8) + '\x07', int64_t{200} << 20, CacheState::OtherVersion},
@@ -165,7 +165,7 @@ TEST(DigestCache, AFileOfOtherBytesOrBeyondTheBoundIsReadNoFurtherThanItsHeader)
     std::filesystem::resize_file(testing::PathFromUtf8(path), static_cast<uintmax_t>(c.length));
     FurthestRead reads(path);
     DigestCache cache;
-    EXPECT_EQ(ReadDigestCache(path, 1, cache), c.state);
+    EXPECT_EQ(ReadDigestCache(path, kListBlockSize, cache), c.state);
     EXPECT_TRUE(cache.entries.empty());
     EXPECT_EQ(reads.Offset(), 0);
   }
@@ -176,7 +176,7 @@ TEST(DigestCache, TellsWhatAPathGivenAsTheCacheHolds) {
   const std::pair<std::string, CacheFileKind> cases[] = {
       {temp.Path("none.cache"), CacheFileKind::Missing},
       {temp.Write("empty.cache", ""), CacheFileKind::Empty},
-      {temp.Write("good.cache", EncodeDigestCache(TwoEntries(), 1)), CacheFileKind::Cache},
+      {temp.Write("good.cache", EncodeDigestCache(TwoEntries(), kListBlockSize)), CacheFileKind::Cache},
       {temp.Write("earlier.cache", std::string("TVDCACHE\x01", 9)), CacheFileKind::Cache},
       {temp.Write("app.exe", "MZ\x90\0program"), CacheFileKind::OtherFile},
       {temp.Write("short.cache", "TVDCACH"), CacheFileKind::OtherFile},
@@ -209,7 +209,7 @@ class CachedRunTest : public ::testing::Test {
     std::vector<std::pair<std::string, CachedDigest>> entries;
     for (size_t i : order) entries.push_back({paths[i], {with[i], kDigestA}});
     DigestCache cache;
-    EXPECT_EQ(DecodeDigestCache(EncodeDigestCache(entries, 1), 1, cache), CacheState::Read);
+    EXPECT_EQ(DecodeDigestCache(EncodeDigestCache(entries, kListBlockSize), kListBlockSize, cache), CacheState::Read);
     return cache;
   }
 
@@ -281,7 +281,7 @@ TEST_F(CachedRunTest, KeepsFilesReadWholeWhoseLastWriteAndChangeHaveSettled) {
     PlaceDigests(looked, {c.digest});
     EXPECT_EQ(looked.digests[0].digest, c.digest.digest);
     DigestCache written;
-    ASSERT_EQ(DecodeDigestCache(EncodeRunCache(run, looked, settled, 1), 1, written), CacheState::Read);
+    ASSERT_EQ(DecodeDigestCache(EncodeRunCache(run, looked, settled, kListBlockSize), kListBlockSize, written), CacheState::Read);
     EXPECT_EQ(written.entries.size(), c.kept ? 1u : 0u);
     EXPECT_TRUE(RunChangesCache(looked, written, settled));
   }
@@ -314,7 +314,7 @@ TEST(CachedRun, StampsAskedOnSeveralThreadsBelongToTheirPaths) {
     if (i % 2 == 0) cached.push_back({paths.back(), {stamp, kDigestA}});
   }
   DigestCache cache;
-  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(cached, 1), 1, cache), CacheState::Read);
+  ASSERT_EQ(DecodeDigestCache(EncodeDigestCache(cached, kListBlockSize), kListBlockSize, cache), CacheState::Read);
   for (int jobs : {1, 2, 3, 8}) {
     CachedDigestRun looked = LookUpDigests(paths, cache, jobs);
     std::vector<size_t> toDigest;

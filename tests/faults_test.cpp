@@ -275,7 +275,7 @@ TEST_F(ScanFaultsTest, PathsLongerThan260CharactersAreScannedAndVerified) {
   ASSERT_EQ(reopened.entries.RowCount(), 1);
   EXPECT_EQ(reopened.entries.Rows()[0].FileName, expectedName);
   int64_t size = 0;
-  EXPECT_EQ(ComputeFeatureDigest(path, std::nullopt, &size), reopened.entries.Rows()[0].MD5);
+  EXPECT_EQ(ComputeFeatureDigest(path, kListBlockSize, &size), reopened.entries.Rows()[0].MD5);
   EXPECT_EQ(size, 3);
 }
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #endif
 
+#include "scan/feature_chain.h"
 #include "scan/feature_digest.h"
 #include "scan/md5.h"
 #include "scan/md5_lanes.h"
@@ -68,7 +69,7 @@ TEST_F(ParallelDigestTest, EveryThreadCountGivesTheSingleFileDigestsInOrder) {
   std::vector<FileDigest> expected;
   for (const std::string& path : paths) {
     int64_t size = 0;
-    std::string digest = ComputeFeatureDigest(path, std::nullopt, &size);
+    std::string digest = ComputeFeatureDigest(path, kListBlockSize, &size);
     expected.push_back(FileDigest{digest, digest.empty() ? 0 : size});
   }
   // Values worked out by hand for the block rule.
@@ -128,7 +129,7 @@ TEST(LaneDigest, AMixOfSmallAndLargeFilesGivesTheBlockRulesDigests) {
   }
   for (size_t i : {size_t{9}, paths.size() - 3}) {
     int64_t size = 0;
-    EXPECT_EQ(ComputeFeatureDigest(paths[i], std::nullopt, &size), ReferenceDigest(contents[i])) << paths[i];
+    EXPECT_EQ(ComputeFeatureDigest(paths[i], kListBlockSize, &size), ReferenceDigest(contents[i])) << paths[i];
     EXPECT_EQ(size, static_cast<int64_t>(contents[i].size()));
   }
   std::cout << "[ md5 path ] " << Md5PathName(Md5PathInUse().path) << '\n';
@@ -149,7 +150,7 @@ TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
     });
     FileDigest got;
     if (jobs == 0) {
-      got.digest = ComputeFeatureDigest(path, std::nullopt, &got.size);
+      got.digest = ComputeFeatureDigest(path, kListBlockSize, &got.size);
     } else {
       got = DigestFiles({path}, jobs)[0];
     }
@@ -201,12 +202,12 @@ TEST_F(ParallelDigestTest, AReadThatFailsPartWayMakesTheFileUnreadable) {
     return path == failing && offset >= 2 * 1048576;
   });
   int64_t size = -7;
-  EXPECT_EQ(ComputeFeatureDigest(failing, std::nullopt, &size), "");
+  EXPECT_EQ(ComputeFeatureDigest(failing, kListBlockSize, &size), "");
   EXPECT_EQ(size, -7);
-  EXPECT_EQ(ComputeFeatureDigest(failing, 2, &size), "");
+  EXPECT_EQ(ComputeFeatureDigest(failing, BlockSize::Mebibytes(2), &size), "");
   for (int jobs : {1, 3}) {
-    for (std::optional<int> block : {std::optional<int>(), std::optional<int>(2)}) {
-      std::vector<FileDigest> got = DigestFiles({paths[1], failing, paths[7]}, jobs, nullptr, block);
+    for (BlockSize block : {kListBlockSize, BlockSize::Mebibytes(2)}) {
+      std::vector<FileDigest> got = DigestFiles({paths[1], failing, paths[7]}, jobs, block);
       ASSERT_EQ(got.size(), 3u);
       EXPECT_EQ(got[1].digest, "") << "jobs " << jobs;
       EXPECT_EQ(got[1].size, 0) << "jobs " << jobs;
@@ -233,7 +234,7 @@ TEST(SpecialFiles, AreRefusedWithoutBlocking) {
       int64_t size = -7;
       std::string bytes;
       ReadOnlyFile file;
-      refused = refused && ComputeFeatureDigest(path, std::nullopt, &size).empty() && size == -7 &&
+      refused = refused && ComputeFeatureDigest(path, kListBlockSize, &size).empty() && size == -7 &&
                 !ReadWholeFile(path, bytes) && !file.Open(path);
     }
     for (const FileDigest& digest : DigestFiles(special, 3)) refused = refused && digest.digest.empty();
@@ -257,7 +258,7 @@ TEST(SpecialFiles, PipesAndDevicesAreRefusedOnWindows) {
   const std::string pipe = WideToUtf8(name);
   for (const std::string& path : {pipe, std::string("NUL")}) {
     int64_t size = -7;
-    EXPECT_EQ(ComputeFeatureDigest(path, std::nullopt, &size), "") << path;
+    EXPECT_EQ(ComputeFeatureDigest(path, kListBlockSize, &size), "") << path;
     EXPECT_EQ(size, -7) << path;
     EXPECT_EQ(DigestFiles({path}, 2)[0].digest, "") << path;
   }
@@ -267,13 +268,12 @@ TEST(SpecialFiles, PipesAndDevicesAreRefusedOnWindows) {
 
 TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   for (int jobs : {1, 3}) {
-    std::vector<FileDigest> got = DigestFiles({paths[7], paths[1]}, jobs, nullptr, 2);
+    std::vector<FileDigest> got = DigestFiles({paths[7], paths[1]}, jobs, BlockSize::Mebibytes(2));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].digest, "E203A0B2EC60ABFA3EE06171FC18E64E");
     EXPECT_EQ(got[0].size, 2097152);
     EXPECT_EQ(got[1].digest, "EC0405C5AEF93E771CD80E0DB180B88B");
   }
-  EXPECT_EQ(DigestFiles({paths[1]}, 2, nullptr, 0)[0].digest, "");
 }
 
 // The first read of the run is held until progress has been heard, so the run lasts
@@ -298,20 +298,27 @@ TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
       }
       return false;
     });
-    std::vector<DigestProgress> reports;
-    std::vector<FileDigest> got = DigestFiles(paths, jobs, [&](const DigestProgress& now) {
-      reports.push_back(now);
-      heard = true;
-    });
+    struct Recorder : WorkReport {
+      std::vector<WorkProgress> reports;
+      std::atomic<bool>* heard = nullptr;
+      void SetProgress(const WorkProgress& now) override {
+        reports.push_back(now);
+        *heard = true;
+      }
+    } recorder;
+    recorder.heard = &heard;
+    std::vector<FileDigest> got = DigestFiles(paths, jobs, kListBlockSize, &recorder);
+    const std::vector<WorkProgress>& reports = recorder.reports;
 
     ASSERT_EQ(got.size(), paths.size()) << "jobs " << jobs;
     EXPECT_EQ(got[3].digest, "58ECA3CCC6CBEC8A1F3404EEDB248686") << "jobs " << jobs;  // held, not harmed
     ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
     for (size_t i = 0; i < reports.size(); ++i) {
-      EXPECT_LE(reports[i].filesDone, paths.size()) << "jobs " << jobs;
+      EXPECT_LE(reports[i].done, static_cast<int64_t>(paths.size())) << "jobs " << jobs;
+      EXPECT_EQ(reports[i].total, static_cast<int64_t>(paths.size())) << "jobs " << jobs;
       EXPECT_LE(reports[i].bytesDone, total) << "jobs " << jobs;
       if (i > 0) {
-        EXPECT_GE(reports[i].filesDone, reports[i - 1].filesDone) << "jobs " << jobs << ", report " << i;
+        EXPECT_GE(reports[i].done, reports[i - 1].done) << "jobs " << jobs << ", report " << i;
         EXPECT_GE(reports[i].bytesDone, reports[i - 1].bytesDone) << "jobs " << jobs << ", report " << i;
       }
     }

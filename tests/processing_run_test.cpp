@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "common/file_system.h"
 #include "common/text.h"
 #include "scan/processing_run.h"
+#include "scan/tool_cache.h"
 #include "tests/fake_ui_port.h"
 #include "tests/ordinary_user.h"
 #include "tests/test_files.h"
@@ -186,6 +189,98 @@ TEST_F(ProcessingRunTest, WarnsOfFoldersItCannotListWithTheUnreadableFiles) {
   EXPECT_EQ(alone.messages[0].text, "有1个文件夹无法读取，其中的文件不在列表中：\r\npub\\locked\\");
 }
 #endif
+
+#ifndef _WIN32
+// A pipe has no row, and the box says so: a client would miss the file the publisher
+// sees in the folder.
+TEST_F(ProcessingRunTest, WarnsOfPipesAndDevicesItLeftOut) {
+  ASSERT_NE(temp.MakeFifo("pub/sub/pipe"), "");
+  ASSERT_NE(temp.MakeLink("pub/zero", "/dev/zero"), "");
+  ProcessSources(state, port, {temp.Path("pub")}, root);
+  EXPECT_EQ(FileNames(state), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt"}));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].statusWhenShown, "处理完成，列表共有3条数据。");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(port.messages[0].text,
+            "有2个文件不是普通文件（管道、套接字或设备），已跳过，不在列表中：\r\npub\\zero\r\npub\\sub\\pipe");
+}
+#endif
+
+// The files of the tree that are opened while it lives.
+class OpenedFiles {
+ public:
+  explicit OpenedFiles(std::string tree)
+      : fault_([this, tree = std::move(tree)](const std::string& path, int64_t) {
+          if (path.rfind(tree, 0) == 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            opened_.insert(path);
+          }
+          return false;
+        }) {}
+  std::set<std::string> Opened() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> opened_;
+  testing::ScopedReadFault fault_;
+};
+
+// The tool keeps a cache per root without a setting: a second run reads what changed and
+// takes the rest from it, and the rows are those of a run without it.
+TEST_F(ProcessingRunTest, ASecondRunReadsOnlyTheFileThatChanged) {
+  // Files written an hour ago, by a clock that stands a minute later: settled for the cache.
+  for (const char* name : {"pub/a.txt", "pub/b.txt", "pub/sub/c.txt"}) {
+    std::filesystem::last_write_time(testing::PathFromUtf8(temp.Path(name)),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  testing::ScopedFileClockShift later(60 * kFileTimeUnitsPerSecond);
+  const std::string caches = temp.MakeFolder("caches");
+
+  DigestCounts first = ProcessSources(state, port, {temp.Path("pub")}, root, 2, caches);
+  EXPECT_EQ(first.read, 3u);
+  EXPECT_EQ(first.fromCache, 0u);
+  ASSERT_TRUE(std::filesystem::exists(testing::PathFromUtf8(ToolCacheFile(caches, root))));
+
+  for (int jobs : {1, 2}) {
+    const std::string changed(3 + jobs, 'x');
+    temp.Write("pub/sub/c.txt", changed);
+    AppState again, plain;
+    FakeUiPort quiet;
+    OpenedFiles opened(temp.Path("pub"));
+    DigestCounts second = ProcessSources(again, quiet, {temp.Path("pub")}, root, jobs, caches);
+    EXPECT_EQ(second.read, 1u) << "jobs " << jobs;
+    EXPECT_EQ(second.fromCache, 2u) << "jobs " << jobs;
+    EXPECT_EQ(opened.Opened(), std::set<std::string>{temp.Path("pub/sub/c.txt")}) << "jobs " << jobs;
+
+    ProcessSources(plain, quiet, {temp.Path("pub")}, root, jobs);
+    ASSERT_EQ(again.entries.RowCount(), 3);
+    EXPECT_EQ(again.entries.Rows()[2].Size, static_cast<int64_t>(changed.size()));
+    for (int row = 0; row < 3; ++row) {
+      for (int column : {kColumnFileName, kColumnMD5, kColumnSizeText}) {
+        EXPECT_EQ(again.entries.CellText(row, column), plain.entries.CellText(row, column)) << row << ' ' << column;
+      }
+    }
+  }
+}
+
+// A cache folder inside the tree, as in a user's profile, never lists the cache; a cache
+// that cannot be read costs nothing but reading every file.
+TEST_F(ProcessingRunTest, TheCacheIsNeverARowAndADamagedOneIsReadAround) {
+  const std::string caches = temp.MakeFolder("pub/caches");
+  const std::string cache = ToolCacheFile(caches, root);
+  for (const char* bytes : {"", "TVDCACHE and then nothing of a cache"}) {
+    temp.Write("pub/caches/" + cache.substr(caches.size() + 1), bytes);
+    AppState run;
+    FakeUiPort quiet;
+    DigestCounts counts = ProcessSources(run, quiet, {temp.Path("pub")}, root, 2, caches);
+    EXPECT_EQ(FileNames(run), (std::vector<std::string>{"pub\\a.txt", "pub\\b.txt", "pub\\sub\\c.txt"}));
+    EXPECT_EQ(counts.read, 3u);
+    EXPECT_TRUE(quiet.messages.empty());
+  }
+}
 
 TEST_F(ProcessingRunTest, AddsNothingForEmptyOrMissingSourcesButStillReports) {
   temp.MakeFolder("pub/empty");

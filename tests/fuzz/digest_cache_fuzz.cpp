@@ -62,13 +62,13 @@ bool WellFormedDigest(const std::string& digest) {
          std::all_of(digest.begin(), digest.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
-void CheckRefusedWhole(std::string bytes, int blockSizeMiB) {
+void CheckRefusedWhole(std::string bytes, BlockSize blockSize) {
   DigestCache cache;
-  FUZZ_CHECK(DecodeDigestCache(std::move(bytes), blockSizeMiB, cache) != CacheState::Read);
+  FUZZ_CHECK(DecodeDigestCache(std::move(bytes), blockSize, cache) != CacheState::Read);
   FUZZ_CHECK(cache.entries.empty());
 }
 
-void CheckEncodedEntries(FuzzedDataProvider& input, int blockSizeMiB) {
+void CheckEncodedEntries(FuzzedDataProvider& input, BlockSize blockSize) {
   Entries entries;
   while (input.remaining_bytes() > 0 && entries.size() < 64) {
     std::string path = input.ConsumeRandomLengthString(300);
@@ -86,13 +86,13 @@ void CheckEncodedEntries(FuzzedDataProvider& input, int blockSizeMiB) {
     }
     entries.emplace_back(std::move(path), std::move(entry));
   }
-  const std::string encoded = EncodeDigestCache(entries, blockSizeMiB);
+  const std::string encoded = EncodeDigestCache(entries, blockSize);
   FUZZ_CHECK(encoded.size() > kChecksumBytes);
   FUZZ_CHECK(Checksum(std::string_view(encoded).substr(0, encoded.size() - kChecksumBytes)) ==
              encoded.substr(encoded.size() - kChecksumBytes));
 
   DigestCache cache;
-  FUZZ_CHECK(DecodeDigestCache(encoded, blockSizeMiB, cache) == CacheState::Read);
+  FUZZ_CHECK(DecodeDigestCache(encoded, blockSize, cache) == CacheState::Read);
   Entries kept;
   for (const auto& entry : entries) {
     if (WellFormedDigest(entry.second.digest)) kept.push_back(entry);
@@ -106,21 +106,21 @@ void CheckEncodedEntries(FuzzedDataProvider& input, int blockSizeMiB) {
   }
 
   DigestCache other;
-  FUZZ_CHECK(DecodeDigestCache(encoded, blockSizeMiB + 1, other) == CacheState::OtherBlockSize);
+  FUZZ_CHECK(DecodeDigestCache(encoded, *BlockSize::FromMebibytes(blockSize.InMebibytes() + 1), other) == CacheState::OtherBlockSize);
   FUZZ_CHECK(other.entries.empty());
 
   std::string changed = encoded;
-  const size_t at = static_cast<size_t>(blockSizeMiB * 7919) % changed.size();
-  changed[at] = static_cast<char>(changed[at] ^ (1 + blockSizeMiB % 255));
-  CheckRefusedWhole(changed, blockSizeMiB);
-  CheckRefusedWhole(encoded.substr(0, encoded.size() * static_cast<size_t>(blockSizeMiB) / 65), blockSizeMiB);
-  CheckRefusedWhole(encoded + '\0', blockSizeMiB);
+  const size_t at = static_cast<size_t>(blockSize.InMebibytes() * 7919) % changed.size();
+  changed[at] = static_cast<char>(changed[at] ^ (1 + blockSize.InMebibytes() % 255));
+  CheckRefusedWhole(changed, blockSize);
+  CheckRefusedWhole(encoded.substr(0, encoded.size() * static_cast<size_t>(blockSize.InMebibytes()) / 65), blockSize);
+  CheckRefusedWhole(encoded + '\0', blockSize);
 }
 
-void CheckRawBytes(std::string bytes, bool seal, int blockSizeMiB) {
+void CheckRawBytes(std::string bytes, bool seal, BlockSize blockSize) {
   if (seal) bytes += Checksum(bytes);
   DigestCache cache;
-  const CacheState state = DecodeDigestCache(bytes, blockSizeMiB, cache);
+  const CacheState state = DecodeDigestCache(bytes, blockSize, cache);
   if (state != CacheState::Read) {
     FUZZ_CHECK(cache.entries.empty());
     return;
@@ -130,7 +130,7 @@ void CheckRawBytes(std::string bytes, bool seal, int blockSizeMiB) {
     FUZZ_CHECK(entry.digestAt + 16 <= bytes.size());
     FUZZ_CHECK(WellFormedDigest(cache.Digest(entry)));
   }
-  FUZZ_CHECK(EncodeDigestCache(EntriesOf(cache), blockSizeMiB) == bytes);
+  FUZZ_CHECK(EncodeDigestCache(EntriesOf(cache), blockSize) == bytes);
 }
 
 }  // namespace
@@ -138,12 +138,12 @@ void CheckRawBytes(std::string bytes, bool seal, int blockSizeMiB) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t flags = data[0];
-  const int blockSizeMiB = 1 + (flags >> 2);
+  const BlockSize blockSize = *BlockSize::FromMebibytes(1 + (flags >> 2));
   if (flags & 1) {
-    CheckRawBytes(std::string(reinterpret_cast<const char*>(data + 1), size - 1), flags & 2, blockSizeMiB);
+    CheckRawBytes(std::string(reinterpret_cast<const char*>(data + 1), size - 1), flags & 2, blockSize);
   } else {
     FuzzedDataProvider input(data + 1, size - 1);
-    CheckEncodedEntries(input, blockSizeMiB);
+    CheckEncodedEntries(input, blockSize);
   }
   return 0;
 }

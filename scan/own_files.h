@@ -9,7 +9,7 @@
 
 #include "scan/source_walk.h"
 
-namespace tarvelo::cli {
+namespace tarvelo {
 
 // True for a full path that names one of files. Files are recognised by identity, so
 // that links and other spellings of their paths are caught too; only paths of the same
@@ -17,4 +17,4 @@ namespace tarvelo::cli {
 // nothing.
 SourcePathFilter MatchesOwnFiles(const std::vector<std::optional<std::string>>& files);
 
-}  // namespace tarvelo::cli
+}  // namespace tarvelo

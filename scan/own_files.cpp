@@ -1,11 +1,11 @@
-#include "cli/own_files.h"
+#include "scan/own_files.h"
 
 #include <string_view>
 
 #include "common/file_system.h"
 #include "common/text.h"
 
-namespace tarvelo::cli {
+namespace tarvelo {
 namespace {
 
 struct OwnFile {
@@ -38,4 +38,4 @@ SourcePathFilter MatchesOwnFiles(const std::vector<std::optional<std::string>>& 
   };
 }
 
-}  // namespace tarvelo::cli
+}  // namespace tarvelo
