@@ -321,13 +321,15 @@ TEST_F(MainWindowTest, RightClickShowsTheMenuAndKeepsTheSelection) {
   EXPECT_EQ(ListCell(List(), 3, 1), "row4");
 }
 
-TEST_F(MainWindowTest, FileMenuAndHiddenMenuItems) {
+TEST_F(MainWindowTest, MenuBarAndHiddenMenuItems) {
   OpenMain();
   HMENU bar = GetMenu(main);
-  ASSERT_EQ(GetMenuItemCount(bar), 1);
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
   wchar_t text[64] = {};
   GetMenuStringW(bar, 0, text, 64, MF_BYPOSITION);
   EXPECT_EQ(WideToUtf8(text), "文件");
+  GetMenuStringW(bar, 1, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(WideToUtf8(text), "编辑");
   HMENU file = GetSubMenu(bar, 0);
   const char* expected[] = {"新建列表\tCtrl+N", "打开列表文件\tCtrl+O", "保存列表文件\tCtrl+S", "列表另存为", "",
                             "关闭列表文件", "", "导出DLL文件", "DLL使用说明", "", "退出程序"};
