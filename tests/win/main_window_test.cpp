@@ -9,6 +9,7 @@
 
 #include "app/win/main_menu.h"
 #include "app/win/main_window.h"
+#include "win/controls.h"
 #include "win/window_classes.h"
 #include "common/gbk.h"
 #include "common/utf8.h"
@@ -377,7 +378,8 @@ TEST_F(MainWindowTest, NewListAnsweredNoChangesNothing) {
   SendMessageW(main, WM_COMMAND, IDM_NEW_LIST, 0);
   EXPECT_EQ(ListRowCount(), 0);
   EXPECT_NE(FindProgramWindow(WindowId::Processing), nullptr);
-  EXPECT_TRUE(state.ListModified());
+  EXPECT_FALSE(state.ListModified()) << "a new list starts a new history";
+  EXPECT_EQ(WindowTextUtf8(main), "Tarvelo");
 }
 
 TEST_F(MainWindowTest, CloseListEmptiesTheListAndKeepsTheStatusText) {
