@@ -13,15 +13,9 @@
 namespace tarvelo {
 namespace {
 
+using testing::kTwoRowXml;
 using testing::ReadBytes;
 
-constexpr char kTwoRowXml[] =
-    "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n"
-    "<UpdateList>\r\n"
-    "\t<Param FileName=\"bin\\app.exe\" MD5=\"A1B2C3D4E5F60718293A4B5C6D7E8F90\" Size=\"1536\"/>\r\n"
-    "\t<Param FileName=\"docs\\Tom &amp; Jerry&apos;s.txt\" MD5=\"D41D8CD98F00B204E9800998ECF8427E\" "
-    "Size=\"0\"/>\r\n"
-    "</UpdateList>";
 constexpr char kTwoRowShown[] =
     "bin\\app.exe\tA1B2C3D4E5F60718293A4B5C6D7E8F90\t1.50 KB\n"
     "docs\\Tom & Jerry's.txt\tD41D8CD98F00B204E9800998ECF8427E\t0 B\n";
