@@ -34,6 +34,13 @@ CliOption PathOption(std::string_view name, std::optional<std::string>& path) {
           }};
 }
 
+CliOption RepeatedPathOption(std::string_view name, std::vector<std::string>& paths) {
+  return {name, true, [&paths](const std::string& given) {
+            paths.push_back(NativePath(given));
+            return std::string();
+          }};
+}
+
 CliOption RepeatedOption(std::string_view name, std::vector<std::string>& values) {
   return {name, true, [&values](const std::string& given) {
             values.push_back(given);

@@ -25,6 +25,7 @@ CliOption ValueOption(std::string_view name, std::optional<std::string>& value);
 CliOption RepeatedOption(std::string_view name, std::vector<std::string>& values);
 // A value that names a file or folder, taken as NativePath makes it, as positionals are.
 CliOption PathOption(std::string_view name, std::optional<std::string>& path);
+CliOption RepeatedPathOption(std::string_view name, std::vector<std::string>& paths);
 
 struct CommandSyntax {
   std::string_view command;  // messages start "tarvelo-cli COMMAND: "

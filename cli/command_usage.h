@@ -19,7 +19,10 @@ inline constexpr char kVerifyUsage[] =
 inline constexpr char kCheckUsage[] = "Usage: tarvelo-cli check LIST [--json]\n";
 inline constexpr char kDiffUsage[] = "Usage: tarvelo-cli diff OLD NEW [--json]\n";
 inline constexpr char kKeygenUsage[] = "Usage: tarvelo-cli keygen KEYFILE [--no-password] [--force]\n";
-inline constexpr char kSignUsage[] = "Usage: tarvelo-cli sign LIST --key KEYFILE\n";
-inline constexpr char kVerifySignatureUsage[] = "Usage: tarvelo-cli verify-signature LIST --pub KEYFILE.pub\n";
+inline constexpr char kSignUsage[] =
+    "Usage: tarvelo-cli sign LIST --key KEYFILE [--list-version N] [--expires-in DAYS | --expires DATE]\n";
+inline constexpr char kVerifySignatureUsage[] =
+    "Usage: tarvelo-cli verify-signature LIST --pub KEYFILE.pub [--pub KEYFILE.pub]... [--min-version N]\n"
+    "                                    [--at TIME]\n";
 
 }  // namespace tarvelo::cli

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <optional>
 #include <ostream>
@@ -7,8 +9,10 @@
 #include "cli/command_line.h"
 #include "cli/command_usage.h"
 #include "cli/password_input.h"
+#include "cli/utc_time.h"
 #include "cli/version_text.h"
 #include "common/file_system.h"
+#include "signing/list_terms.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
 #include "signing/minisign_text.h"
@@ -16,26 +20,84 @@
 namespace tarvelo::cli {
 namespace {
 
+constexpr int64_t kSecondsPerDay = 86400;
+// Days ahead that still give a time the signature's 64-bit seconds can hold, with room.
+constexpr uint64_t kMaxDaysAhead = 1000000;
+
 struct SignOptions {
   std::vector<std::string> lists;
   std::optional<std::string> key;
+  std::optional<std::string> listVersion;
+  std::optional<std::string> expiresIn;
+  std::optional<std::string> expires;
 };
 
+bool ReadCount(const std::string& text, uint64_t& value) {
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
 bool ParseSignArguments(const std::vector<std::string>& args, SignOptions& options, std::ostream& err) {
-  const CommandSyntax syntax{"sign", kSignUsage, {PathOption("--key", options.key)}};
+  const CommandSyntax syntax{"sign",
+                             kSignUsage,
+                             {PathOption("--key", options.key), ValueOption("--list-version", options.listVersion),
+                              ValueOption("--expires-in", options.expiresIn), ValueOption("--expires", options.expires)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
   if (options.lists.size() != 1 || !options.key) {
     err << kSignUsage;
     return false;
   }
+  if (options.expiresIn && options.expires) {
+    err << "tarvelo-cli sign: --expires-in and --expires both say when the list expires: give one\n";
+    return false;
+  }
   return true;
 }
 
+// The version and expiry the options ask for, or nullopt after saying what is wrong.
+std::optional<signing::ListTerms> TermsFromOptions(const SignOptions& options, int64_t now, std::ostream& err) {
+  signing::ListTerms terms;
+  if (options.listVersion) {
+    if (!ReadCount(*options.listVersion, terms.version)) {
+      err << "tarvelo-cli sign: --list-version takes a whole number from 0, not " << *options.listVersion << '\n';
+      return std::nullopt;
+    }
+    terms.hasVersion = true;
+  }
+  if (options.expiresIn) {
+    uint64_t days = 0;
+    if (!ReadCount(*options.expiresIn, days) || days == 0 || days > kMaxDaysAhead) {
+      err << "tarvelo-cli sign: --expires-in takes a number of days from 1 to " << kMaxDaysAhead << ", not "
+          << *options.expiresIn << '\n';
+      return std::nullopt;
+    }
+    terms.hasExpiry = true;
+    terms.expires = now + static_cast<int64_t>(days) * kSecondsPerDay;
+  }
+  if (options.expires) {
+    std::optional<int64_t> expires = ParseUtcTime(*options.expires);
+    if (!expires) {
+      err << "tarvelo-cli sign: --expires takes a date, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ in UTC, not "
+          << *options.expires << '\n';
+      return std::nullopt;
+    }
+    terms.hasExpiry = true;
+    terms.expires = *expires;
+  }
+  return terms;
+}
+
 // The trusted comment minisign writes for a prehashed signature, so tools that show or
-// check it find the fields where they expect them.
-std::string TrustedComment(const std::string& listPath) {
-  return "timestamp:" + std::to_string(static_cast<long long>(std::time(nullptr))) + "\tfile:" +
-         std::string(LastPathComponent(listPath)) + "\thashed";
+// check it find the fields where they expect them, then the list's version and expiry.
+// A tab in the file's name would read as a field of its own.
+std::string TrustedComment(const std::string& listPath, int64_t now, const signing::ListTerms& terms) {
+  std::string name(LastPathComponent(listPath));
+  std::replace(name.begin(), name.end(), '\t', ' ');
+  std::string comment = "timestamp:" + std::to_string(now) + "\tfile:" + name + "\thashed";
+  if (terms.hasVersion) comment += "\t" + std::string(signing::kVersionField) + std::to_string(terms.version);
+  if (terms.hasExpiry) comment += "\t" + std::string(signing::kExpiresField) + std::to_string(terms.expires);
+  return comment;
 }
 
 // The unlocked key, or the exit status after saying why there is none.
@@ -87,6 +149,9 @@ int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
   SignOptions options;
   if (!ParseSignArguments(args, options, context.err)) return kExitUsage;
   const std::string& listPath = options.lists[0];
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  std::optional<signing::ListTerms> terms = TermsFromOptions(options, now, context.err);
+  if (!terms) return kExitUsage;
   if (!signing::StartSigning()) {
     context.err << "tarvelo-cli sign: libsodium cannot start (no source of randomness)\n";
     return kExitFailure;
@@ -101,11 +166,15 @@ int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
 
   std::string signaturePath = listPath + ".minisig";
   if (std::optional<FileWriteError> error =
-          WriteFileReplacingOrWhy(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath)))) {
+          WriteFileReplacingOrWhy(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath, now, *terms)))) {
     ReportProblem(context.err, "sign", FileWriteProblem(*error, signaturePath));
     return kExitFailure;
   }
   context.out << "wrote " << signaturePath << " (key id " << signing::KeyIdText(key.id) << ")\n";
+  if (terms->hasExpiry && terms->expires <= now) {
+    context.err << "tarvelo-cli sign: warning: " << signaturePath << " has expired already (on "
+                << UtcTimeText(terms->expires) << "): every client will refuse it\n";
+  }
   return kExitOk;
 }
 

@@ -17,6 +17,7 @@ packages=(
   fonts-wqy-microhei fonts-wine
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache git
+  dpkg-dev make autoconf automake libtool
 )
 if [[ "${1:-}" == --newcomer ]]; then
   packages=(debootstrap debian-archive-keyring)
@@ -34,4 +35,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# libsodium for the Windows programs, built from Debian's source package.
+if [[ "${1:-}" != --newcomer ]]; then
+  "$(dirname "$0")/libsodium-mingw.sh"
 fi

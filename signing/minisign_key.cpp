@@ -126,11 +126,9 @@ std::string FormatPublicKeyFile(const PublicKey& key) {
 }
 
 std::optional<PublicKey> ParsePublicKeyFile(std::string_view text) {
-  std::optional<std::vector<unsigned char>> payload = ReadKeyFilePayload(text, kPublicPayloadBytes);
-  if (!payload || std::memcmp(payload->data(), kSignatureAlgorithm, 2) != 0) return std::nullopt;
+  if (!TakeLine(text).starts_with(kUntrustedCommentPrefix)) return std::nullopt;
   PublicKey key;
-  std::memcpy(key.id.data(), payload->data() + 2, kKeyIdBytes);
-  std::memcpy(key.key.data(), payload->data() + 2 + kKeyIdBytes, kPublicKeyBytes);
+  if (!ReadPublicKeyLine(TakeLine(text), key)) return std::nullopt;
   return key;
 }
 

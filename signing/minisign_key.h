@@ -9,24 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "signing/minisign_reading.h"
+
 namespace tarvelo::signing {
 
 // Starts libsodium; every other function here needs it to have returned true once. False
 // only when the system gives no randomness.
 bool StartSigning();
 
-inline constexpr size_t kKeyIdBytes = 8;
-inline constexpr size_t kPublicKeyBytes = 32;
 inline constexpr size_t kSecretKeyBytes = 64;
-
-using KeyId = std::array<unsigned char, kKeyIdBytes>;
-
-// A random number that names a key pair; signatures carry it so that a verifier can tell
-// "made with another key" from "forged".
-struct PublicKey {
-  KeyId id{};
-  std::array<unsigned char, kPublicKeyBytes> key{};
-};
 
 // Wiped when destroyed.
 struct SecretKey {

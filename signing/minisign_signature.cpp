@@ -12,10 +12,7 @@
 namespace tarvelo::signing {
 namespace {
 
-static_assert(kSignatureBytes == crypto_sign_BYTES);
-
 constexpr unsigned char kPrehashedName[2] = {'E', 'D'};
-constexpr unsigned char kLegacyName[2] = {'E', 'd'};
 constexpr size_t kSignaturePayloadBytes = 2 + kKeyIdBytes + kSignatureBytes;
 static_assert(std::tuple_size_v<Prehash> == crypto_generichash_BYTES_MAX);
 
@@ -69,43 +66,17 @@ std::string SignPrehashed(const Prehash& hash, const SecretKey& key, std::string
 }
 
 std::optional<Signature> ParseSignatureFile(std::string_view text) {
-  std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.size() < 4 || !lines[0].starts_with(kUntrustedCommentPrefix) ||
-      !lines[2].starts_with(kTrustedCommentPrefix)) {
-    return std::nullopt;
-  }
-  std::optional<std::vector<unsigned char>> payload = DecodeBase64(lines[1], kSignaturePayloadBytes);
-  std::optional<std::vector<unsigned char>> global = DecodeBase64(lines[3], kSignatureBytes);
-  if (!payload || !global) return std::nullopt;
-  Signature signature;
-  if (std::memcmp(payload->data(), kPrehashedName, 2) == 0) {
-    signature.algorithm = SignatureAlgorithm::Prehashed;
-  } else if (std::memcmp(payload->data(), kLegacyName, 2) == 0) {
-    signature.algorithm = SignatureAlgorithm::Legacy;
-  } else {
-    return std::nullopt;
-  }
-  // A CR left inside the comment (a line ending in CR CR LF) makes one file read two
-  // ways: with the CR signed, or as a CR LF line end. No signer writes one.
-  if (lines[2].find('\r') != std::string_view::npos) return std::nullopt;
-  std::memcpy(signature.keyId.data(), payload->data() + 2, kKeyIdBytes);
-  std::memcpy(signature.signature.data(), payload->data() + 2 + kKeyIdBytes, kSignatureBytes);
-  signature.trustedComment = lines[2].substr(kTrustedCommentPrefix.size());
-  std::memcpy(signature.globalSignature.data(), global->data(), kSignatureBytes);
-  return signature;
+  SignatureParts parts;
+  if (!ReadSignatureText(text, parts)) return std::nullopt;
+  return Signature{parts.algorithm, parts.keyId, parts.signature, std::string(parts.trustedComment),
+                   parts.globalSignature};
 }
 
 SignatureCheck CheckSignature(std::string_view message, const Signature& signature, const PublicKey& key) {
-  if (signature.keyId != key.id) return SignatureCheck::OtherKey;
-  if (crypto_sign_verify_detached(signature.signature.data(), reinterpret_cast<const unsigned char*>(message.data()),
-                                  message.size(), key.key.data()) != 0) {
-    return SignatureCheck::BadSignature;
-  }
-  std::vector<unsigned char> global = GlobalMessage(signature.signature, signature.trustedComment);
-  if (crypto_sign_verify_detached(signature.globalSignature.data(), global.data(), global.size(), key.key.data()) != 0) {
-    return SignatureCheck::BadTrustedComment;
-  }
-  return SignatureCheck::Good;
+  const SignatureParts parts{signature.algorithm, signature.keyId, signature.signature, signature.trustedComment,
+                             signature.globalSignature};
+  std::vector<unsigned char> scratch(GlobalMessageBytes(parts));
+  return CheckSignatureParts(message, parts, key, scratch.data());
 }
 
 }  // namespace tarvelo::signing

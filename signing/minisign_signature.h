@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "signing/minisign_key.h"
+#include "signing/minisign_reading.h"
 
 namespace tarvelo::signing {
-
-inline constexpr size_t kSignatureBytes = 64;
-
-// Prehashed signs the BLAKE2b-512 of the data (minisign's default since 0.8, fit for
-// files of any size); Legacy signs the data itself.
-enum class SignatureAlgorithm { Prehashed, Legacy };
 
 struct Signature {
   SignatureAlgorithm algorithm = SignatureAlgorithm::Prehashed;
@@ -40,7 +35,6 @@ std::string SignPrehashed(const Prehash& hash, const SecretKey& key, std::string
 
 std::optional<Signature> ParseSignatureFile(std::string_view text);
 
-enum class SignatureCheck { Good, OtherKey, BadSignature, BadTrustedComment };
 // message is what the signature's algorithm signs: PrehashMessage of the data for
 // Prehashed, the data itself for Legacy.
 SignatureCheck CheckSignature(std::string_view message, const Signature& signature, const PublicKey& key);

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvelo::signing {
+#include "signing/minisign_reading.h"
 
-inline constexpr std::string_view kUntrustedCommentPrefix = "untrusted comment: ";
-inline constexpr std::string_view kTrustedCommentPrefix = "trusted comment: ";
+namespace tarvelo::signing {
 
 // Key and signature files are a few hundred bytes, a trusted comment one line. The bound
 // leaves room for a long comment and refuses a file of megabytes before it is read.

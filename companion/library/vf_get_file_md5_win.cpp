@@ -3,9 +3,12 @@
 // user32; every byte of memory comes from the process heap.
 #include <windows.h>
 
+#include "companion/library/file_reading_win.h"
 #include "scan/md5.h"
 
 namespace {
+
+using tarvelo::library::OpenForReading;
 
 constexpr int kMaxBlockSizeMiB = 2047;
 constexpr LONGLONG kMebibyte = 1048576;
@@ -94,17 +97,6 @@ LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, LONGLONG blockBytes, char* dig
   digestText[kDigestLength] = '\0';
   LONGLONG length = CurrentLength(file);
   return length < 0 ? position : length;
-}
-
-// Read only, sharing reading and writing with others; the file must already exist.
-HANDLE OpenForReading(const char* path) {
-  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-HANDLE OpenForReading(const wchar_t* path) {
-  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // One call of either export. The digest goes to the single result slot, whose previous
