@@ -20,6 +20,7 @@ enum VfListCheck {
   VF_LIST_UNREADABLE = 9         /* the list itself is missing or cannot be read */
 };
 
+#ifdef _WIN32
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -33,6 +34,7 @@ int __stdcall VF_VerifyList(const wchar_t* listPath, const char* publicKeys, uns
 
 #ifdef __cplusplus
 }
+#endif
 #endif
 
 #endif

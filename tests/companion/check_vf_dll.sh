@@ -27,8 +27,8 @@ grep -qE '^Name[[:space:]]+[0-9a-f]+ VF\.dll$' <<<"$exports" || fail "export dir
 grep -qE '^Ordinal Base[[:space:]]+1$' <<<"$exports" || fail "ordinal base is not 1"
 address_entries=$(grep -cE '^[[:space:]]+\[ *[0-9]+\] \+base\[' <<<"$exports")
 name_entries=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,$p' <<<"$exports" | grep -cE '^[[:space:]]+\[')
-[[ $address_entries == 2 && $name_entries == 2 ]] ||
-  fail "expected exactly two exports, found $address_entries addresses and $name_entries names"
+[[ $address_entries == 3 && $name_entries == 3 ]] ||
+  fail "expected exactly three exports, found $address_entries addresses and $name_entries names"
 
 # The RVA of the export that has ordinal $1 and the name $2.
 export_rva() {
@@ -41,6 +41,7 @@ export_rva() {
 }
 rva_plain=$(export_rva 1 VF_GetFileMD5) || fail "VF_GetFileMD5 is not ordinal 1"
 rva_wide=$(export_rva 2 VF_GetFileMD5Ex) || fail "VF_GetFileMD5Ex is not ordinal 2"
+rva_verify=$(export_rva 3 VF_VerifyList) || fail "VF_VerifyList is not ordinal 3"
 
 imports=$(grep -E '^[[:space:]]+DLL Name:' <<<"$private" | awk '{print toupper($3)}' | sort -u)
 [[ -n $imports ]] || fail "no import table"
@@ -51,12 +52,15 @@ while read -r name; do
   esac
 done <<<"$imports"
 
-# stdcall: each function removes its three 4-byte arguments, so its first return pops 12 bytes.
+# stdcall: each function removes its own arguments, so its first return pops them: three
+# 4-byte ones for the digests (12 bytes), and for VF_VerifyList two pointers, a 64-bit
+# number and a pointer (20 bytes).
 image_base=$(grep -E '^ImageBase' <<<"$private" | awk '{print $2}')
-for rva in $rva_plain $rva_wide; do
+for export in "$rva_plain 0xc" "$rva_wide 0xc" "$rva_verify 0x14"; do
+  read -r rva pops <<<"$export"
   start=$(printf '0x%x' $((16#$image_base + 16#$rva)))
   first_ret=$("$objdump" -d --start-address="$start" "$dll" | grep -m1 -E '[[:space:]]ret[[:space:]]*')
-  grep -qE 'ret[[:space:]]+\$0xc$' <<<"$first_ret" || fail "the export at RVA $rva does not end in ret \$0xc: $first_ret"
+  grep -qE "ret[[:space:]]+\\\$$pops\$" <<<"$first_ret" || fail "the export at RVA $rva does not end in ret \$$pops: $first_ret"
 done
 
 version=$("$windres" -i "$dll" -O rc 2>/dev/null)
@@ -71,4 +75,4 @@ done
 if ((failures)); then
   exit 1
 fi
-echo "VF.dll: pei-i386, exports VF_GetFileMD5 @1 and VF_GetFileMD5Ex @2 in VF.dll, imports $(echo $imports), ret \$0xc, version 1.0.1.0 (080404B0)"
+echo "VF.dll: pei-i386, exports VF_GetFileMD5 @1, VF_GetFileMD5Ex @2 and VF_VerifyList @3 in VF.dll, imports $(echo $imports), stdcall returns, version 1.0.1.0 (080404B0), $(stat -c %s "$dll") bytes"

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,17 +40,25 @@ STDCALL uint32_t GetProcessHeap() { return kProcessHeap; }
 STDCALL uint32_t HeapAlloc(uint32_t heap, uint32_t flags, uint32_t bytes) {
   if (heap != kProcessHeap) Fault("HeapAlloc on a heap that is not the process heap");
   void* block = (flags & kHeapZeroMemory) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
-  if (block != nullptr) TheSystem().liveBlocks[Address(block)] = TheSystem().allocations++;
+  if (block == nullptr) return 0;
+  System& system = TheSystem();
+  system.liveBlocks[Address(block)] = system.allocations++;
+  system.blockBytes[Address(block)] = bytes;
+  system.liveBytes += bytes;
+  system.peakBytes = std::max(system.peakBytes, system.liveBytes);
   return Address(block);
 }
 
 STDCALL int HeapFree(uint32_t heap, uint32_t, uint32_t block) {
   if (heap != kProcessHeap) Fault("HeapFree on a heap that is not the process heap");
   if (block == 0) return 1;
-  if (TheSystem().liveBlocks.erase(block) == 0) {
+  System& system = TheSystem();
+  if (system.liveBlocks.erase(block) == 0) {
     Fault("HeapFree of a block that is not live");
     return 0;
   }
+  system.liveBytes -= system.blockBytes[block];
+  system.blockBytes.erase(block);
   std::free(At<void>(block));
   return 1;
 }
@@ -146,6 +155,32 @@ STDCALL int CloseHandle(uint32_t handle) {
   return 1;
 }
 
+// The system clock, as 100 ns ticks since 1601.
+STDCALL void GetSystemTimeAsFileTime(uint64_t* fileTime) {
+  constexpr uint64_t kUnixEpochIn100ns = 116444736000000000ull;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  *fileTime = kUnixEpochIn100ns + static_cast<uint64_t>(now.tv_sec) * 10000000ull + now.tv_nsec / 100;
+}
+
+// Imports that the library links but must never call here: libsodium's guarded memory
+// and its answer to misuse. Each takes its real arguments, so a call still returns.
+#define NEVER_CALLED(name, ...)                            \
+  STDCALL uint32_t name(__VA_ARGS__) {                     \
+    Fault(#name " was called");                            \
+    return 0;                                              \
+  }
+NEVER_CALLED(ExitProcess, uint32_t)
+NEVER_CALLED(GetCurrentProcess)
+NEVER_CALLED(TerminateProcess, uint32_t, uint32_t)
+NEVER_CALLED(GetSystemInfo, uint32_t)
+NEVER_CALLED(VirtualAlloc, uint32_t, uint32_t, uint32_t, uint32_t)
+NEVER_CALLED(VirtualFree, uint32_t, uint32_t, uint32_t)
+NEVER_CALLED(VirtualLock, uint32_t, uint32_t)
+NEVER_CALLED(VirtualProtect, uint32_t, uint32_t, uint32_t, uint32_t)
+NEVER_CALLED(VirtualUnlock, uint32_t, uint32_t)
+#undef NEVER_CALLED
+
 // ---- user32: one thread's message queue, without windows ----
 
 STDCALL int PeekMessageA(Message* message, uint32_t hwnd, uint32_t first, uint32_t last, uint32_t remove) {
@@ -182,6 +217,16 @@ const StandIn kStandIns[] = {
     {"kernel32.dll", "GetFileSizeEx", Address(reinterpret_cast<void*>(&GetFileSizeEx))},
     {"kernel32.dll", "ReadFile", Address(reinterpret_cast<void*>(&ReadFile))},
     {"kernel32.dll", "CloseHandle", Address(reinterpret_cast<void*>(&CloseHandle))},
+    {"kernel32.dll", "GetSystemTimeAsFileTime", Address(reinterpret_cast<void*>(&GetSystemTimeAsFileTime))},
+    {"kernel32.dll", "ExitProcess", Address(reinterpret_cast<void*>(&ExitProcess))},
+    {"kernel32.dll", "GetCurrentProcess", Address(reinterpret_cast<void*>(&GetCurrentProcess))},
+    {"kernel32.dll", "TerminateProcess", Address(reinterpret_cast<void*>(&TerminateProcess))},
+    {"kernel32.dll", "GetSystemInfo", Address(reinterpret_cast<void*>(&GetSystemInfo))},
+    {"kernel32.dll", "VirtualAlloc", Address(reinterpret_cast<void*>(&VirtualAlloc))},
+    {"kernel32.dll", "VirtualFree", Address(reinterpret_cast<void*>(&VirtualFree))},
+    {"kernel32.dll", "VirtualLock", Address(reinterpret_cast<void*>(&VirtualLock))},
+    {"kernel32.dll", "VirtualProtect", Address(reinterpret_cast<void*>(&VirtualProtect))},
+    {"kernel32.dll", "VirtualUnlock", Address(reinterpret_cast<void*>(&VirtualUnlock))},
     {"user32.dll", "PeekMessageA", Address(reinterpret_cast<void*>(&PeekMessageA))},
     {"user32.dll", "TranslateMessage", Address(reinterpret_cast<void*>(&TranslateMessage))},
     {"user32.dll", "DispatchMessageA", Address(reinterpret_cast<void*>(&DispatchMessageA))},
@@ -384,25 +429,32 @@ uint32_t FindExport(const Library& library, const std::string& name) {
 
 }  // namespace pe32
 
-// Saves ESP in ESI (which the callee must preserve), pushes the three arguments right to
-// left, calls, and stores ESP minus the saved value before putting the stack back.
+// Saves ESP in ESI (which the callee must preserve), pushes the arguments right to left,
+// calls, and stores ESP minus the saved value before putting the stack back.
+//   pe32_call_stdcall(function, arguments, count, drift)
 asm(R"(
   .text
-  .globl pe32_call_stdcall3
-pe32_call_stdcall3:
+  .globl pe32_call_stdcall
+pe32_call_stdcall:
   pushl %ebp
   movl %esp, %ebp
   pushl %ebx
   pushl %esi
   pushl %edi
   movl %esp, %esi
-  pushl 20(%ebp)
-  pushl 16(%ebp)
-  pushl 12(%ebp)
+  movl 12(%ebp), %ebx
+  movl 16(%ebp), %ecx
+1:
+  testl %ecx, %ecx
+  jz 2f
+  decl %ecx
+  pushl (%ebx,%ecx,4)
+  jmp 1b
+2:
   call *8(%ebp)
   movl %esp, %ecx
   subl %esi, %ecx
-  movl 24(%ebp), %edx
+  movl 20(%ebp), %edx
   movl %ecx, (%edx)
   movl %esi, %esp
   popl %edi
@@ -412,8 +464,12 @@ pe32_call_stdcall3:
   ret
 )");
 
-extern "C" uint32_t pe32_call_stdcall3(uint32_t function, uint32_t a, uint32_t b, uint32_t c, int32_t* drift);
+extern "C" uint32_t pe32_call_stdcall(uint32_t function, const uint32_t* arguments, uint32_t count, int32_t* drift);
+
+uint32_t pe32::CallStdcall(uint32_t function, const std::vector<uint32_t>& arguments, int32_t* stackDrift) {
+  return pe32_call_stdcall(function, arguments.data(), static_cast<uint32_t>(arguments.size()), stackDrift);
+}
 
 uint32_t pe32::CallStdcall3(uint32_t function, uint32_t a, uint32_t b, uint32_t c, int32_t* stackDrift) {
-  return pe32_call_stdcall3(function, a, b, c, stackDrift);
+  return CallStdcall(function, {a, b, c}, stackDrift);
 }

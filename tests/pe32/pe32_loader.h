@@ -30,6 +30,8 @@ struct ReadSeen {
 // through plain function pointers.
 struct System {
   std::map<uint32_t, uint64_t> liveBlocks;  // HeapAlloc'd and not freed: address -> serial
+  std::map<uint32_t, uint32_t> blockBytes;  // the size each live block was asked for
+  uint64_t liveBytes = 0, peakBytes = 0;    // held now, and the most held at once
   uint64_t allocations = 0;                 // serial of the next HeapAlloc
   std::set<int> openFiles;            // descriptors behind open file handles
   std::deque<Message> queue;          // the calling thread's message queue
@@ -65,5 +67,7 @@ uint32_t FindExport(const Library& library, uint16_t ordinal);
 // far ESP ended from where it was before the arguments were pushed: 0 for a function
 // that removes its own arguments, -12 for one that leaves them (cdecl).
 uint32_t CallStdcall3(uint32_t function, uint32_t a, uint32_t b, uint32_t c, int32_t* stackDrift);
+// The same for any number of 32-bit arguments (a 64-bit one is two: low half first).
+uint32_t CallStdcall(uint32_t function, const std::vector<uint32_t>& arguments, int32_t* stackDrift);
 
 }  // namespace pe32

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/companion/signed_list_cases.h"
 #include "tests/pe32/pe32_loader.h"
 
 namespace {
@@ -101,8 +104,10 @@ class ShippedLibrary : public testing::TestWithParam<std::string> {
     library_ = &loaded.library;
     plain_ = pe32::FindExport(*library_, "VF_GetFileMD5");
     wide_ = pe32::FindExport(*library_, "VF_GetFileMD5Ex");
+    verify_ = pe32::FindExport(*library_, "VF_VerifyList");
     ASSERT_NE(plain_, 0u);
     ASSERT_NE(wide_, 0u);
+    ASSERT_NE(verify_, 0u);
     pe32::System& system = pe32::TheSystem();
     system.faults.clear();
     system.queue.clear();
@@ -148,19 +153,32 @@ class ShippedLibrary : public testing::TestWithParam<std::string> {
     return Call(wide_, Address(path), blockSize, Address(size));
   }
 
+  // VF_VerifyList(listPath, publicKeys, minVersion, version): the 64-bit minimum goes on
+  // the stack as two halves, low first, so the function removes 20 bytes.
+  int VerifyList(const std::u16string& path, const std::string& keys, uint64_t minVersion, uint64_t* version) {
+    int32_t drift = -1;
+    uint32_t code = pe32::CallStdcall(verify_,
+                                      {Address(path.c_str()), Address(keys.c_str()), static_cast<uint32_t>(minVersion),
+                                       static_cast<uint32_t>(minVersion >> 32), Address(version)},
+                                      &drift);
+    EXPECT_EQ(drift, 0) << "the stack pointer moved by " << drift << " bytes across the call";
+    return static_cast<int>(code);
+  }
+
   pe32::Library* library_ = nullptr;
-  uint32_t plain_ = 0, wide_ = 0, lastText_ = 0;
+  uint32_t plain_ = 0, wide_ = 0, verify_ = 0, lastText_ = 0;
   uint64_t firstSerial_ = 0;
   size_t blocksBefore_ = 0;
   TempFolder temp_;
 };
 
-TEST_P(ShippedLibrary, ExportsBothFunctionsByNameAndOrdinal) {
+TEST_P(ShippedLibrary, ExportsEachFunctionByNameAndOrdinal) {
   EXPECT_EQ(library_->exportName, "VF.dll");
-  EXPECT_EQ(library_->exportCount, 2u);
+  EXPECT_EQ(library_->exportCount, 3u);
   EXPECT_EQ(pe32::FindExport(*library_, uint16_t{1}), plain_);
   EXPECT_EQ(pe32::FindExport(*library_, uint16_t{2}), wide_);
-  EXPECT_EQ(pe32::FindExport(*library_, uint16_t{3}), 0u);
+  EXPECT_EQ(pe32::FindExport(*library_, uint16_t{3}), verify_);
+  EXPECT_EQ(pe32::FindExport(*library_, uint16_t{4}), 0u);
   EXPECT_EQ(pe32::FindExport(*library_, "VF_GetFileMD5W"), 0u);
   // Without them it could run only at its preferred base, which a process may not have free.
   EXPECT_GT(library_->relocations, 0u);
@@ -329,6 +347,70 @@ TEST_P(ShippedLibrary, LargeSparseFilesReportTheirSizes) {
     EXPECT_EQ(Wide(temp_.Wide(std::u16string(c.name, c.name + strlen(c.name))).c_str(), 1, &size64), c.digest);
     EXPECT_EQ(size64, c.length);
   }
+}
+
+// The folder tests/companion/make_signed_lists.sh filled, from TARVELO_SIGNED_LISTS.
+std::string SignedLists() {
+  const char* folder = getenv("TARVELO_SIGNED_LISTS");
+  return folder != nullptr ? folder : "";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::u16string Widened(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+TEST_P(ShippedLibrary, VerifyListAnswersEachSignedListWithItsOwnCode) {
+  const std::string folder = SignedLists();
+  ASSERT_FALSE(folder.empty()) << "TARVELO_SIGNED_LISTS is not set";
+  for (const tarvelo::testing::SignedListCase& c : tarvelo::testing::kSignedListCases) {
+    std::string keys;
+    for (const char* key : c.keys) {
+      if (key != nullptr) keys += ReadFile(folder + "/" + key);
+    }
+    SCOPED_TRACE(std::string(c.list) + " trusting " + c.keys[0] + (c.keys[1] ? std::string(", ") + c.keys[1] : ""));
+    uint64_t version = kUntouched64;
+    EXPECT_EQ(VerifyList(Widened(folder + "/" + c.list), keys, c.minVersion, &version), c.code);
+    EXPECT_EQ(version, c.code == VF_LIST_GOOD ? c.version : kUntouched64);
+  }
+  EXPECT_TRUE(HeldSinceSetUp().empty());
+}
+
+TEST_P(ShippedLibrary, VerifyListTakesBareKeyLinesAndRefusesNoKeysOrANullPath) {
+  const std::string folder = SignedLists();
+  ASSERT_FALSE(folder.empty()) << "TARVELO_SIGNED_LISTS is not set";
+  // The base64 lines alone, CR LF ended, the one that signed last: as an updater embeds them.
+  auto keyLine = [&](const char* pub) {
+    std::string text = ReadFile(folder + "/" + pub);
+    size_t start = text.find('\n') + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  std::string keys = keyLine("other.pub") + "\r\n" + keyLine("trusted.pub") + "\r\n";
+  std::u16string good = Widened(folder + "/good.xml");
+  EXPECT_EQ(VerifyList(good, keys, 0, nullptr), VF_LIST_GOOD);
+  EXPECT_EQ(VerifyList(good, "", 0, nullptr), VF_LIST_BAD_KEYS);
+  EXPECT_EQ(VerifyList(good, "\n\n", 0, nullptr), VF_LIST_BAD_KEYS);
+  EXPECT_EQ(VerifyList(good, keyLine("trusted.pub").substr(1), 0, nullptr), VF_LIST_BAD_KEYS);
+  int32_t drift = -1;
+  EXPECT_EQ(pe32::CallStdcall(verify_, {0, Address(keys.c_str()), 0, 0, 0}, &drift), uint32_t{VF_LIST_UNREADABLE});
+  EXPECT_EQ(pe32::CallStdcall(verify_, {Address(good.c_str()), 0, 0, 0, 0}, &drift), uint32_t{VF_LIST_BAD_KEYS});
+  // A minimum above 32 bits reaches the library whole.
+  EXPECT_EQ(VerifyList(good, keys, (1ull << 32) + 5, nullptr), VF_LIST_OLD_VERSION);
+}
+
+// 100 MiB of list, prehashed: read in pieces, never held whole.
+TEST_P(ShippedLibrary, VerifyListReadsALargeListInBoundedMemory) {
+  const std::string folder = SignedLists();
+  ASSERT_FALSE(folder.empty()) << "TARVELO_SIGNED_LISTS is not set";
+  pe32::System& system = pe32::TheSystem();
+  system.peakBytes = system.liveBytes;
+  uint64_t before = system.liveBytes;
+  uint64_t version = 0;
+  EXPECT_EQ(VerifyList(Widened(folder + "/large.xml"), ReadFile(folder + "/trusted.pub"), 2, &version), VF_LIST_GOOD);
+  EXPECT_EQ(version, 2u);
+  EXPECT_LT(system.peakBytes - before, 256u * 1024) << "peak heap " << system.peakBytes - before << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLibrary, testing::ValuesIn(g_libraries));
