@@ -9,14 +9,15 @@
 #include "cli/utc_time.h"
 #include "signing/list_terms.h"
 #include "tests/cli_run.h"
-#include "tests/minisign_tool.h"
 #include "tests/test_files.h"
+#ifndef _WIN32
+#include "tests/minisign_tool.h"
+#endif
 
 namespace tarvelo {
 namespace {
 
 using testing::CliRun;
-using testing::RunMinisign;
 using testing::RunTool;
 
 // 2027-01-01T00:00:00Z
@@ -117,11 +118,6 @@ TEST_F(SigningTermsTest, VersionAndExpiryAreSignedShownAndEnforced) {
   ASSERT_EQ(run.status, cli::kExitOk) << run.err;
   std::string pub = temp.Path("a.key.pub");
 
-  // minisign still takes the signature and shows both fields.
-  std::string shown;
-  EXPECT_EQ(RunMinisign({"-V", "-p", pub, "-m", list}, "", &shown), 0);
-  EXPECT_NE(shown.find("\tfile:UpdateList.xml\thashed\tversion:7\texpires:1798761600\n"), std::string::npos) << shown;
-
   run = Verify({"--pub", pub, "--at", "2026-12-31T23:59:59Z", "--min-version", "7"});
   EXPECT_EQ(run.status, cli::kExitOk) << run.err;
   EXPECT_TRUE(run.out.ends_with("\thashed\tversion:7\texpires:1798761600\nversion: 7\nexpires: 2027-01-01\n"))
@@ -173,7 +169,17 @@ TEST_F(SigningTermsTest, AnyOfSeveralKeysWillDo) {
   EXPECT_TRUE(run.err.ends_with(" of " + c + ")\n")) << run.err;
 }
 
-TEST_F(SigningTermsTest, MinisignsOwnCommentCarriesTheTermsToo) {
+#ifndef _WIN32
+using testing::RunMinisign;
+
+// minisign is a POSIX program here; the Windows CLI meets it in make_signed_lists.sh.
+TEST_F(SigningTermsTest, MinisignShowsTheTermsAndCarriesThemInItsOwnComment) {
+  ASSERT_EQ(Sign({"--list-version", "7", "--expires", "2027-01-01"}).status, cli::kExitOk);
+  std::string shown;
+  EXPECT_EQ(RunMinisign({"-V", "-p", temp.Path("a.key.pub"), "-m", list}, "", &shown), 0);
+  EXPECT_NE(shown.find("\tfile:UpdateList.xml\thashed\tversion:7\texpires:1798761600\n"), std::string::npos) << shown;
+
+
   std::string pub = temp.Path("m.pub"), key = temp.Path("m.key");
   ASSERT_EQ(RunMinisign({"-G", "-W", "-p", pub, "-s", key}), 0);
   ASSERT_EQ(RunMinisign({"-S", "-s", key, "-m", list, "-t", "release\tversion:12\texpires:1798761600"}), 0);
@@ -183,6 +189,7 @@ TEST_F(SigningTermsTest, MinisignsOwnCommentCarriesTheTermsToo) {
   EXPECT_EQ(Verify({"--pub", pub, "--at", "2027-01-01"}).status, 1);
   EXPECT_EQ(Verify({"--pub", pub, "--min-version", "13", "--at", "2026-01-01"}).status, 1);
 }
+#endif
 
 TEST_F(SigningTermsTest, AnExpiryInThePastSignsWithAWarning) {
   CliRun run = Sign({"--expires", "2001-01-01"});

@@ -33,6 +33,8 @@ sign() {  # sign NAME KEY [options]
 }
 
 sign good.xml a.key --list-version 5 --expires 2100-01-01
+# minisign takes what the CLI signs, version and expiry included.
+minisign -V -q -p trusted.pub -m good.xml
 sign second-key.xml b.key --list-version 5
 sign no-terms.xml a.key
 sign expired.xml a.key --list-version 5 --expires 2001-01-01
