@@ -1,6 +1,6 @@
 // VF_VerifyList: the check an updater makes before it trusts a list's rows, with the same
-// readers the CLI's verify-signature uses and libsodium's Ed25519 and BLAKE2b, linked in
-// statically so the library still imports nothing beyond kernel32 and user32.
+// readers the CLI's verify-signature uses and libsodium's Ed25519, linked in statically so
+// the library still imports nothing beyond kernel32 and user32.
 #include "companion/library/vf_verify_list.h"
 
 #include <sodium.h>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "companion/library/file_reading_win.h"
+#include "signing/blake2b.h"
 #include "signing/list_terms.h"
 #include "signing/minisign_reading.h"
 
@@ -136,7 +137,7 @@ int ReadSignature(const wchar_t* listPath, unsigned char* text, signing::Signatu
 // What the signature's algorithm signs: the list's BLAKE2b-512, read in pieces, for a
 // prehashed signature; the list itself for a legacy one, kept in `legacyList`.
 int ReadSignedMessage(const wchar_t* listPath, signing::SignatureAlgorithm algorithm,
-                      unsigned char (&prehash)[crypto_generichash_BYTES_MAX], HeapBuffer& legacyList,
+                      unsigned char (&prehash)[signing::kBlake2bBytes], HeapBuffer& legacyList,
                       std::string_view& message) {
   OpenFile file(listPath);
   if (!file.IsOpen()) return VF_LIST_UNREADABLE;
@@ -152,15 +153,15 @@ int ReadSignedMessage(const wchar_t* listPath, signing::SignatureAlgorithm algor
   }
   HeapBuffer chunk(kReadChunk);
   if (chunk.get() == nullptr) return VF_LIST_UNREADABLE;
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, sizeof prehash);
+  signing::Blake2bState state;
+  signing::Blake2bInit(state);
   for (;;) {
     LONGLONG got = file.Read(chunk.get(), kReadChunk);
     if (got < 0) return VF_LIST_UNREADABLE;
     if (got == 0) break;
-    crypto_generichash_update(&state, chunk.get(), static_cast<unsigned long long>(got));
+    signing::Blake2bUpdate(state, chunk.get(), static_cast<size_t>(got));
   }
-  crypto_generichash_final(&state, prehash, sizeof prehash);
+  signing::Blake2bFinal(state, prehash);
   message = std::string_view(reinterpret_cast<const char*>(prehash), sizeof prehash);
   return VF_LIST_GOOD;
 }
@@ -188,7 +189,7 @@ int VerifyList(const wchar_t* listPath, const char* publicKeys, unsigned long lo
   }
   if (key == nullptr) return VF_LIST_UNKNOWN_KEY;
 
-  unsigned char prehash[crypto_generichash_BYTES_MAX];
+  unsigned char prehash[signing::kBlake2bBytes];
   HeapBuffer legacyList;
   std::string_view message;
   if (int read = ReadSignedMessage(listPath, parts.algorithm, prehash, legacyList, message); read != VF_LIST_GOOD) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/file_system.h"
@@ -21,8 +19,9 @@ using VfVerifyList = int(WINAPI*)(const wchar_t* listPath, const char* publicKey
 constexpr unsigned long long kUntouched = 0x1234567890ull;
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(Utf8ToWide(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+  return bytes;
 }
 
 TEST(CompanionVerifyListTest, EachSignedListGetsItsOwnCode) {
