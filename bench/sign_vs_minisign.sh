@@ -9,18 +9,7 @@ rows="${2:-100000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work/UpdateList.xml" "$rows" <<'PY'
-import hashlib, sys
-path, rows = sys.argv[1], int(sys.argv[2])
-exts = [".dll", ".exe", ".pak", ".ini", ".dat"]
-out = ['<?xml version="1.0" encoding="gb18030"?>\r\n<UpdateList>']
-for i in range(rows):
-    name = f"bin\\Module{i % 53}\\sub{i % 7}\\file_{i}{exts[i % 5]}"
-    digest = hashlib.md5(str(i).encode()).hexdigest().upper()
-    out.append(f'\r\n\t<Param FileName="{name}" MD5="{digest}" Size="{i * 7919 % 50000000}"/>')
-out.append("\r\n</UpdateList>")
-open(path, "wb").write("".join(out).encode("gbk"))
-PY
+"$(dirname "$0")/make_list.py" "$rows" "$work/UpdateList.xml"
 "$cli" keygen "$work/tarvelo.key" --no-password >/dev/null
 minisign -G -W -p "$work/minisign.pub" -s "$work/minisign.key" >/dev/null
 
