@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "cli/utc_time.h"
 #include "cli/version_text.h"
 #include "common/file_system.h"
+#include "signing/list_signature.h"
 #include "signing/list_terms.h"
 #include "signing/minisign_key.h"
 #include "signing/minisign_signature.h"
@@ -88,18 +88,6 @@ std::optional<signing::ListTerms> TermsFromOptions(const SignOptions& options, i
   return terms;
 }
 
-// The trusted comment minisign writes for a prehashed signature, so tools that show or
-// check it find the fields where they expect them, then the list's version and expiry.
-// A tab in the file's name would read as a field of its own.
-std::string TrustedComment(const std::string& listPath, int64_t now, const signing::ListTerms& terms) {
-  std::string name(LastPathComponent(listPath));
-  std::replace(name.begin(), name.end(), '\t', ' ');
-  std::string comment = "timestamp:" + std::to_string(now) + "\tfile:" + name + "\thashed";
-  if (terms.hasVersion) comment += "\t" + std::string(signing::kVersionField) + std::to_string(terms.version);
-  if (terms.hasExpiry) comment += "\t" + std::string(signing::kExpiresField) + std::to_string(terms.expires);
-  return comment;
-}
-
 // The unlocked key, or the exit status after saying why there is none.
 std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key, std::ostream& err) {
   std::string text;
@@ -126,7 +114,9 @@ std::optional<int> UnlockKey(const std::string& keyPath, signing::SecretKey& key
       return kExitUsage;
     }
   }
-  switch (signing::UnlockSecretKey(*file, password, key)) {
+  const signing::KeyUnlock unlocked = signing::UnlockSecretKey(*file, password, key);
+  signing::WipeText(password);
+  switch (unlocked) {
     case signing::KeyUnlock::Ok: return std::nullopt;
     case signing::KeyUnlock::WrongPassword:
       err << "tarvelo-cli sign: wrong password for " << keyPath << '\n';
@@ -156,17 +146,22 @@ int RunSignCommand(const std::vector<std::string>& args, CliContext& context) {
     context.err << "tarvelo-cli sign: libsodium cannot start (no source of randomness)\n";
     return kExitFailure;
   }
-  signing::Prehash hash;
-  if (!signing::PrehashFile(listPath, hash)) {
+  // A list that cannot be read stops the command before a password is asked.
+  if (ReadOnlyFile probe; !probe.Open(listPath)) {
     ReportProblem(context.err, "sign", OpenProblem(listPath));
     return kExitUsage;
   }
   signing::SecretKey key;
   if (std::optional<int> failed = UnlockKey(*options.key, key, context.err)) return *failed;
 
+  std::optional<std::string> signature = signing::SignListFile(
+      listPath, key, signing::SignatureTrustedComment(LastPathComponent(listPath), now, *terms));
+  if (!signature) {
+    ReportProblem(context.err, "sign", OpenProblem(listPath));
+    return kExitUsage;
+  }
   std::string signaturePath = listPath + ".minisig";
-  if (std::optional<FileWriteError> error =
-          WriteFileReplacingOrWhy(signaturePath, signing::SignPrehashed(hash, key, TrustedComment(listPath, now, *terms)))) {
+  if (std::optional<FileWriteError> error = WriteFileReplacingOrWhy(signaturePath, *signature)) {
     ReportProblem(context.err, "sign", FileWriteProblem(*error, signaturePath));
     return kExitFailure;
   }

@@ -20,6 +20,10 @@ struct AppState {
   std::vector<std::string> PendingSources;  // full paths for the next processing window
   int FindStartIndex = 0;
   int FindReplaceTab = 0;  // 0 find, 1 replace
+  // What 签名列表… was given last, offered again the next time.
+  std::string SigningKeyPath;
+  std::string SigningVersion;
+  std::string SigningExpiresInDays;
 
   bool Busy() const { return RunningJob != Job::None; }
   // The rows differ from the list last saved or opened, as the history tells.

@@ -35,6 +35,16 @@ struct OpenDialogRequest {
   std::optional<bool> keepFolder;
 };
 
+// What 签名列表… asks once the key file is chosen: its password (only for a key that has
+// one, typed without echo) and the list's version and expiry in days, both optional, as
+// typed. The version and the days come filled in with the values given last time.
+struct SigningTermsRequest {
+  bool askPassword = false;
+  std::string password;  // the caller wipes it after use
+  std::string version;
+  std::string expiresInDays;
+};
+
 // Its status text is the main window's status bar; Pump lets pending window events run.
 class UiPort : public WorkReport {
  public:
@@ -56,6 +66,9 @@ class UiPort : public WorkReport {
   // 查找下一个 of the open find window, with the settings its controls hold now. False
   // when no find window is open, as always in a port without windows.
   virtual bool FindNextInFindWindow() { return false; }
+  // Shows the signing box over the main window; false when it is cancelled, as always in
+  // a port without windows.
+  virtual bool AskSigningTerms(SigningTermsRequest&) { return false; }
 };
 
 }  // namespace tarvelo

@@ -74,12 +74,26 @@ class FakeUiPort : public UiPort {
     return true;
   }
 
+  // The signing box: records what it offered, then answers with the next scripted
+  // values, or cancels when there are none.
+  bool AskSigningTerms(SigningTermsRequest& request) override {
+    signingRequests.push_back(request);
+    if (signingAnswers.empty()) return false;
+    const SigningTermsRequest& answer = signingAnswers.front();
+    request.password = answer.password;
+    request.version = answer.version;
+    request.expiresInDays = answer.expiresInDays;
+    signingAnswers.pop_front();
+    return true;
+  }
+
   // Script
   std::deque<bool> answers;
   std::deque<std::string> dialogPaths;  // an empty string is a cancel
   std::deque<std::function<void()>> duringPump;
   bool closing = false;
   bool findWindowOpen = false;
+  std::deque<SigningTermsRequest> signingAnswers;
 
   // Record
   std::string statusText;
@@ -88,6 +102,7 @@ class FakeUiPort : public UiPort {
   std::vector<SaveDialogRequest> saveRequests;
   std::vector<OpenDialogRequest> openRequests;
   std::vector<WindowId> openedWindows;
+  std::vector<SigningTermsRequest> signingRequests;
   int pumpCount = 0;
   int autoFitCount = 0;
   int findNextCount = 0;

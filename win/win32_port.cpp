@@ -5,6 +5,7 @@
 #include "common/utf8.h"
 #include "win/auto_fit_columns.h"
 #include "win/file_dialogs.h"
+#include "win/signing_terms_box.h"
 #include "win/window_classes.h"
 
 namespace tarvelo {
@@ -123,6 +124,11 @@ bool Win32Port::FindNextInFindWindow() {
   if (!find || closing_) return false;
   SendMessageW(find, kFindNextMessage, 0, 0);
   return true;
+}
+
+bool Win32Port::AskSigningTerms(SigningTermsRequest& request) {
+  if (closing_) return false;
+  return AskSigningTermsBox(OwnerWindow(WindowId::Main), request);
 }
 
 }  // namespace tarvelo

@@ -44,6 +44,7 @@ class Win32Port : public UiPort {
   void AutoFitColumns() override;
   void OpenWindow(WindowId window) override;
   bool FindNextInFindWindow() override;
+  bool AskSigningTerms(SigningTermsRequest& request) override;
 
   // The main window's close was granted. From then on Pump returns false at once and
   // nothing more is asked or shown; the window goes once no loop is running.

@@ -34,6 +34,7 @@ HMENU CreateMainMenuBar() {
                            {IDM_OPEN_LIST, L"打开列表文件\tCtrl+O"},
                            {IDM_SAVE_LIST, L"保存列表文件\tCtrl+S"},
                            {IDM_SAVE_LIST_AS, L"列表另存为"},
+                           {IDM_SIGN_LIST, L"签名列表…"},
                            {0, nullptr},
                            {IDM_CLOSE_LIST, L"关闭列表文件"},
                            {0, nullptr},
