@@ -27,7 +27,10 @@ class SigningTermsBox : public WindowBase {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_CREATE: OnCreate(); return 0;
-      case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+      // The buttons also report gaining and losing the focus (BS_NOTIFY): only a click answers.
+      case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
+        return 0;
       case WM_CLOSE: OnCommand(IDCANCEL); return 0;
       default: break;
     }
@@ -58,7 +61,8 @@ class SigningTermsBox : public WindowBase {
   }
 
   void OnCommand(UINT id) {
-    if (id != IDOK && id != IDCANCEL) return;
+    if ((id != IDOK && id != IDCANCEL) || answered_) return;
+    answered_ = true;
     if (id == IDOK) {
       if (password_ != nullptr) request_.password = WindowTextUtf8(password_);
       request_.version = WindowTextUtf8(version_);
@@ -82,6 +86,7 @@ class SigningTermsBox : public WindowBase {
   HWND password_ = nullptr;
   HWND version_ = nullptr;
   HWND days_ = nullptr;
+  bool answered_ = false;
 };
 
 }  // namespace
