@@ -51,8 +51,14 @@ for arch in "${architectures[@]}"; do
   # _assert (libsodium checks its own arithmetic with it). Not --enable-minimal: that leaves out scrypt,
   # which every password-protected minisign key needs.
   cflags="-O2 -DNDEBUG -ffunction-sections -fdata-sections -ffile-prefix-map=$source_dir=libsodium"
-  [[ $arch == i686 ]] && cflags+=" -mincoming-stack-boundary=2 -fno-asynchronous-unwind-tables"
-  (cd "$work" && CC="$arch-w64-mingw32-gcc-posix" CFLAGS="$cflags" "$source_dir/configure" \
+  cppflags=""
+  if [[ $arch == i686 ]]; then
+    cflags+=" -mincoming-stack-boundary=2 -fno-asynchronous-unwind-tables"
+    # The 32-bit programs carry no AVX-512 code (their own MD5 stops at AVX2). configure
+    # turns libsodium's on whenever the compiler can build it; this undoes its define.
+    cppflags="-UHAVE_AVX512FINTRIN_H"
+  fi
+  (cd "$work" && CC="$arch-w64-mingw32-gcc-posix" CFLAGS="$cflags" CPPFLAGS="$cppflags" "$source_dir/configure" \
     --host="$arch-w64-mingw32" --prefix="$top/$arch" --disable-shared --enable-static \
     --disable-ssp --disable-pie --without-pthreads --disable-dependency-tracking >configure.log 2>&1) ||
     { tail -n 30 "$work/configure.log" >&2; exit 1; }
