@@ -48,8 +48,8 @@ for arch in "${architectures[@]}"; do
   # only what it calls; the paths in the objects do not depend on this folder. The 32-bit
   # programs call in with a 4-byte-aligned stack (window and thread procedures), and
   # VF.dll has no use for unwind tables, nor for assert(), which needs the C run-time's
-  # _assert (libsodium checks its own arithmetic with it). Not --enable-minimal: that leaves out scrypt,
-  # which every password-protected minisign key needs.
+  # _assert (libsodium checks its own arithmetic with it). Not --enable-minimal: that
+  # leaves out scrypt, which every password-protected minisign key needs.
   cflags="-O2 -DNDEBUG -ffunction-sections -fdata-sections -ffile-prefix-map=$source_dir=libsodium"
   cppflags=""
   if [[ $arch == i686 ]]; then
