@@ -35,9 +35,10 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target tarvelo_tests
 
 step "tests: ThreadSanitizer"
-# The million-row load is one thread's work and takes minutes under the sanitizer.
+# The million-row load is one thread's work and takes minutes under the sanitizer; the
+# signed-list cases need the lists ctest signs first (they run in the native entries).
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 \
-  build/tsan/tests/tarvelo_tests --gtest_filter='-LargeFiles.*:HostileInputsLargeTest.*' --gtest_brief=1
+  build/tsan/tests/tarvelo_tests --gtest_filter='-LargeFiles.*:HostileInputsLargeTest.*:SignedListCases.*' --gtest_brief=1
 
 # The release build is 32-bit: the core suite again as static 32-bit code, its GiB files
 # included, so a size or offset that a 32-bit type cuts fails here.
