@@ -16,10 +16,6 @@ constexpr unsigned char kSigma[10][16] = {
     {6, 15, 14, 9, 11, 3, 0, 8, 12, 2, 13, 7, 1, 4, 10, 5}, {10, 2, 8, 4, 7, 6, 1, 5, 15, 11, 9, 14, 3, 12, 13, 0},
 };
 
-// The columns, then the diagonals, of the 4x4 working state.
-constexpr unsigned char kMix[8][4] = {{0, 4, 8, 12}, {1, 5, 9, 13},  {2, 6, 10, 14}, {3, 7, 11, 15},
-                                      {0, 5, 10, 15}, {1, 6, 11, 12}, {2, 7, 8, 13},  {3, 4, 9, 14}};
-
 uint64_t RotateRight(uint64_t value, int bits) { return (value >> bits) | (value << (64 - bits)); }
 
 uint64_t LoadLittleEndian(const unsigned char* at) {
@@ -28,31 +24,48 @@ uint64_t LoadLittleEndian(const unsigned char* at) {
   return value;
 }
 
+// The mixing of four state words with two message words.
+inline void Mix(uint64_t& a, uint64_t& b, uint64_t& c, uint64_t& d, uint64_t x, uint64_t y) {
+  a += b + x;
+  d = RotateRight(d ^ a, 32);
+  c += d;
+  b = RotateRight(b ^ c, 24);
+  a += b + y;
+  d = RotateRight(d ^ a, 16);
+  c += d;
+  b = RotateRight(b ^ c, 63);
+}
+
+// The working state lives in sixteen locals, which the compiler keeps in registers; the
+// twelve rounds stay a loop, which keeps the code a few hundred bytes.
 void Compress(Blake2bState& state, bool last) {
-  uint64_t m[16], v[16];
+  uint64_t m[16];
   for (int i = 0; i < 16; ++i) m[i] = LoadLittleEndian(state.block + 8 * i);
-  for (int i = 0; i < 8; ++i) {
-    v[i] = state.h[i];
-    v[i + 8] = kIv[i];
-  }
-  v[12] ^= state.bytesLow;
-  v[13] ^= state.bytesHigh;
-  if (last) v[14] = ~v[14];
+  uint64_t v0 = state.h[0], v1 = state.h[1], v2 = state.h[2], v3 = state.h[3];
+  uint64_t v4 = state.h[4], v5 = state.h[5], v6 = state.h[6], v7 = state.h[7];
+  uint64_t v8 = kIv[0], v9 = kIv[1], v10 = kIv[2], v11 = kIv[3];
+  uint64_t v12 = kIv[4] ^ state.bytesLow, v13 = kIv[5] ^ state.bytesHigh;
+  uint64_t v14 = last ? ~kIv[6] : kIv[6], v15 = kIv[7];
   for (int round = 0; round < 12; ++round) {
     const unsigned char* s = kSigma[round % 10];
-    for (int g = 0; g < 8; ++g) {
-      uint64_t &a = v[kMix[g][0]], &b = v[kMix[g][1]], &c = v[kMix[g][2]], &d = v[kMix[g][3]];
-      a += b + m[s[2 * g]];
-      d = RotateRight(d ^ a, 32);
-      c += d;
-      b = RotateRight(b ^ c, 24);
-      a += b + m[s[2 * g + 1]];
-      d = RotateRight(d ^ a, 16);
-      c += d;
-      b = RotateRight(b ^ c, 63);
-    }
+    // The columns, then the diagonals.
+    Mix(v0, v4, v8, v12, m[s[0]], m[s[1]]);
+    Mix(v1, v5, v9, v13, m[s[2]], m[s[3]]);
+    Mix(v2, v6, v10, v14, m[s[4]], m[s[5]]);
+    Mix(v3, v7, v11, v15, m[s[6]], m[s[7]]);
+    Mix(v0, v5, v10, v15, m[s[8]], m[s[9]]);
+    Mix(v1, v6, v11, v12, m[s[10]], m[s[11]]);
+    Mix(v2, v7, v8, v13, m[s[12]], m[s[13]]);
+    Mix(v3, v4, v9, v14, m[s[14]], m[s[15]]);
   }
-  for (int i = 0; i < 8; ++i) state.h[i] ^= v[i] ^ v[i + 8];
+  state.h[0] ^= v0 ^ v8;
+  state.h[1] ^= v1 ^ v9;
+  state.h[2] ^= v2 ^ v10;
+  state.h[3] ^= v3 ^ v11;
+  state.h[4] ^= v4 ^ v12;
+  state.h[5] ^= v5 ^ v13;
+  state.h[6] ^= v6 ^ v14;
+  state.h[7] ^= v7 ^ v15;
 }
 
 void Count(Blake2bState& state, size_t bytes) {

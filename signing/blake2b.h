@@ -1,5 +1,5 @@
 // BLAKE2b-512 (RFC 7693), unkeyed: what a prehashed minisign signature signs. VF.dll
-// hashes lists with this compact form, one loop over the rounds, which keeps the library
+// hashes lists with this compact form, its rounds a loop, which keeps the library
 // a third smaller than libsodium's fully unrolled one; the CLI uses libsodium's, and the
 // tests hold both to the same output. Freestanding.
 #pragma once
