@@ -6,10 +6,11 @@
 namespace tarvelo::cli {
 namespace {
 
-// libsodium is available here to the native 64-bit build only.
+// A build without libsodium (the 32-bit Linux test build).
 int SigningUnavailable(const char* command, CliContext& context) {
   context.err << "tarvelo-cli " << command
-              << ": signing is available in the 64-bit Linux CLI; this build cannot make or check signatures\n";
+              << ": this build has no libsodium and cannot make or check signatures; the 64-bit Linux and the "
+                 "Windows CLI can\n";
   return kExitUsage;
 }
 

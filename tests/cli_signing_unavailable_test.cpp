@@ -6,13 +6,13 @@
 namespace tarvelo {
 namespace {
 
-TEST(CliSigningUnavailableTest, TheSigningCommandsPointToTheLinuxCli) {
+TEST(CliSigningUnavailableTest, TheSigningCommandsPointToTheBuildsThatSign) {
   for (const char* command : {"keygen", "sign", "verify-signature"}) {
     testing::CliRun run = testing::RunTool({command, "list.xml", "--key", "release.key"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, std::string("tarvelo-cli ") + command +
-                           ": signing is available in the 64-bit Linux CLI; this build cannot make or check "
-                           "signatures\n");
+                           ": this build has no libsodium and cannot make or check signatures; the 64-bit Linux "
+                           "and the Windows CLI can\n");
     EXPECT_EQ(run.out, "");
   }
 }
