@@ -11,10 +11,8 @@
 namespace tarvelo::signing {
 namespace {
 
-static_assert(kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
 static_assert(kSecretKeyBytes == crypto_sign_SECRETKEYBYTES);
 
-constexpr unsigned char kSignatureAlgorithm[2] = {'E', 'd'};
 constexpr unsigned char kScrypt[2] = {'S', 'c'};
 constexpr unsigned char kNoKdf[2] = {0, 0};
 constexpr unsigned char kBlake2b[2] = {'B', '2'};
@@ -34,7 +32,6 @@ constexpr size_t kChecksumBytes = crypto_generichash_BYTES;
 constexpr size_t kEncryptedBytes = kKeyIdBytes + kSecretKeyBytes + kChecksumBytes;
 static_assert(kChecksumAt + kChecksumBytes == std::tuple_size_v<decltype(SecretKeyFile::payload)>);
 
-constexpr size_t kPublicPayloadBytes = 2 + kKeyIdBytes + kPublicKeyBytes;
 
 // A key file that asks for more than minisign itself ever writes is not worth a
 // gigabytes-large allocation, nor a derivation that never ends (scrypt's work
@@ -55,7 +52,7 @@ uint64_t LoadLittleEndian(const unsigned char* at) {
 void Checksum(const unsigned char* keyId, const unsigned char* secret, unsigned char* checksum) {
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, kChecksumBytes);
-  crypto_generichash_update(&state, kSignatureAlgorithm, sizeof kSignatureAlgorithm);
+  crypto_generichash_update(&state, kEd25519Name, sizeof kEd25519Name);
   crypto_generichash_update(&state, keyId, kKeyIdBytes);
   crypto_generichash_update(&state, secret, kSecretKeyBytes);
   crypto_generichash_final(&state, checksum, kChecksumBytes);
@@ -114,7 +111,7 @@ std::string KeyIdText(const KeyId& id) {
 
 std::string PublicKeyBase64(const PublicKey& key) {
   unsigned char payload[kPublicPayloadBytes];
-  std::memcpy(payload, kSignatureAlgorithm, 2);
+  std::memcpy(payload, kEd25519Name, 2);
   std::memcpy(payload + 2, key.id.data(), kKeyIdBytes);
   std::memcpy(payload + 2 + kKeyIdBytes, key.key.data(), kPublicKeyBytes);
   return EncodeBase64(payload, sizeof payload);
@@ -135,7 +132,7 @@ std::optional<PublicKey> ParsePublicKeyFile(std::string_view text) {
 std::optional<std::string> FormatSecretKeyFile(const SecretKey& key, const std::string* password, KdfLimits limits) {
   SecretKeyFile file;
   unsigned char* payload = file.payload.data();
-  std::memcpy(payload, kSignatureAlgorithm, 2);
+  std::memcpy(payload, kEd25519Name, 2);
   std::memcpy(payload + kKdfAlgorithmAt, password ? kScrypt : kNoKdf, 2);
   std::memcpy(payload + kChecksumAlgorithmAt, kBlake2b, 2);
   std::memcpy(payload + kKeyIdAt, key.id.data(), kKeyIdBytes);
@@ -159,7 +156,7 @@ std::optional<SecretKeyFile> ParseSecretKeyFile(std::string_view text) {
   bool encrypted = std::memcmp(bytes + kKdfAlgorithmAt, kScrypt, 2) == 0;
   bool plain = std::memcmp(bytes + kKdfAlgorithmAt, kNoKdf, 2) == 0;
   std::optional<SecretKeyFile> file;
-  if (std::memcmp(bytes, kSignatureAlgorithm, 2) == 0 && std::memcmp(bytes + kChecksumAlgorithmAt, kBlake2b, 2) == 0 &&
+  if (std::memcmp(bytes, kEd25519Name, 2) == 0 && std::memcmp(bytes + kChecksumAlgorithmAt, kBlake2b, 2) == 0 &&
       (plain || (encrypted && LoadLittleEndian(bytes + kMemLimitAt) <= kMaxMemLimit &&
                  LoadLittleEndian(bytes + kOpsLimitAt) <= kMaxOpsLimit))) {
     file.emplace();

@@ -8,11 +8,6 @@ namespace {
 static_assert(kSignatureBytes == crypto_sign_BYTES);
 static_assert(kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
 
-constexpr unsigned char kPrehashedName[2] = {'E', 'D'};
-constexpr unsigned char kLegacyName[2] = {'E', 'd'};
-constexpr size_t kSignaturePayloadBytes = 2 + kKeyIdBytes + kSignatureBytes;
-constexpr size_t kPublicPayloadBytes = 2 + kKeyIdBytes + kPublicKeyBytes;
-
 // The value of a base64 digit of the standard alphabet, or -1.
 int Base64Digit(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -72,7 +67,7 @@ bool DecodeBase64Exactly(std::string_view text, unsigned char* out, size_t lengt
 
 bool ReadPublicKeyLine(std::string_view line, PublicKey& key) {
   unsigned char payload[kPublicPayloadBytes];
-  if (!DecodeBase64Exactly(line, payload, sizeof payload) || !StartsWithName(payload, kLegacyName)) return false;
+  if (!DecodeBase64Exactly(line, payload, sizeof payload) || !StartsWithName(payload, kEd25519Name)) return false;
   CopyBytes(key.id, payload + 2);
   CopyBytes(key.key, payload + 2 + kKeyIdBytes);
   return true;
@@ -94,7 +89,7 @@ bool ReadSignatureText(std::string_view text, SignatureParts& parts) {
   }
   if (StartsWithName(payload, kPrehashedName)) {
     parts.algorithm = SignatureAlgorithm::Prehashed;
-  } else if (StartsWithName(payload, kLegacyName)) {
+  } else if (StartsWithName(payload, kEd25519Name)) {
     parts.algorithm = SignatureAlgorithm::Legacy;
   } else {
     return false;

@@ -15,6 +15,13 @@ inline constexpr size_t kSignatureBytes = 64;
 inline constexpr std::string_view kUntrustedCommentPrefix = "untrusted comment: ";
 inline constexpr std::string_view kTrustedCommentPrefix = "trusted comment: ";
 
+// A payload starts with its algorithm's name: "Ed" for keys and legacy signatures, "ED"
+// for prehashed signatures.
+inline constexpr unsigned char kEd25519Name[2] = {'E', 'd'};
+inline constexpr unsigned char kPrehashedName[2] = {'E', 'D'};
+inline constexpr size_t kSignaturePayloadBytes = 2 + kKeyIdBytes + kSignatureBytes;
+inline constexpr size_t kPublicPayloadBytes = 2 + kKeyIdBytes + kPublicKeyBytes;
+
 using KeyId = std::array<unsigned char, kKeyIdBytes>;
 
 // A random number that names a key pair; signatures carry it so that a verifier can tell

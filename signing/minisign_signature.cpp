@@ -12,8 +12,6 @@
 namespace tarvelo::signing {
 namespace {
 
-constexpr unsigned char kPrehashedName[2] = {'E', 'D'};
-constexpr size_t kSignaturePayloadBytes = 2 + kKeyIdBytes + kSignatureBytes;
 static_assert(std::tuple_size_v<Prehash> == crypto_generichash_BYTES_MAX);
 
 std::string OneLine(std::string_view text) {
