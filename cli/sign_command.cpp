@@ -14,7 +14,6 @@
 #include "signing/list_signature.h"
 #include "signing/list_terms.h"
 #include "signing/minisign_key.h"
-#include "signing/minisign_signature.h"
 #include "signing/minisign_text.h"
 
 namespace tarvelo::cli {

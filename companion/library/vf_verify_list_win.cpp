@@ -3,7 +3,6 @@
 // the library still imports nothing beyond kernel32 and user32.
 #include "companion/library/vf_verify_list.h"
 
-#include <sodium.h>
 #include <windows.h>
 
 #include <string_view>
