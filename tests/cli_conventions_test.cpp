@@ -168,7 +168,7 @@ TEST(CliVersion, NamesTheCommitThePlatformTheMd5PathAndSigning) {
 #endif
   EXPECT_EQ(fields[3], sizeof(void*) == 8 ? "x86_64" : "i686");
   // A build without signing answers its commands with a note.
-  const bool noted = RunTool({"keygen"}).err.find("this build cannot make or check signatures") != std::string::npos;
+  const bool noted = RunTool({"keygen"}).err.find("cannot make or check signatures") != std::string::npos;
   EXPECT_EQ(fields[5], noted ? "not built in" : "built in");
 }
 
