@@ -36,19 +36,17 @@ inline void Mix(uint64_t& a, uint64_t& b, uint64_t& c, uint64_t& d, uint64_t x, 
   b = RotateRight(b ^ c, 63);
 }
 
-// The working state lives in sixteen locals, which the compiler keeps in registers; the
-// twelve rounds stay a loop, which keeps the code a few hundred bytes.
-void Compress(Blake2bState& state, bool last) {
+// The working state lives in sixteen locals, which the compiler keeps in registers.
+void Compress(Blake2bState& state, const unsigned char* block, bool last) {
   uint64_t m[16];
-  for (int i = 0; i < 16; ++i) m[i] = LoadLittleEndian(state.block + 8 * i);
+  for (int i = 0; i < 16; ++i) m[i] = LoadLittleEndian(block + 8 * i);
   uint64_t v0 = state.h[0], v1 = state.h[1], v2 = state.h[2], v3 = state.h[3];
   uint64_t v4 = state.h[4], v5 = state.h[5], v6 = state.h[6], v7 = state.h[7];
   uint64_t v8 = kIv[0], v9 = kIv[1], v10 = kIv[2], v11 = kIv[3];
   uint64_t v12 = kIv[4] ^ state.bytesLow, v13 = kIv[5] ^ state.bytesHigh;
   uint64_t v14 = last ? ~kIv[6] : kIv[6], v15 = kIv[7];
-  for (int round = 0; round < 12; ++round) {
-    const unsigned char* s = kSigma[round % 10];
-    // The columns, then the diagonals.
+  // The columns, then the diagonals.
+  auto round = [&](const unsigned char* s) __attribute__((always_inline)) {
     Mix(v0, v4, v8, v12, m[s[0]], m[s[1]]);
     Mix(v1, v5, v9, v13, m[s[2]], m[s[3]]);
     Mix(v2, v6, v10, v14, m[s[4]], m[s[5]]);
@@ -57,7 +55,27 @@ void Compress(Blake2bState& state, bool last) {
     Mix(v1, v6, v11, v12, m[s[10]], m[s[11]]);
     Mix(v2, v7, v8, v13, m[s[12]], m[s[13]]);
     Mix(v3, v4, v9, v14, m[s[14]], m[s[15]]);
-  }
+  };
+#if defined(__x86_64__)
+  // Written out, the rounds read the message words at fixed places: a third faster
+  // for 6 KB more code.
+  round(kSigma[0]);
+  round(kSigma[1]);
+  round(kSigma[2]);
+  round(kSigma[3]);
+  round(kSigma[4]);
+  round(kSigma[5]);
+  round(kSigma[6]);
+  round(kSigma[7]);
+  round(kSigma[8]);
+  round(kSigma[9]);
+  round(kSigma[0]);
+  round(kSigma[1]);
+#else
+  // With each word in two 32-bit registers, written-out rounds would be 20 KB; the
+  // loop keeps it a few hundred bytes.
+  for (int r = 0; r < 12; ++r) round(kSigma[r % 10]);
+#endif
   state.h[0] ^= v0 ^ v8;
   state.h[1] ^= v1 ^ v9;
   state.h[2] ^= v2 ^ v10;
@@ -84,12 +102,18 @@ void Blake2bInit(Blake2bState& state) {
 }
 
 // A full block is compressed only once more bytes follow: the last one must be
-// compressed as the last.
+// compressed as the last. Whole blocks of the input are compressed where they lie.
 void Blake2bUpdate(Blake2bState& state, const unsigned char* bytes, size_t length) {
   while (length > 0) {
+    while (state.blockUsed == 0 && length > sizeof state.block) {
+      Count(state, sizeof state.block);
+      Compress(state, bytes, false);
+      bytes += sizeof state.block;
+      length -= sizeof state.block;
+    }
     if (state.blockUsed == sizeof state.block) {
       Count(state, sizeof state.block);
-      Compress(state, false);
+      Compress(state, state.block, false);
       state.blockUsed = 0;
     }
     size_t take = sizeof state.block - state.blockUsed;
@@ -104,7 +128,7 @@ void Blake2bUpdate(Blake2bState& state, const unsigned char* bytes, size_t lengt
 void Blake2bFinal(Blake2bState& state, unsigned char (&digest)[kBlake2bBytes]) {
   Count(state, state.blockUsed);
   for (size_t i = state.blockUsed; i < sizeof state.block; ++i) state.block[i] = 0;
-  Compress(state, true);
+  Compress(state, state.block, true);
   for (size_t i = 0; i < kBlake2bBytes; ++i) digest[i] = static_cast<unsigned char>(state.h[i / 8] >> (8 * (i % 8)));
 }
 

@@ -54,7 +54,7 @@ TEST(Blake2bTest, GivesLibsodiumsDigestAtEveryBlockBoundaryAndPieceSize) {
   for (size_t length : {0, 1, 127, 128, 129, 255, 256, 257, 1000, 65536 + 3}) {
     std::vector<unsigned char> data = Bytes(length);
     std::string expected = Libsodium(data);
-    for (size_t piece : {size_t{1}, size_t{7}, size_t{128}, size_t{4096}, length + 1}) {
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{128}, size_t{200}, size_t{4096}, length + 1}) {
       EXPECT_EQ(Compact(data, piece), expected) << length << " bytes in pieces of " << piece;
     }
   }
