@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include "common/file_system.h"
 #include "common/large_buffer.h"
@@ -54,6 +56,70 @@ struct LaneMessage {
   size_t index = 0;                  // the file's, or the block's in split
   size_t length = 0;
   int64_t size = 0;  // a whole file's
+};
+
+// Fills the next lanes on a thread of its own while the current ones are hashed: a
+// job's reading (a copy out of the page cache, for a cached file) and its hashing take
+// turns no more.
+class ReadAhead {
+ public:
+  explicit ReadAhead(std::function<void()> fill) : fill_(std::move(fill)) {}
+
+  ~ReadAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // False when no thread could be had; the caller then fills in turn.
+  bool Start() {
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        return false;
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = true;
+    }
+    wake_.notify_all();
+    return true;
+  }
+
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    filled_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return pending_ || quit_; });
+      if (quit_) return;
+      lock.unlock();
+      fill_();
+      lock.lock();
+      pending_ = false;
+      filled_.notify_all();
+    }
+  }
+
+  std::function<void()> fill_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable filled_;
+  bool pending_ = false;
+  bool quit_ = false;
+  std::thread thread_;
 };
 
 namespace {
@@ -136,14 +202,23 @@ void LaneDigestWork::Work(const std::function<bool()>& afterBlock) {
     return;
   }
   const auto lanes = std::min<size_t>(kMaxLanes, static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)));
-  LaneBuffers buffers(lanes, static_cast<size_t>(kBlockLength));
-  std::vector<LaneMessage> messages;
-  messages.reserve(lanes);
-  // Hashing may queue more: the blocks of a file that grew while it was read.
+  LaneBuffers buffers[2] = {LaneBuffers(lanes, static_cast<size_t>(kBlockLength)),
+                            LaneBuffers(lanes, static_cast<size_t>(kBlockLength))};
+  std::vector<LaneMessage> messages[2];
+  size_t current = 0;
+  // The reader leaves afterBlock, which may pump a window, to this thread.
+  ReadAhead ahead([&] { Fill(buffers[1 - current], lanes, messages[1 - current], [this] { return !Stopped(); }); });
   for (;;) {
-    Fill(buffers, lanes, messages, goOn);
-    if (Stopped() || messages.empty()) return;
-    Hash(buffers, messages);
+    // Blocks the last hashing queued (a file that grew) may have come after the reader
+    // looked.
+    if (messages[current].empty()) Fill(buffers[current], lanes, messages[current], goOn);
+    if (Stopped() || messages[current].empty()) return;
+    const bool reading = ahead.Start();
+    Hash(buffers[current], messages[current]);
+    if (!reading) continue;
+    ahead.Wait();
+    current = 1 - current;
+    if (!messages[current].empty() && !goOn()) return;
   }
 }
 

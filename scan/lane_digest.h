@@ -1,8 +1,9 @@
 // The feature digests of many files on the MD5 lanes of the path in use. A thread fills
 // its lanes with whole files of at most one block, or with blocks of a larger file,
-// and hashes them at once. The blocks of a larger file are read at their offsets, so
-// every thread can take some of them while the file stays open once. A thread holds one
-// block's buffer per lane, whatever the files, and no more.
+// and hashes them at once, while a reader of its own fills the next lanes. The blocks of
+// a larger file are read at their offsets, so every thread can take some of them while
+// the file stays open once. A thread holds two blocks' buffers per lane, whatever the
+// files, and no more.
 #pragma once
 
 #include <atomic>
@@ -43,8 +44,9 @@ class LaneDigestWork {
   LaneDigestWork& operator=(const LaneDigestWork&) = delete;
 
   // One thread's share; returns when nothing is left to take or the work stopped.
-  // Blocks another thread took may still be in work then. afterBlock runs after each
-  // block this thread reads; when it returns false the work stops.
+  // Blocks another thread took may still be in work then. afterBlock runs on this
+  // thread after each block it reads itself and after each set of lanes its reader
+  // filled; when it returns false the work stops.
   void Work(const std::function<bool()>& afterBlock = nullptr);
   // Makes every thread leave Work soon; unfinished files never get a result.
   void Stop();
