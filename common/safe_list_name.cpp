@@ -9,6 +9,8 @@ bool IsReservedDeviceName(std::string_view component) {
   // Windows ignores the extension and any spaces before it.
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  // Every device name is three to seven bytes long; most names are not.
+  if (stem.size() < 3 || stem.size() > 7) return false;
   std::string lower = ToAsciiLower(stem);
   for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
     if (lower == device) return true;
@@ -26,26 +28,37 @@ bool IsSafeComponent(std::string_view component) {
   return !IsReservedDeviceName(component);
 }
 
-// ':' names a drive or a stream; Windows refuses the others in any file name.
-constexpr std::string_view kRefusedCharacters = ":<>\"|?*";
+// Control characters; ':' names a drive or a stream; Windows refuses the others in any
+// file name.
+bool IsRefusedCharacter(unsigned char byte) {
+  switch (byte) {
+    case ':':
+    case '<':
+    case '>':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
+    case 0x7F:
+      return true;
+    default:
+      return byte < 0x20;
+  }
+}
 
 }  // namespace
 
 bool IsSafeListName(std::string_view name) {
   if (name.empty()) return false;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || kRefusedCharacters.find(c) != std::string_view::npos) return false;
-  }
   size_t start = 0;
-  for (;;) {
-    size_t end = name.find_first_of("\\/", start);
-    if (!IsSafeComponent(name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start))) {
-      return false;
-    }
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (IsRefusedCharacter(static_cast<unsigned char>(c))) return false;
+    if (c != '\\' && c != '/') continue;
+    if (!IsSafeComponent(name.substr(start, i - start))) return false;
+    start = i + 1;
   }
+  return IsSafeComponent(name.substr(start));
 }
 
 }  // namespace tarvelo

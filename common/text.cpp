@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tarvelo {
@@ -140,8 +142,15 @@ std::string GetParentFolder(std::string_view path, char separator) {
 }
 
 bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  size_t i = 0;
+  // A whole list is asked at once: eight bytes at a time.
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   }
   return true;
 }

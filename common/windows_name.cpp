@@ -1,5 +1,6 @@
 #include "common/windows_name.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -32,7 +33,7 @@ constexpr UnitTable kWindowsNameUnit = BuildUnitTable();
 // that a comparison allocates nothing.
 class FoldedUnits {
  public:
-  explicit FoldedUnits(std::string_view name) : name_(name) {}
+  FoldedUnits(std::string_view name, size_t pos) : name_(name), pos_(pos) {}
 
   bool AtEnd() const { return trail_ == 0 && pos_ >= name_.size(); }
 
@@ -88,7 +89,11 @@ std::string WindowsNameKey(std::string_view name) {
 }
 
 bool WindowsNameLess(std::string_view a, std::string_view b) {
-  FoldedUnits first(a), second(b);
+  // Names in one folder share long ASCII prefixes, and equal ASCII bytes fold alike.
+  size_t same = 0;
+  const size_t shorter = std::min(a.size(), b.size());
+  while (same < shorter && a[same] == b[same] && static_cast<unsigned char>(a[same]) < 0x80) ++same;
+  FoldedUnits first(a, same), second(b, same);
   while (!first.AtEnd() && !second.AtEnd()) {
     const char16_t x = first.Next();
     const char16_t y = second.Next();

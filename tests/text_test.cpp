@@ -125,5 +125,16 @@ TEST(GetParentFolder, FolderPartEndingInASeparator) {
   EXPECT_EQ(GetParentFolder("/srv/pub/bin", '/'), "/srv/pub/");
 }
 
+TEST(IsAscii, AByteWithTheTopBitAnywhereMakesTextNotAscii) {
+  EXPECT_TRUE(IsAscii(""));
+  EXPECT_TRUE(IsAscii(std::string(40, '\x7f')));
+  // Before, inside and after the eight-byte steps.
+  for (size_t at : {0, 6, 7, 8, 15, 16, 38}) {
+    std::string text(39, 'a');
+    text[at] = '\x80';
+    EXPECT_FALSE(IsAscii(text)) << at;
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo
