@@ -178,7 +178,8 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity);
 // Windows) and its identity. The change time (POSIX ctime, Windows ChangeTime) moves with
 // every write, rename and time set, and no POSIX call sets it back: a tool that restores
 // the time of last write (tar) or a file system that hands a deleted file's index to the
-// next file cannot make a new file look like the old one.
+// next file cannot make a new file look like the old one. On Windows the identity's
+// volume is 0: a stamp is kept by its path, and the volume costs a query per file.
 struct FileStamp {
   int64_t size = 0;
   int64_t modified = 0;

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 
@@ -208,24 +209,29 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
 }
 
 // The change time is only in FILE_BASIC_INFO, which needs the right to read attributes;
-// that right comes with seeing the file in its folder.
+// that right comes with seeing the file in its folder. The stamp leaves the volume out:
+// the cache holds stamps by path, and the volume's serial number is a volume query for
+// every file (under Wine eight times the cost of the rest of the stamp).
 bool GetFileStamp(const std::string& path, FileStamp& stamp) {
   if (path.empty()) return false;
   HANDLE file = CreateFileW(ToWidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
   FILE_BASIC_INFO times;
-  bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times);
+  FILE_STANDARD_INFO standard;
+  FILE_INTERNAL_INFORMATION internal;
+  IO_STATUS_BLOCK status;
+  bool ok = GetFileType(file) == FILE_TYPE_DISK &&
+            GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) && !standard.Directory &&
+            GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times) &&
+            NtQueryInformationFile(file, &status, &internal, sizeof internal, FileInternalInformation) >= 0;
   CloseHandle(file);
   if (!ok) return false;
-  stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  stamp.size = standard.EndOfFile.QuadPart;
   stamp.modified = times.LastWriteTime.QuadPart;
   stamp.changed = times.ChangeTime.QuadPart;
-  stamp.identity.volume = info.dwVolumeSerialNumber;
-  stamp.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.identity.volume = 0;
+  stamp.identity.index = static_cast<uint64_t>(internal.IndexNumber.QuadPart);
   return true;
 }
 
