@@ -44,15 +44,15 @@ bool ReadOnlyFile::Open(const std::string& path) {
     return false;
   }
   // A name such as CON, NUL or \\.\pipe\x opens a device or a pipe, whose reads may
-  // block or never end.
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  // block or never end. (FILE_STANDARD_INFO asks nothing of the volume.)
+  FILE_STANDARD_INFO standard;
+  if (GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) || standard.Directory) {
     CloseHandle(file);
     return false;
   }
   handle_ = file;
-  NoteOpened(path, static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
+  NoteOpened(path, standard.EndOfFile.QuadPart);
   return true;
 }
 
