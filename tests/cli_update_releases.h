@@ -29,10 +29,16 @@ class TwoReleases : public ::testing::Test {
     ASSERT_EQ(RunTool({"scan", temp.Path("v2"), "--root", temp.Path("v2"), "-o", newList}).status, 0);
     pristineNewList = ReadBytes(newList);
 
+    client = temp.Path("client");
+    ResetClient();
+  }
+
+  // The client as it was after it applied the old release, so the updater knows what
+  // it may remove.
+  void ResetClient() {
+    std::filesystem::remove_all(temp.path() / "client");
     std::filesystem::copy(temp.path() / "v1", temp.path() / "client", std::filesystem::copy_options::recursive);
     std::filesystem::remove(temp.path() / "client/list.json");
-    client = temp.Path("client");
-    // The client once applied the old release, so the updater knows what it may remove.
     CliRun first = RunTool({"update", client, "--list", oldList});
     ASSERT_EQ(first.status, cli::kExitOk) << first.err;
     ASSERT_EQ(first.out, "up to date\n");

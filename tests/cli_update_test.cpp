@@ -137,6 +137,30 @@ TEST_F(CliUpdateTest, HostileListsAndFilesChangeNothing) {
   }
 }
 
+// A file that cannot be read or checked gets one more try, and no third.
+TEST_F(CliUpdateTest, AFailedCopyIsTriedOnceMore) {
+  for (int failing : {1, 2}) {
+    SCOPED_TRACE(std::to_string(failing) + " failing reads");
+    int reads = 0;
+    CliRun run{};
+    {
+      testing::ScopedReadFault fault([&](const std::string& path, int64_t) {
+        return path.ends_with("c.txt") && ++reads <= failing;
+      });
+      run = RunTool({"update", client, "--list", newList});
+    }
+    if (failing == 1) {
+      EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+      EXPECT_TRUE(Holds(newList));
+    } else {
+      EXPECT_EQ(run.status, cli::kExitFailure);
+      EXPECT_NE(run.err.find("cannot read " + temp.Path("v2/new/c.txt")), std::string::npos) << run.err;
+      EXPECT_TRUE(Holds(oldList));
+    }
+    ResetClient();
+  }
+}
+
 TEST_F(CliUpdateTest, UsageErrors) {
   struct Case {
     std::vector<std::string> args;

@@ -1,9 +1,17 @@
 // An update stopped after each of its changes to the folder in turn, as a power cut
-// would stop it (the test build's TARVELO_FAULT_AFTER), then recovered and run again.
+// would stop it (the test build's TARVELO_FAULT_AFTER), and killed at random moments;
+// each time the next run recovers and finishes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "cli/cli.h"
 #include "tests/cli_run.h"
@@ -26,38 +34,69 @@ class UpdatePowerCutTest : public testing::TwoReleases {
     unsetenv("TARVELO_FAULT_AFTER");
     return run;
   }
+
+  // A run whose list cannot be read still recovers first, and only recovers: then the
+  // folder must be one release or the other. Returns whether it is the new one.
+  bool RecoverOnly() {
+    CliRun recovering = RunTool({"update", client, "--list", temp.Path("no such list.json")});
+    EXPECT_EQ(recovering.status, cli::kExitUsage) << recovering.err;
+    EXPECT_FALSE(PathExists(StateFolderOf(client).Journal()));
+    const bool old = Holds(oldList), updated = Holds(newList);
+    EXPECT_TRUE(old || updated) << "a mix of the releases after recovery";
+    return updated;
+  }
+
+  void FinishUpdate(bool alreadyUpdated) {
+    CliRun finishing = RunTool({"update", client, "--list", newList});
+    EXPECT_EQ(finishing.status, cli::kExitOk) << finishing.err;
+    EXPECT_TRUE(Holds(newList));
+    if (alreadyUpdated) {
+      EXPECT_EQ(finishing.out, "up to date\n");
+    }
+  }
 };
 
 TEST_F(UpdatePowerCutTest, EveryStepEndsAsTheOldOrTheNewRelease) {
-  const std::string pristineClient = temp.Path("pristine");
-  std::filesystem::copy(temp.path() / "client", pristineClient, std::filesystem::copy_options::recursive);
   long change = 1;
   for (;; ++change) {
     SCOPED_TRACE("stopped after change " + std::to_string(change));
     CliRun stopped = UpdateStoppedAfter(change);
     if (stopped.status == cli::kExitOk) break;  // the run makes fewer changes than that
     ASSERT_EQ(stopped.status, kFaultExitStatus) << stopped.err;
-
-    // A run whose list cannot be read still recovers first, and only recovers.
-    CliRun recovering = RunTool({"update", client, "--list", temp.Path("no such list.json")});
-    EXPECT_EQ(recovering.status, cli::kExitUsage) << recovering.err;
-    EXPECT_FALSE(PathExists(StateFolderOf(client).Journal()));
-    const bool old = Holds(oldList), updated = Holds(newList);
-    EXPECT_TRUE(old || updated) << "a mix of the releases after recovery";
-
-    CliRun finishing = RunTool({"update", client, "--list", newList});
-    EXPECT_EQ(finishing.status, cli::kExitOk) << finishing.err;
-    EXPECT_TRUE(Holds(newList));
-    if (updated) {
-      EXPECT_EQ(finishing.out, "up to date\n");
-    }
-
-    std::filesystem::remove_all(temp.path() / "client");
-    std::filesystem::copy(pristineClient, temp.path() / "client", std::filesystem::copy_options::recursive);
+    FinishUpdate(RecoverOnly());
+    ResetClient();
   }
   // Staging, the journal, each backup and rename, the removals and the clean-up: a few
   // dozen changes, every one of them tried.
   EXPECT_GT(change, 20);
+}
+
+TEST_F(UpdatePowerCutTest, KilledAtRandomMomentsEndsAsOneRelease) {
+  // A release large enough that a kill lands inside the work: 40 files of 256 KiB.
+  for (int i = 0; i < 40; ++i) temp.WriteRepeated("v2/data/part" + std::to_string(i), char('a' + i % 26), 262144);
+  ASSERT_EQ(RunTool({"scan", temp.Path("v2"), "--root", temp.Path("v2"), "-o", newList}).status, 0);
+  const auto start = std::chrono::steady_clock::now();
+  FinishUpdate(false);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<long> moment(0, whole.count());
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ResetClient();
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      CliRun run = RunTool({"update", client, "--list", newList, "--quiet"});
+      _exit(run.status);
+    }
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    FinishUpdate(RecoverOnly());
+  }
 }
 
 }  // namespace
