@@ -1,6 +1,5 @@
 #include "update/staging.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/file_system.h"
@@ -24,7 +23,8 @@ std::optional<StageFailure> Copy(const std::string& from, const std::string& sta
   int64_t copied = 0;
   for (;;) {
     // One byte past the row's size is enough to know the source is longer.
-    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), limit + 1 - copied));
+    const int64_t left = limit - copied;
+    const size_t want = left < static_cast<int64_t>(chunk.size()) ? static_cast<size_t>(left) + 1 : chunk.size();
     int64_t got = source.Read(chunk.data(), want);
     if (got < 0) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
     if (got == 0) break;

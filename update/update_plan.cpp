@@ -59,10 +59,8 @@ UpdatePlan PlanUpdate(const std::vector<FileEntry>& newRows, const FolderSurvey&
     auto copy = byContent.find(ContentKey(entry.MD5, entry.Size));
     if (copy != byContent.end()) {
       plan.stage.push_back({row, FileSource::Folder, files[copy->second]});
-      ++plan.moved;
     } else {
       plan.stage.push_back({row, FileSource::Base, ""});
-      plan.bytesToFetch += entry.Size;
     }
   }
   plan.remove = survey.leftFiles;

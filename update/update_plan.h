@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,8 @@ struct FileToStage {
 };
 
 struct UpdatePlan {
-  std::vector<FileToStage> stage;     // in list order
-  std::vector<std::string> remove;    // full paths, of the survey's leftFiles
-  size_t moved = 0;                   // rows copied from within the folder
-  int64_t bytesToFetch = 0;
+  std::vector<FileToStage> stage;   // in list order
+  std::vector<std::string> remove;  // full paths, of the survey's leftFiles
   bool FilesChange() const { return !stage.empty() || !remove.empty(); }
 };
 
