@@ -17,6 +17,10 @@ bool RemoveEmptyFolder(const std::string& path);
 // (MOVEFILE_WRITE_THROUGH), so there it does nothing.
 bool FlushFolder(const std::string& path);
 
+// Gives `to` the permission bits of `from`, so that a replaced program stays executable
+// (POSIX). Windows files take their access from the folder, so there it does nothing.
+void CopyPermissions(const std::string& from, const std::string& to);
+
 // A file written from nothing, in pieces, then flushed to the disk before it is closed.
 class NewFile {
  public:

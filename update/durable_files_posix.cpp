@@ -23,6 +23,11 @@ bool FlushFolder(const std::string& path) {
   return flushed;
 }
 
+void CopyPermissions(const std::string& from, const std::string& to) {
+  struct stat info;
+  if (::stat(from.c_str(), &info) == 0) ::chmod(to.c_str(), info.st_mode & 07777);
+}
+
 NewFile::~NewFile() {
   if (fd_ >= 0) ::close(fd_);
 }

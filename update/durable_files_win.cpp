@@ -15,6 +15,8 @@ bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(Utf8To
 
 bool FlushFolder(const std::string&) { return true; }
 
+void CopyPermissions(const std::string&, const std::string&) {}
+
 NewFile::~NewFile() {
   if (handle_) CloseHandle(handle_);
 }

@@ -5,6 +5,7 @@
 #include "common/file_system.h"
 #include "scan/feature_digest.h"
 #include "common/text.h"
+#include "update/durable_files.h"
 #include "update/file_changes.h"
 
 namespace tarvelo {
@@ -36,8 +37,9 @@ bool DoStep(const StateFolder& state, const SwitchStep& step) {
     return !PathExists(paths.target) || ChangeRename(paths.target, paths.backup);
   }
   if (!PathExists(paths.staged)) return true;  // already in place
-  if (PathExists(paths.target) && !PathExists(paths.backup) && !ChangeRename(paths.target, paths.backup)) {
-    return false;
+  if (PathExists(paths.target) && !PathExists(paths.backup)) {
+    CopyPermissions(paths.target, paths.staged);
+    if (!ChangeRename(paths.target, paths.backup)) return false;
   }
   return MakeParentFolders(state.root, step.target) && ChangeRename(paths.staged, paths.target);
 }
