@@ -59,6 +59,8 @@ hyperfine "${opts[@]}" --export-json "$work/c.json" --prepare "bash $work/reset_
   -n update-cold "$update" \
   -n rsync "rsync -a --delete $work/v2/ $work/peer/" >&2
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+# The last prepare put the old release back; the update must still bring the new one.
+$update >/dev/null
 "$cli" verify "$work/v2.json" --root "$work/client" --extra --quiet >/dev/null
 
 python3 - "$work" "$scale" <<'PY'

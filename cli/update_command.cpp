@@ -25,6 +25,14 @@ namespace {
 // list comes near this.
 constexpr int64_t kMaxListBytes = int64_t{1} << 30;
 
+// The digest cache is the updater's own: one missing or out of date is simply made again,
+// which is nothing to tell the user of a program being updated.
+class UpdateScanReport : public ConsoleScanReport {
+ public:
+  using ConsoleScanReport::ConsoleScanReport;
+  void CacheNotRead(CacheState) override {}
+};
+
 struct UpdateOptions {
   std::vector<std::string> folders;
   std::optional<std::string> list;
@@ -240,7 +248,7 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   UpdateRequest request{state, {}, "", std::nullopt, options.base.value_or(ParentOf(*options.list)), options.jobs};
   if (!ReadUpdateList(options, state, request, context.err)) return kExitUsage;
   const std::optional<std::string> cacheFile = state.DigestCache();
-  ConsoleScanReport digesting("update", cacheFile, options.quiet, context);
+  UpdateScanReport digesting("update", cacheFile, options.quiet, context);
   request.countBytes = digesting.DrawsProgress();
   UpdateResult result = RunUpdate(request, digesting);
   digesting.EraseProgress();

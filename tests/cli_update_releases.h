@@ -44,10 +44,12 @@ class TwoReleases : public ::testing::Test {
     ASSERT_EQ(first.out, "up to date\n");
   }
 
-  // a.txt changed, sub/b.txt and keep.bin as they were, new/c.txt added, mv/from.txt
-  // moved to moved/to.txt, old.txt gone.
+  // a.txt changed, sub/b.txt and keep.bin as they were, new/c.txt, an empty file and one
+  // of three blocks added, mv/from.txt moved to moved/to.txt, old.txt gone.
   void WriteNewRelease() {
     temp.Write("v2/a.txt", "alpha2");
+    temp.Write("v2/empty.txt", "");
+    temp.WriteRepeated("v2/big.bin", 'b', 2 * 1048576 + 7);
     temp.Write("v2/sub/b.txt", "bravo");
     temp.Write("v2/new/c.txt", "charlie");
     temp.Write("v2/moved/to.txt", "moving content");

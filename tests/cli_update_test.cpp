@@ -27,9 +27,10 @@ TEST_F(CliUpdateTest, BringsTheOldReleaseToTheNewOne) {
   ASSERT_TRUE(Holds(oldList));
   CliRun run = RunTool({"update", client, "--list", newList});
   EXPECT_EQ(run.status, cli::kExitOk) << run.err;
-  // a.txt and new\c.txt fetched (6 + 7 bytes), moved\to.txt copied from mv\from.txt,
-  // old.txt and mv\from.txt removed: the old list named them, the new one does not.
-  EXPECT_EQ(run.out, "updated 2, moved 1, removed 2, 13 bytes downloaded\n");
+  // a.txt, big.bin, empty.txt and new\c.txt fetched (6 + 2097159 + 0 + 7 bytes),
+  // moved\to.txt copied from mv\from.txt, old.txt and mv\from.txt removed: the old list
+  // named them, the new one does not.
+  EXPECT_EQ(run.out, "updated 4, moved 1, removed 2, 2097172 bytes downloaded\n");
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(Holds(newList));
   // Only the lock, the cache and the applied list stay behind.
@@ -49,10 +50,10 @@ TEST_F(CliUpdateTest, JsonGivesTheSameCounts) {
   ASSERT_EQ(run.status, cli::kExitOk) << run.err;
   nlohmann::json document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["outcome"], "updated");
-  EXPECT_EQ(document["updated"], 2);
+  EXPECT_EQ(document["updated"], 4);
   EXPECT_EQ(document["moved"], 1);
   EXPECT_EQ(document["removed"], 2);
-  EXPECT_EQ(document["bytes_downloaded"], 13);
+  EXPECT_EQ(document["bytes_downloaded"], 2097172);
 }
 
 TEST_F(CliUpdateTest, FilesNoListNamedAreNeverTouched) {
@@ -64,12 +65,12 @@ TEST_F(CliUpdateTest, FilesNoListNamedAreNeverTouched) {
 }
 
 // Without the list applied before, the updater knows of no file it may remove, nor of one
-// to move: moved\to.txt is fetched too (6 + 7 + 14 bytes).
+// to move: moved\to.txt is fetched too (14 bytes more).
 TEST_F(CliUpdateTest, WithoutAnAppliedListNothingIsRemoved) {
   std::filesystem::remove(testing::PathFromUtf8(StateFolderOf(client).AppliedList()));
   CliRun run = RunTool({"update", client, "--list", newList});
   EXPECT_EQ(run.status, cli::kExitOk) << run.err;
-  EXPECT_EQ(run.out, "updated 3, moved 0, removed 0, 27 bytes downloaded\n");
+  EXPECT_EQ(run.out, "updated 5, moved 0, removed 0, 2097186 bytes downloaded\n");
   EXPECT_EQ(ReadBytes(temp.Path("client/old.txt")), "old");
 }
 
@@ -159,6 +160,21 @@ TEST_F(CliUpdateTest, AFailedCopyIsTriedOnceMore) {
     }
     ResetClient();
   }
+}
+
+// new\c.txt cannot take its place once a.txt and moved\to.txt have taken theirs: the run
+// puts them back and names the file.
+TEST_F(CliUpdateTest, AFileThatCannotBeReplacedRollsTheSwitchBack) {
+  temp.Write("client/new/c.txt/inside.txt", "a folder where the release has a file");
+  CliRun run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_NE(run.err.find("cannot replace " + temp.Path("client/new/c.txt")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("every file is back as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(RunTool({"verify", oldList, "--root", client, "--quiet"}).status, cli::kExitOk);
+  EXPECT_FALSE(PathExists(temp.Path("client/moved/to.txt")));
+  EXPECT_EQ(ReadBytes(temp.Path("client/new/c.txt/inside.txt")), "a folder where the release has a file");
+  EXPECT_FALSE(PathExists(StateFolderOf(client).Journal()));
 }
 
 TEST_F(CliUpdateTest, UsageErrors) {

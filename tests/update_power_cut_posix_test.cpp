@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "cli/cli.h"
+#include "common/file_system.h"
 #include "tests/cli_run.h"
 #include "tests/cli_update_releases.h"
 #include "update/file_changes.h"
@@ -69,6 +71,42 @@ TEST_F(UpdatePowerCutTest, EveryStepEndsAsTheOldOrTheNewRelease) {
   // Staging, the journal, each backup and rename, the removals and the clean-up: a few
   // dozen changes, every one of them tried.
   EXPECT_GT(change, 20);
+}
+
+// A staged file damaged while the run was down (its last writes lost) cannot finish the
+// switch: the recovery puts the old release back, from wherever the switch stopped.
+TEST_F(UpdatePowerCutTest, ADamagedStagedFileRollsTheSwitchBack) {
+  const StateFolder state = StateFolderOf(client);
+  int rolledBack = 0;
+  for (long change = 1;; ++change) {
+    SCOPED_TRACE("stopped after change " + std::to_string(change));
+    CliRun stopped = UpdateStoppedAfter(change);
+    if (stopped.status == cli::kExitOk) break;
+    ASSERT_EQ(stopped.status, kFaultExitStatus) << stopped.err;
+    // Release files are staged under numbers, the applied list under its own name: the
+    // last release file still waiting is damaged.
+    std::string staged;
+    long last = -1;
+    if (PathExists(state.Journal())) {
+      for (const auto& entry : std::filesystem::directory_iterator(state.Staging())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos && std::stol(name) > last) {
+          last = std::stol(name);
+          staged = entry.path().string();
+        }
+      }
+    }
+    if (!staged.empty()) {
+      temp.Write(staged.substr(temp.Path().size() + 1), "damaged");
+      CliRun recovering = RunTool({"update", client, "--list", temp.Path("no such list.json")});
+      EXPECT_NE(recovering.err.find("undid the update an earlier run left"), std::string::npos) << recovering.err;
+      EXPECT_TRUE(Holds(oldList));
+      EXPECT_FALSE(PathExists(state.Journal()));
+      ++rolledBack;
+    }
+    ResetClient();
+  }
+  EXPECT_GT(rolledBack, 0);
 }
 
 TEST_F(UpdatePowerCutTest, KilledAtRandomMomentsEndsAsOneRelease) {

@@ -37,6 +37,8 @@ bool DoStep(const StateFolder& state, const SwitchStep& step) {
     return !PathExists(paths.target) || ChangeRename(paths.target, paths.backup);
   }
   if (!PathExists(paths.staged)) return true;  // already in place
+  // A folder where the release has a file is someone's data: the run fails rather than move it.
+  if (IsDirectory(paths.target)) return false;
   if (PathExists(paths.target) && !PathExists(paths.backup)) {
     CopyPermissions(paths.target, paths.staged);
     if (!ChangeRename(paths.target, paths.backup)) return false;
