@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tarvelo-cli update from a local release folder against peers, in one run with the
 # page cache warm, and prints wall and CPU ratios:
-#   (a) 10 files changed, warm digest cache:  update vs cp of just those 10 files
+#   (a) 10 files changed, warm digest cache:  update vs cp of just those 10 files, and vs
+#       the same cp with the copies flushed to disk, which is what update does too
 #   (b) nothing changed, warm digest cache:   update vs md5sum over the install
 #   (c) 10 files changed, no digest cache:    update vs rsync -a --delete from the release
 # Usage: bench/update_vs_peers.sh [CLI] [full|quick]
@@ -50,7 +51,8 @@ echo "machine: $(nproc) cores; load average before: $(cut -d' ' -f1-3 /proc/load
 opts=(--warmup 1 --runs "$runs" --style basic)
 hyperfine "${opts[@]}" --export-json "$work/a.json" --prepare "bash $work/reset.sh; sleep 2" \
   -n update-10-changed "$update" \
-  -n cp-10-files "cp ${changed[*]} $work/client/" >&2
+  -n cp-10-files "cp ${changed[*]} $work/client/" \
+  -n cp-10-files-flushed "cp ${changed[*]} $work/client/ && sync ${changed[*]/#$work\/v2/$work/client}" >&2
 "$cli" update "$work/client" --list "$work/v2.json" --from "$work/v2" --quiet >/dev/null
 hyperfine "${opts[@]}" --export-json "$work/b.json" \
   -n update-up-to-date "$update" \
@@ -76,6 +78,7 @@ def line(label, t, u, bound):
 a, b, c = load("a.json"), load("b.json"), load("c.json")
 print(f"scale: {scale}")
 line("(a) 10 changed, warm cache / cp of the 10", a["update-10-changed"], a["cp-10-files"], "1.5")
+line("(a) 10 changed, warm cache / cp + flush", a["update-10-changed"], a["cp-10-files-flushed"], "1.5")
 line("(b) nothing changed, warm cache / md5sum", b["update-up-to-date"], b["md5sum"], "0.10")
 line("(c) 10 changed, cold cache / rsync --delete", c["update-cold"], c["rsync"], "1.0")
 PY

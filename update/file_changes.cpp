@@ -52,12 +52,13 @@ bool ChangeRename(const std::string& from, const std::string& to) {
   return Counted(flushed);
 }
 
-bool ChangeRemoveFile(const std::string& path) {
-  return Counted(RemoveFile(path) && FlushFolder(ParentFolder(path)));
+bool ChangeRemoveFile(const std::string& path, Durability durability) {
+  return Counted(RemoveFile(path) && (durability == Durability::NotNeeded || FlushFolder(ParentFolder(path))));
 }
 
-bool ChangeRemoveFolder(const std::string& path) {
-  return Counted(RemoveEmptyFolder(path) && FlushFolder(ParentFolder(path)));
+bool ChangeRemoveFolder(const std::string& path, Durability durability) {
+  return Counted(RemoveEmptyFolder(path) &&
+                 (durability == Durability::NotNeeded || FlushFolder(ParentFolder(path))));
 }
 
 bool ChangeWriteFile(const std::string& path, std::string_view bytes) {

@@ -19,8 +19,10 @@ void StartCountingFileChanges();
 bool ChangeMakeFolder(const std::string& path);
 // A rename within one volume, replacing what had the new name; both folders flushed.
 bool ChangeRename(const std::string& from, const std::string& to);
-bool ChangeRemoveFile(const std::string& path);
-bool ChangeRemoveFolder(const std::string& path);
+// Removals are flushed unless nothing depends on them lasting (what a commit leaves).
+enum class Durability { Needed, NotNeeded };
+bool ChangeRemoveFile(const std::string& path, Durability durability = Durability::Needed);
+bool ChangeRemoveFolder(const std::string& path, Durability durability = Durability::Needed);
 // A small file written whole beside its place, flushed, then renamed over it: the place
 // holds the old bytes or the new ones, never a part.
 bool ChangeWriteFile(const std::string& path, std::string_view bytes);

@@ -58,13 +58,14 @@ bool UndoStep(const StateFolder& state, const SwitchStep& step) {
   return !PathExists(paths.backup) || ChangeRename(paths.backup, paths.target);
 }
 
+// Runs only where no journal needs what it removes, so its removals need not be flushed.
 bool ClearFolder(const std::string& folder) {
   std::vector<DirectoryEntry> entries;
   if (!ListDirectory(folder, entries)) return !PathExists(folder);
   for (const DirectoryEntry& entry : entries) {
-    if (!ChangeRemoveFile(folder + kPathSeparator + entry.name)) return false;
+    if (!ChangeRemoveFile(folder + kPathSeparator + entry.name, Durability::NotNeeded)) return false;
   }
-  return ChangeRemoveFolder(folder);
+  return ChangeRemoveFolder(folder, Durability::NotNeeded);
 }
 
 // After the journal is gone the backups are no longer needed by anyone.
