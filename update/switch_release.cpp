@@ -127,11 +127,11 @@ SwitchResult SwitchRelease(const StateFolder& state, const std::vector<SwitchSte
 }
 
 RecoveryResult RecoverInterruptedSwitch(const StateFolder& state) {
-  std::string text;
   if (!PathExists(state.Journal())) {
     ClearWorkFolders(state);
     return {RecoveryOutcome::Nothing, ""};
   }
+  std::string text;
   std::optional<std::vector<SwitchStep>> steps;
   if (ReadWholeFileUpTo(state.Journal(), int64_t{64} << 20, text) == BoundedRead::Read) steps = DecodeJournal(text);
   if (!steps) return {RecoveryOutcome::Unreadable, state.Journal()};
