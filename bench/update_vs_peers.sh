@@ -49,7 +49,10 @@ update="$cli update $work/client --list $work/v2.json --from $work/v2 --quiet"
 
 echo "machine: $(nproc) cores; load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 opts=(--warmup 1 --runs "$runs" --style basic)
-hyperfine "${opts[@]}" --export-json "$work/a.json" --prepare "bash $work/reset.sh; sleep 2" \
+# The old release with its digests in the cache, as a client has it between updates: the
+# cache keeps only files whose last write lies a few seconds back.
+warm="bash $work/reset.sh; sleep 4; $cli update $work/client --list $work/v1.json --from $work/v1 --quiet"
+hyperfine "${opts[@]}" --export-json "$work/a.json" --prepare "$warm" \
   -n update-10-changed "$update" \
   -n cp-10-files "cp ${changed[*]} $work/client/" \
   -n cp-10-files-flushed "cp ${changed[*]} $work/client/ && sync ${changed[*]/#$work\/v2/$work/client}" >&2
