@@ -43,10 +43,14 @@ struct UpdateOptions {
   bool quiet = false;
 };
 
+bool IsUrl(const std::string& location) {
+  return location.starts_with("http://") || location.starts_with("https://");
+}
+
 bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& options, std::ostream& err) {
   const CommandSyntax syntax{"update",
                              kUpdateUsage,
-                             {PathOption("--list", options.list), PathOption("--from", options.base),
+                             {ValueOption("--list", options.list), ValueOption("--from", options.base),
                               RepeatedPathOption("--pub", options.publicKeys), JobsOption(options.jobs),
                               FlagOption("--json", options.json), FlagOption("--quiet", options.quiet)}};
   if (!ParseCommandLine(args, syntax, options.folders, err)) return false;
@@ -54,11 +58,11 @@ bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& o
     err << kUpdateUsage;
     return false;
   }
+  // A URL keeps its slashes; a path is taken as NativePath makes it.
+  for (std::optional<std::string>* location : {&options.list, &options.base}) {
+    if (*location && !IsUrl(**location)) *location = NativePath(**location);
+  }
   return true;
-}
-
-bool IsUrl(const std::string& location) {
-  return location.starts_with("http://") || location.starts_with("https://");
 }
 
 std::string ParentOf(const std::string& path) {
