@@ -54,6 +54,15 @@ constexpr std::string_view kUsage =
     "  diff OLD NEW [--json]            added, removed, moved and changed names between\n"
     "                                   two lists and the bytes to download; exit 0 when\n"
     "                                   equal, 1 when not, 2 on errors\n"
+    "  update INSTALL_DIR --list LOCATION [--from BASE] [--pub KEY.pub]... [--jobs N]\n"
+    "       [--json] [--quiet]\n"
+    "                                   bring INSTALL_DIR to the list LOCATION: files that\n"
+    "                                   differ are copied from BASE (default: the list's\n"
+    "                                   folder), checked, then switched in through a\n"
+    "                                   journal; with --pub the list's signature must be\n"
+    "                                   good, current and not older than the last applied;\n"
+    "                                   exit 0 updated or up to date, 1 failed (the folder\n"
+    "                                   unchanged or rolled back), 2 refused\n"
     "  keygen KEYFILE [--no-password] [--force]\n"
     "                                   write a key pair in minisign's formats: KEYFILE\n"
     "                                   (secret, protected by a password from the terminal\n"
@@ -94,6 +103,7 @@ constexpr Command kCommands[] = {
     {"sign", RunSignCommand, kSignUsage},
     {"verify-signature", RunVerifySignatureCommand, kVerifySignatureUsage},
     {"check", RunCheckCommand, kCheckUsage},
+    {"update", RunUpdateCommand, kUpdateUsage},
 };
 
 // --help or -h among a command's arguments, before a "--" that ends the options.

@@ -32,6 +32,7 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context);
 int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context);
 int RunDiffCommand(const std::vector<std::string>& args, CliContext& context);
 int RunCheckCommand(const std::vector<std::string>& args, CliContext& context);
+int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context);
 // Signing needs libsodium: the Windows builds answer these with a note and status 2.
 int RunKeygenCommand(const std::vector<std::string>& args, CliContext& context);
 int RunSignCommand(const std::vector<std::string>& args, CliContext& context);

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/update_signature.h"
 #include "cli/version_text.h"
 
 namespace tarvelo::cli {
@@ -28,6 +29,10 @@ int RunSignCommand(const std::vector<std::string>&, CliContext& context) {
 
 int RunVerifySignatureCommand(const std::vector<std::string>&, CliContext& context) {
   return SigningUnavailable("verify-signature", context);
+}
+
+std::string UpdateSignatureProblem(const UpdateSignatureCheck&) {
+  return "this build has no libsodium and cannot check the signature --pub asks for";
 }
 
 }  // namespace tarvelo::cli

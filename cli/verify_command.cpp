@@ -15,6 +15,7 @@
 #include "scan/list_verify.h"
 #include "scan/own_files.h"
 #include "scan/scan_run.h"
+#include "update/state_folder.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -114,10 +115,14 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   std::optional<std::string> listFile;
   if (options.lists[0] != kStandardStream) listFile = options.lists[0];
 
-  // The list and the cache are never part of the folder, also when they lie inside it.
+  // The list, the cache and an updater's state are never part of the folder, also when
+  // they lie inside it.
   ExcludeRules rules = MakeExcludeRules(options.excludes);
-  VerifyPlan plan = PlanVerify(entries.Rows(), *options.root, options.extra, rules,
-                               MatchesOwnFiles({listFile, options.cache.file}));
+  SourcePathFilter ownFiles = MatchesOwnFiles({listFile, options.cache.file});
+  const std::string root = *options.root;
+  VerifyPlan plan = PlanVerify(entries.Rows(), root, options.extra, rules, [&](const std::string& fullPath) {
+    return IsStateFolder(root, fullPath) || ownFiles(fullPath);
+  });
   ReportUnusedExcludes(rules, "verify", context.err);
   ConsoleScanReport digesting("verify", options.cache.file, options.quiet, context);
   std::vector<FileDigest> digests =

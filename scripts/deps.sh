@@ -13,7 +13,7 @@ packages=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth x11-utils imagemagick
   googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  hyperfine openssl coreutils rhash hashdeep libxml2-utils python3 strace
+  hyperfine openssl coreutils rhash hashdeep libxml2-utils python3 strace rsync
   fonts-wqy-microhei fonts-wine
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache git

@@ -58,7 +58,7 @@ TEST_F(CliConventionsTest, CommandHelpPrintsItsUsageOnStdout) {
       {"scan", cli::kScanUsage},       {"verify", cli::kVerifyUsage},
       {"check", cli::kCheckUsage},     {"diff", cli::kDiffUsage},
       {"keygen", cli::kKeygenUsage},   {"sign", cli::kSignUsage},
-      {"verify-signature", cli::kVerifySignatureUsage},
+      {"verify-signature", cli::kVerifySignatureUsage}, {"update", cli::kUpdateUsage},
   };
   for (const auto& [command, usage] : commands) {
     for (const char* help : {"--help", "-h"}) {

@@ -1,0 +1,264 @@
+#include <ctime>
+#include <optional>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/cli_messages.h"
+#include "cli/command_line.h"
+#include "cli/command_usage.h"
+#include "cli/console_scan_report.h"
+#include "cli/json_output.h"
+#include "cli/pipeline_options.h"
+#include "cli/terminal_text.h"
+#include "cli/update_signature.h"
+#include "common/file_system.h"
+#include "common/system_error.h"
+#include "listfile/list_formats.h"
+#include "update/file_changes.h"
+#include "update/folder_lock.h"
+#include "update/run_update.h"
+
+namespace tarvelo::cli {
+namespace {
+
+// A list is read whole to check its signature over the very bytes applied; no real
+// list comes near this.
+constexpr int64_t kMaxListBytes = int64_t{1} << 30;
+
+// The digest cache is the updater's own: one missing or out of date is simply made again,
+// which is nothing to tell the user of a program being updated.
+class UpdateScanReport : public ConsoleScanReport {
+ public:
+  using ConsoleScanReport::ConsoleScanReport;
+  void CacheNotRead(CacheState) override {}
+};
+
+struct UpdateOptions {
+  std::vector<std::string> folders;
+  std::optional<std::string> list;
+  std::optional<std::string> base;
+  std::vector<std::string> publicKeys;
+  int jobs = DefaultDigestJobs();
+  bool json = false;
+  bool quiet = false;
+};
+
+bool IsUrl(const std::string& location) {
+  return location.starts_with("http://") || location.starts_with("https://");
+}
+
+bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& options, std::ostream& err) {
+  const CommandSyntax syntax{"update",
+                             kUpdateUsage,
+                             {ValueOption("--list", options.list), ValueOption("--from", options.base),
+                              RepeatedPathOption("--pub", options.publicKeys), JobsOption(options.jobs),
+                              FlagOption("--json", options.json), FlagOption("--quiet", options.quiet)}};
+  if (!ParseCommandLine(args, syntax, options.folders, err)) return false;
+  if (options.folders.size() != 1 || !options.list) {
+    err << kUpdateUsage;
+    return false;
+  }
+  // A URL keeps its slashes; a path is taken as NativePath makes it.
+  for (std::optional<std::string>* location : {&options.list, &options.base}) {
+    if (*location && !IsUrl(**location)) *location = NativePath(**location);
+  }
+  return true;
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t cut = path.size() - LastPathComponent(path).size();
+  return cut == 0 ? std::string(".") : path.substr(0, cut);
+}
+
+std::string RefusalText(const ListRefusal& refusal) {
+  const std::string name = ShownText(refusal.name);
+  switch (refusal.reason) {
+    case RefusalReason::UnsafeName: return "the list names " + name + ", which is not a safe name inside a folder";
+    case RefusalReason::StateFolder: return "the list names " + name + ", inside the updater's own state folder";
+    case RefusalReason::SameWindowsFile:
+      return "the list names " + ShownText(refusal.otherName) + " and " + name + ", one file on Windows";
+    case RefusalReason::BadDigest: return "the list gives " + name + " no digest of 32 hex digits to check it with";
+    case RefusalReason::BadSize: return "the list gives " + name + " a negative size";
+  }
+  return "";
+}
+
+std::string StageFailureText(const StageFailure& failure) {
+  const std::string path = ShownText(failure.path);
+  const std::string reason = failure.systemError ? ": " + SystemErrorText(failure.systemError) : std::string();
+  switch (failure.problem) {
+    case StageProblem::Unreadable: return "cannot read " + path + reason;
+    case StageProblem::TooLarge: return path + " holds more bytes than the list says; refused";
+    case StageProblem::Mismatch: return path + " does not have the list's size and digest, also when fetched again";
+    case StageProblem::WriteFailed: return "cannot write " + path + reason;
+  }
+  return "";
+}
+
+// Says what a recovery did; false when the run cannot go on.
+bool ReportRecovery(const RecoveryResult& recovery, const UpdateOptions& options, std::ostream& err) {
+  const std::string& folder = options.folders[0];
+  switch (recovery.outcome) {
+    case RecoveryOutcome::Nothing: return true;
+    case RecoveryOutcome::FinishedForward:
+      if (!options.quiet) err << "tarvelo-cli update: finished the update an earlier run left in " << folder << '\n';
+      return true;
+    case RecoveryOutcome::RolledBack:
+      if (!options.quiet) err << "tarvelo-cli update: undid the update an earlier run left in " << folder << '\n';
+      return true;
+    case RecoveryOutcome::Unreadable:
+      ReportProblem(err, "update", "the journal " + recovery.failedPath +
+                                       " of an earlier run cannot be read; the folder was left as it is");
+      return false;
+    case RecoveryOutcome::Stuck:
+      ReportProblem(err, "update", "cannot finish or undo the update an earlier run left: " +
+                                       ShownText(recovery.failedPath) + " cannot be moved; run update again");
+      return false;
+  }
+  return false;
+}
+
+const char* OutcomeWord(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Updated: return "updated";
+    case UpdateOutcome::UpToDate: return "up to date";
+    case UpdateOutcome::Refused: return "refused";
+    case UpdateOutcome::NotStaged: return "failed";
+    case UpdateOutcome::RolledBack: return "rolled back";
+    case UpdateOutcome::Stuck: return "interrupted";
+  }
+  return "";
+}
+
+void PrintResult(const UpdateResult& result, bool json, std::ostream& out) {
+  if (json) {
+    JsonValue document;
+    document["outcome"] = OutcomeWord(result.outcome);
+    document["updated"] = result.fetched;
+    document["moved"] = result.moved;
+    document["removed"] = result.removed;
+    document["bytes_downloaded"] = result.bytesFetched;
+    out << JsonText(document);
+  } else if (result.outcome == UpdateOutcome::UpToDate) {
+    out << "up to date\n";
+  } else if (result.outcome == UpdateOutcome::Updated) {
+    out << "updated " << result.fetched << ", moved " << result.moved << ", removed " << result.removed << ", "
+        << result.bytesFetched << " bytes downloaded\n";
+  }
+}
+
+// The list's bytes and rows, and its signature's text when keys demand one. False after
+// the message.
+bool ReadUpdateList(const UpdateOptions& options, const StateFolder& state, UpdateRequest& request,
+                    std::ostream& err) {
+  const std::string& list = *options.list;
+  switch (ReadWholeFileUpTo(list, kMaxListBytes, request.listBytes)) {
+    case BoundedRead::Read: break;
+    case BoundedRead::Unreadable: ReportProblem(err, "update", OpenProblem(list)); return false;
+    case BoundedRead::TooLarge: ReportProblem(err, "update", list + " is too large to be a list"); return false;
+  }
+  if (std::optional<ListReadError> error = ParseListBytes(request.listBytes, ListFormatOfBytes(request.listBytes),
+                                                          request.rows, ListDocuments::UpdateListsOnly)) {
+    ReportProblem(err, "update", ListReadProblem(*error, list));
+    return false;
+  }
+  if (options.publicKeys.empty()) return true;
+  UpdateSignatureCheck check{list, request.listBytes, "", list + ".minisig", options.publicKeys, std::nullopt,
+                             static_cast<int64_t>(std::time(nullptr))};
+  if (ReadWholeFileUpTo(check.signatureName, kMaxListBytes, check.signatureText) != BoundedRead::Read) {
+    ReportProblem(err, "update", "cannot read the signature " + check.signatureName + ": " +
+                                     OpenReason(check.signatureName));
+    return false;
+  }
+  std::string applied;
+  if (ReadWholeFileUpTo(state.AppliedSignature(), kMaxListBytes, applied) == BoundedRead::Read) {
+    check.appliedSignatureText = std::move(applied);
+  }
+  if (std::string problem = UpdateSignatureProblem(check); !problem.empty()) {
+    ReportProblem(err, "update", problem + "; nothing was changed");
+    return false;
+  }
+  request.signatureBytes = check.signatureText;
+  return true;
+}
+
+int ExitStatus(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Updated:
+    case UpdateOutcome::UpToDate: return kExitOk;
+    case UpdateOutcome::Refused: return kExitUsage;
+    case UpdateOutcome::NotStaged:
+    case UpdateOutcome::RolledBack:
+    case UpdateOutcome::Stuck: return kExitFailure;
+  }
+  return kExitFailure;
+}
+
+void ReportFailure(const UpdateResult& result, std::ostream& err) {
+  switch (result.outcome) {
+    case UpdateOutcome::Updated:
+    case UpdateOutcome::UpToDate: return;
+    case UpdateOutcome::Refused:
+      ReportProblem(err, "update", RefusalText(*result.refusal) + "; the list is refused and nothing was changed");
+      return;
+    case UpdateOutcome::NotStaged:
+      ReportProblem(err, "update", StageFailureText(*result.stageFailure) + "; nothing was changed");
+      return;
+    case UpdateOutcome::RolledBack:
+      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +
+                                       " (is a program using it?); every file is back as it was");
+      return;
+    case UpdateOutcome::Stuck:
+      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +
+                                       " nor put every old file back; run update again to finish or undo it");
+      return;
+  }
+}
+
+}  // namespace
+
+int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) {
+  UpdateOptions options;
+  if (!ParseUpdateArguments(args, options, context.err)) return kExitUsage;
+  if (IsUrl(*options.list) || (options.base && IsUrl(*options.base))) {
+    ReportProblem(context.err, "update", "this build updates from folders only, not from " +
+                                             (IsUrl(*options.list) ? *options.list : *options.base));
+    return kExitUsage;
+  }
+  const std::string& folder = options.folders[0];
+  if (!IsDirectory(folder)) {
+    ReportProblem(context.err, "update", PathExists(folder) ? folder + " is not a folder" : OpenProblem(folder));
+    return kExitUsage;
+  }
+  StartCountingFileChanges();
+  const StateFolder state = StateFolderOf(folder);
+  if (!IsDirectory(state.path) && !ChangeMakeFolder(state.path)) {
+    ReportProblem(context.err, "update", "cannot make the state folder " + state.path);
+    return kExitFailure;
+  }
+  FolderLock lock;
+  switch (lock.Take(state.Lock())) {
+    case LockResult::Taken: break;
+    case LockResult::HeldByAnother:
+      ReportProblem(context.err, "update", "another update of " + folder + " is running (it holds " +
+                                               state.Lock() + "); try again when it has ended");
+      return kExitUsage;
+    case LockResult::Failed:
+      ReportProblem(context.err, "update", "cannot lock " + state.Lock() + ": " + SystemErrorText(lock.LastError()));
+      return kExitFailure;
+  }
+  if (!ReportRecovery(RecoverInterruptedSwitch(state), options, context.err)) return kExitFailure;
+
+  UpdateRequest request{state, {}, "", std::nullopt, options.base.value_or(ParentOf(*options.list)), options.jobs};
+  if (!ReadUpdateList(options, state, request, context.err)) return kExitUsage;
+  const std::optional<std::string> cacheFile = state.DigestCache();
+  UpdateScanReport digesting("update", cacheFile, options.quiet, context);
+  request.countBytes = digesting.DrawsProgress();
+  UpdateResult result = RunUpdate(request, digesting);
+  digesting.EraseProgress();
+  ReportFailure(result, context.err);
+  PrintResult(result, options.json, context.out);
+  return ExitStatus(result.outcome);
+}
+
+}  // namespace tarvelo::cli

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "tests/cli_run.h"
+#include "tests/cli_update_releases.h"
+#include "tests/test_files.h"
+#include "update/folder_lock.h"
+#include "update/state_folder.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::CliRun;
+using testing::ReadBytes;
+using testing::RunTool;
+
+class CliUpdateTest : public testing::TwoReleases {};
+
+TEST_F(CliUpdateTest, BringsTheOldReleaseToTheNewOne) {
+  ASSERT_TRUE(Holds(oldList));
+  CliRun run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  // a.txt, big.bin, empty.txt and new\c.txt fetched (6 + 2097159 + 0 + 7 bytes),
+  // moved\to.txt copied from mv\from.txt, old.txt and mv\from.txt removed: the old list
+  // named them, the new one does not.
+  EXPECT_EQ(run.out, "updated 4, moved 1, removed 2, 2097172 bytes downloaded\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Holds(newList));
+  // Only the lock, the cache and the applied list stay behind.
+  const StateFolder state = StateFolderOf(client);
+  for (const std::string& gone : {state.Journal(), state.Backup(), state.Staging()}) {
+    EXPECT_FALSE(PathExists(gone)) << gone;
+  }
+  EXPECT_EQ(ReadBytes(state.AppliedList()), ReadBytes(newList));
+
+  run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.out, "up to date\n");
+}
+
+TEST_F(CliUpdateTest, JsonGivesTheSameCounts) {
+  CliRun run = RunTool({"update", client, "--list", newList, "--json"});
+  ASSERT_EQ(run.status, cli::kExitOk) << run.err;
+  nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["outcome"], "updated");
+  EXPECT_EQ(document["updated"], 4);
+  EXPECT_EQ(document["moved"], 1);
+  EXPECT_EQ(document["removed"], 2);
+  EXPECT_EQ(document["bytes_downloaded"], 2097172);
+}
+
+TEST_F(CliUpdateTest, FilesNoListNamedAreNeverTouched) {
+  temp.Write("client/user.cfg", "the user's own");
+  temp.Write("client/new/notes.txt", "also the user's");
+  ASSERT_EQ(RunTool({"update", client, "--list", newList}).status, cli::kExitOk);
+  EXPECT_EQ(ReadBytes(temp.Path("client/user.cfg")), "the user's own");
+  EXPECT_EQ(ReadBytes(temp.Path("client/new/notes.txt")), "also the user's");
+}
+
+// Without the list applied before, the updater knows of no file it may remove, nor of one
+// to move: moved\to.txt is fetched too (14 bytes more).
+TEST_F(CliUpdateTest, WithoutAnAppliedListNothingIsRemoved) {
+  std::filesystem::remove(testing::PathFromUtf8(StateFolderOf(client).AppliedList()));
+  CliRun run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.out, "updated 5, moved 0, removed 0, 2097186 bytes downloaded\n");
+  EXPECT_EQ(ReadBytes(temp.Path("client/old.txt")), "old");
+}
+
+TEST_F(CliUpdateTest, BaseCanLieApartFromTheList) {
+  const std::string list = temp.Path("elsewhere.json");
+  std::filesystem::copy_file(testing::PathFromUtf8(newList), testing::PathFromUtf8(list));
+  CliRun run = RunTool({"update", client, "--list", list, "--from", temp.Path("v2")});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_TRUE(Holds(newList));
+}
+
+TEST_F(CliUpdateTest, ASecondUpdaterIsTurnedAwayAtOnce) {
+  FolderLock held;
+  ASSERT_EQ(held.Take(StateFolderOf(client).Lock()), LockResult::Taken);
+  CliRun run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_NE(run.err.find("another update of " + client + " is running"), std::string::npos) << run.err;
+  EXPECT_TRUE(Holds(oldList));
+}
+
+// Each list or base that must be turned away whole, the folder left as the old release.
+TEST_F(CliUpdateTest, HostileListsAndFilesChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(nlohmann::json& rows)> editList;
+    std::function<void()> editBase;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a name that climbs out", [](nlohmann::json& rows) { rows[0]["file_name"] = "..\\x"; }, nullptr,
+       cli::kExitUsage, "not a safe name"},
+      {"a drive letter", [](nlohmann::json& rows) { rows[0]["file_name"] = "C:\\x"; }, nullptr, cli::kExitUsage,
+       "not a safe name"},
+      {"two rows, one Windows file",
+       [](nlohmann::json& rows) {
+         rows.push_back(rows[0]);
+         rows.back()["file_name"] = "A.TXT";
+       },
+       nullptr, cli::kExitUsage, "one file on Windows"},
+      {"the state folder", [](nlohmann::json& rows) { rows[0]["file_name"] = ".TARVELO\\journal"; }, nullptr,
+       cli::kExitUsage, "state folder"},
+      {"no digest", [](nlohmann::json& rows) { rows[0]["md5"] = ""; }, nullptr, cli::kExitUsage, "no digest"},
+      {"a wrong digest in the base", nullptr, [this] { temp.Write("v2/a.txt", "ALPHA2"); }, cli::kExitFailure,
+       "does not have the list's size and digest"},
+      {"a file bigger than its row", nullptr, [this] { temp.Write("v2/a.txt", "alpha2 and then some"); },
+       cli::kExitFailure, "holds more bytes than the list says"},
+      {"a file missing from the base", nullptr, [this] { std::filesystem::remove(temp.path() / "v2/new/c.txt"); },
+       cli::kExitFailure, "cannot read"},
+  };
+  const std::string pristine = ReadBytes(newList);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nlohmann::json document = nlohmann::json::parse(pristine);
+    if (c.editList) c.editList(document["data"]);
+    temp.Write("v2/list.json", document.dump());
+    if (c.editBase) c.editBase();
+    CliRun run = RunTool({"update", client, "--list", newList});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Holds(oldList));
+    ResetNewRelease();
+  }
+}
+
+// A file that cannot be read or checked gets one more try, and no third.
+TEST_F(CliUpdateTest, AFailedCopyIsTriedOnceMore) {
+  for (int failing : {1, 2}) {
+    SCOPED_TRACE(std::to_string(failing) + " failing reads");
+    int reads = 0;
+    CliRun run{};
+    {
+      testing::ScopedReadFault fault([&](const std::string& path, int64_t) {
+        return path.ends_with("c.txt") && ++reads <= failing;
+      });
+      run = RunTool({"update", client, "--list", newList});
+    }
+    if (failing == 1) {
+      EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+      EXPECT_TRUE(Holds(newList));
+    } else {
+      EXPECT_EQ(run.status, cli::kExitFailure);
+      EXPECT_NE(run.err.find("cannot read " + temp.Path("v2/new/c.txt")), std::string::npos) << run.err;
+      EXPECT_TRUE(Holds(oldList));
+    }
+    ResetClient();
+  }
+}
+
+// new\c.txt cannot take its place once a.txt and moved\to.txt have taken theirs: the run
+// puts them back and names the file.
+TEST_F(CliUpdateTest, AFileThatCannotBeReplacedRollsTheSwitchBack) {
+  temp.Write("client/new/c.txt/inside.txt", "a folder where the release has a file");
+  CliRun run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitFailure);
+  EXPECT_NE(run.err.find("cannot replace " + temp.Path("client/new/c.txt")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("every file is back as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(RunTool({"verify", oldList, "--root", client, "--quiet"}).status, cli::kExitOk);
+  EXPECT_FALSE(PathExists(temp.Path("client/moved/to.txt")));
+  EXPECT_EQ(ReadBytes(temp.Path("client/new/c.txt/inside.txt")), "a folder where the release has a file");
+  EXPECT_FALSE(PathExists(StateFolderOf(client).Journal()));
+}
+
+TEST_F(CliUpdateTest, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"update", "--list", "x.json"}, "Usage: tarvelo-cli update"},
+      {{"update", "DIR"}, "Usage: tarvelo-cli update"},
+      {{"update", "DIR", "--list", "http://example.invalid/list.json"}, "updates from folders only"},
+      {{"update", "DIR", "--list", "l.json", "--jobs", "0"}, "--jobs"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg == "DIR") arg = client;
+    }
+    CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, cli::kExitUsage);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(Holds(oldList));
+}
+
+}  // namespace
+}  // namespace tarvelo

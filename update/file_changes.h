@@ -1,0 +1,32 @@
+// Every change the updater makes to an install folder passes through here, made durable
+// one by one, so that the order they happen in is the order a power cut can stop them in.
+// Test builds (configured with TARVELO_FAULT_SEAM) can end the process right after the
+// Nth change, without any cleanup, as a power cut would: TARVELO_FAULT_AFTER=N in the
+// environment. Other builds ignore that variable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelo {
+
+// The status a test build's process ends with when the fault stops it.
+inline constexpr int kFaultExitStatus = 86;
+
+// Starts a run's count of changes (and reads TARVELO_FAULT_AFTER in a test build).
+void StartCountingFileChanges();
+
+bool ChangeMakeFolder(const std::string& path);
+// A rename within one volume, replacing what had the new name; both folders flushed.
+bool ChangeRename(const std::string& from, const std::string& to);
+// Removals are flushed unless nothing depends on them lasting (what a commit leaves).
+enum class Durability { Needed, NotNeeded };
+bool ChangeRemoveFile(const std::string& path, Durability durability = Durability::Needed);
+bool ChangeRemoveFolder(const std::string& path, Durability durability = Durability::Needed);
+// A small file written whole beside its place, flushed, then renamed over it: the place
+// holds the old bytes or the new ones, never a part.
+bool ChangeWriteFile(const std::string& path, std::string_view bytes);
+// Counts a change made elsewhere (a staged file written and flushed).
+void CountFileChange();
+
+}  // namespace tarvelo

@@ -1,0 +1,128 @@
+#include "update/run_update.h"
+
+#include "common/file_system.h"
+#include "listfile/list_formats.h"
+#include "scan/feature_digest.h"
+#include "scan/list_verify.h"
+#include "scan/scan_run.h"
+#include "update/file_changes.h"
+#include "update/update_plan.h"
+
+namespace tarvelo {
+namespace {
+
+constexpr int64_t kMaxAppliedListBytes = int64_t{1} << 30;
+
+// The rows of the list applied last; none when there is none or it cannot be read, so
+// that nothing is removed on a guess.
+std::vector<FileEntry> AppliedRows(const StateFolder& state) {
+  std::string bytes;
+  std::vector<FileEntry> rows;
+  if (ReadWholeFileUpTo(state.AppliedList(), kMaxAppliedListBytes, bytes) != BoundedRead::Read ||
+      ParseListBytes(bytes, ListFormatOfBytes(bytes), rows, ListDocuments::UpdateListsOnly)) {
+    return {};
+  }
+  return rows;
+}
+
+bool SameBytes(const std::string& path, const std::optional<std::string>& bytes) {
+  std::string present;
+  const bool exists = ReadWholeFileUpTo(path, kMaxAppliedListBytes, present) == BoundedRead::Read;
+  return bytes ? exists && present == *bytes : !PathExists(path);
+}
+
+std::string Relative(const StateFolder& state, const std::string& fullPath) {
+  return fullPath.substr(state.root.size() + (IsPathSeparator(state.root.back()) ? 0 : 1));
+}
+
+std::string BackupName(const std::vector<SwitchStep>& steps) { return "b" + std::to_string(steps.size()); }
+
+// A state file (the applied list, its signature) staged like a release file, so that it
+// changes in the same switch as the files, last.
+bool StageStateFile(const StateFolder& state, const std::string& target, const std::string& bytes,
+                    std::vector<SwitchStep>& steps) {
+  const std::string name(LastPathComponent(target));
+  const std::string staged = state.Staging() + kPathSeparator + name;
+  if (!ChangeWriteFile(staged, bytes)) return false;
+  int64_t size = -1;
+  std::string digest = ComputeFeatureDigest(staged, kListBlockSize, &size);
+  steps.push_back({StepKind::Replace, Relative(state, target), name, BackupName(steps), digest, size});
+  return true;
+}
+
+// One retry: a file that changed under the copy, or a flaky source, gets a second chance.
+std::optional<StageFailure> StageTwice(const std::string& from, const std::string& staged, const FileEntry& row,
+                                       int64_t& bytesCopied) {
+  if (!StageFile(from, staged, row, bytesCopied)) return std::nullopt;
+  return StageFile(from, staged, row, bytesCopied);
+}
+
+}  // namespace
+
+UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
+  UpdateResult result;
+  const StateFolder& state = request.state;
+  if ((result.refusal = RefuseList(request.rows))) {
+    result.outcome = UpdateOutcome::Refused;
+    return result;
+  }
+  FolderSurvey survey = SurveyFolder(state.root, request.rows, AppliedRows(state));
+  const std::vector<FileDigest> digests = DigestListedFiles(
+      survey.AllFiles(), DigestCacheUse{state.DigestCache(), false}, request.jobs, request.countBytes, report);
+  UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
+  const bool stateChanges =
+      !SameBytes(state.AppliedList(), request.listBytes) || !SameBytes(state.AppliedSignature(), request.signatureBytes);
+  if (!plan.FilesChange() && !stateChanges) return result;
+
+  const auto notStaged = [&result](StageFailure failure) {
+    result.outcome = UpdateOutcome::NotStaged;
+    result.stageFailure = std::move(failure);
+    return result;
+  };
+  if (!ChangeMakeFolder(state.Staging())) return notStaged({StageProblem::WriteFailed, state.Staging()});
+  std::vector<SwitchStep> steps;
+  for (size_t k = 0; k < plan.stage.size(); ++k) {
+    const FileToStage& item = plan.stage[k];
+    const FileEntry& row = request.rows[item.row];
+    const bool fromBase = item.source == FileSource::Base;
+    const std::string from = fromBase ? RowFilePath(request.base, row.FileName) : item.from;
+    const std::string staged = state.Staging() + kPathSeparator + std::to_string(k);
+    int64_t copied = 0;
+    std::optional<StageFailure> failure = StageTwice(from, staged, row, copied);
+    if (fromBase) result.bytesFetched += copied;
+    if (failure) return notStaged(std::move(*failure));
+    ++(fromBase ? result.fetched : result.moved);
+    steps.push_back({StepKind::Replace, Relative(state, survey.rowFiles[item.row]), std::to_string(k),
+                     BackupName(steps), row.MD5, row.Size});
+  }
+  for (const std::string& path : plan.remove) {
+    steps.push_back({StepKind::Remove, Relative(state, path), "", BackupName(steps), "", 0});
+  }
+  result.removed = plan.remove.size();
+  if (!StageStateFile(state, state.AppliedList(), request.listBytes, steps)) {
+    return notStaged({StageProblem::WriteFailed, state.AppliedList()});
+  }
+  if (request.signatureBytes) {
+    if (!StageStateFile(state, state.AppliedSignature(), *request.signatureBytes, steps)) {
+      return notStaged({StageProblem::WriteFailed, state.AppliedSignature()});
+    }
+  } else if (PathExists(state.AppliedSignature())) {
+    steps.push_back({StepKind::Remove, Relative(state, state.AppliedSignature()), "", BackupName(steps), "", 0});
+  }
+
+  SwitchResult switched = SwitchRelease(state, steps);
+  result.failedPath = switched.failedPath;
+  switch (switched.outcome) {
+    case SwitchOutcome::Switched:
+      result.outcome = plan.FilesChange() ? UpdateOutcome::Updated : UpdateOutcome::UpToDate;
+      break;
+    case SwitchOutcome::RolledBack: result.outcome = UpdateOutcome::RolledBack; break;
+    case SwitchOutcome::Stuck: result.outcome = UpdateOutcome::Stuck; break;
+  }
+  if (result.outcome != UpdateOutcome::Updated && result.outcome != UpdateOutcome::UpToDate) {
+    result.fetched = result.moved = result.removed = 0;
+  }
+  return result;
+}
+
+}  // namespace tarvelo

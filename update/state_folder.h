@@ -1,0 +1,32 @@
+// Where the updater keeps its state: one folder inside the install folder, on the same
+// volume, so that moving a file between it and its place is a rename. It is never part
+// of a release: no list names it and verify leaves it out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelo {
+
+inline constexpr std::string_view kStateFolderName = ".tarvelo";
+
+struct StateFolder {
+  std::string root;  // the install folder
+  std::string path;  // root/.tarvelo
+
+  std::string Lock() const;
+  std::string Journal() const;
+  std::string DigestCache() const;
+  std::string Staging() const;  // staged files, named by number
+  std::string Backup() const;   // the old files while a switch runs
+  // The list applied last, its bytes as fetched, and its signature when it had one.
+  std::string AppliedList() const;
+  std::string AppliedSignature() const;
+};
+
+StateFolder StateFolderOf(const std::string& installFolder);
+
+// Whether a full path is the state folder of root, for walks that must leave it out.
+bool IsStateFolder(const std::string& root, const std::string& fullPath);
+
+}  // namespace tarvelo

@@ -1,0 +1,48 @@
+// Switching an install folder from one release to the next through the journal, and
+// finishing or undoing a switch that a power cut or a kill stopped. Every step can be
+// done again after it was done, whole or half, so a recovery that is itself stopped
+// is simply run once more.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "update/journal.h"
+#include "update/state_folder.h"
+
+namespace tarvelo {
+
+enum class SwitchOutcome {
+  Switched,    // the folder holds the new release
+  RolledBack,  // a step failed; the folder holds the old release again
+  Stuck,       // a step failed and so did putting an old file back; the journal stays
+};
+
+struct SwitchResult {
+  SwitchOutcome outcome = SwitchOutcome::Switched;
+  std::string failedPath;  // the file a step could not move
+};
+
+// The staged files are in the staging folder, checked. Writes the journal, moves each old
+// file to the backup folder and each staged file into its place, then the removals; on
+// success the journal, the backups and the staging folder are removed.
+SwitchResult SwitchRelease(const StateFolder& state, const std::vector<SwitchStep>& steps);
+
+enum class RecoveryOutcome {
+  Nothing,          // no journal
+  FinishedForward,  // every staged file was there and checked: the new release
+  RolledBack,       // a staged file was missing or damaged: the old release
+  Unreadable,       // a journal that cannot be read; nothing was touched
+  Stuck,            // a file could not be moved; the journal stays for the next run
+};
+
+struct RecoveryResult {
+  RecoveryOutcome outcome = RecoveryOutcome::Nothing;
+  std::string failedPath;
+};
+
+// Runs before anything else an updater does. Without a journal it only clears what an
+// earlier run left in the staging and backup folders.
+RecoveryResult RecoverInterruptedSwitch(const StateFolder& state);
+
+}  // namespace tarvelo
