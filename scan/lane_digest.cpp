@@ -191,7 +191,7 @@ LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, BlockSize 
 
 LaneDigestWork::~LaneDigestWork() = default;
 
-void LaneDigestWork::Work(const std::function<bool()>& afterBlock) {
+void LaneDigestWork::Work(const std::function<bool()>& afterBlock, Reading reading) {
   auto goOn = [this, &afterBlock] {
     if (!afterBlock || afterBlock()) return true;
     Stop();
@@ -213,9 +213,9 @@ void LaneDigestWork::Work(const std::function<bool()>& afterBlock) {
     // looked.
     if (messages[current].empty()) Fill(buffers[current], lanes, messages[current], goOn);
     if (Stopped() || messages[current].empty()) return;
-    const bool reading = ahead.Start();
+    const bool readingAhead = reading == Reading::Ahead && ahead.Start();
     Hash(buffers[current], messages[current]);
-    if (!reading) continue;
+    if (!readingAhead) continue;
     ahead.Wait();
     current = 1 - current;
     if (!messages[current].empty() && !goOn()) return;

@@ -1,9 +1,9 @@
 // The feature digests of many files on the MD5 lanes of the path in use. A thread fills
 // its lanes with whole files of at most one block, or with blocks of a larger file,
-// and hashes them at once, while a reader of its own fills the next lanes. The blocks of
-// a larger file are read at their offsets, so every thread can take some of them while
-// the file stays open once. A thread holds two blocks' buffers per lane, whatever the
-// files, and no more.
+// and hashes them at once; a thread that works alone has a reader fill its next lanes
+// meanwhile. The blocks of a larger file are read at their offsets, so every thread can
+// take some of them while the file stays open once. A thread holds one block's buffer
+// per lane (two with a reader), whatever the files, and no more.
 #pragma once
 
 #include <atomic>
@@ -34,6 +34,9 @@ struct LaneMessage;
 // One digest of many files, shared by every thread that calls Work. A file of at most
 // one block is read in one piece, as long as its open found it; a larger file that
 // grows while it is read is read on to its end.
+// Several threads overlap one another's reading and hashing; one alone needs a reader.
+enum class Reading { InTurn, Ahead };
+
 class LaneDigestWork {
  public:
   // paths must outlive the work. A block size other than the lists' is hashed file by
@@ -47,7 +50,7 @@ class LaneDigestWork {
   // Blocks another thread took may still be in work then. afterBlock runs on this
   // thread after each block it reads itself and after each set of lanes its reader
   // filled; when it returns false the work stops.
-  void Work(const std::function<bool()>& afterBlock = nullptr);
+  void Work(const std::function<bool()>& afterBlock = nullptr, Reading reading = Reading::Ahead);
   // Makes every thread leave Work soon; unfinished files never get a result.
   void Stop();
   bool Stopped() const;

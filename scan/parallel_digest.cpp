@@ -31,9 +31,10 @@ class ProgressTicker {
 }  // namespace
 
 DigestWorkers::DigestWorkers(LaneDigestWork& work, int jobs) : work_(work) {
+  const Reading reading = jobs == 1 ? Reading::Ahead : Reading::InTurn;
   for (int i = 0; i < jobs; ++i) {
     try {
-      threads_.emplace_back([&work] { work.Work(); });
+      threads_.emplace_back([&work, reading] { work.Work(nullptr, reading); });
     } catch (const std::system_error&) {
       break;
     }

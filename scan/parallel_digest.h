@@ -35,7 +35,7 @@ int DefaultDigestJobs();
 
 // Digests every path, results in the order of paths. jobs <= 1 works on the calling
 // thread alone. Memory stays bounded: each thread holds at most one block buffer per
-// lane. A block size other than the lists' is hashed file by file, each file on one
+// lane, two when it works alone. A block size other than the lists' is hashed file by file, each file on one
 // thread. report (when given) hears the progress on the calling thread, a few times a
 // second.
 std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int jobs,

@@ -1,5 +1,7 @@
 #include "scan/scan_digests.h"
 
+#include <utility>
+
 #include "common/file_system.h"
 
 namespace tarvelo {
@@ -15,16 +17,24 @@ constexpr size_t kFromCache = static_cast<size_t>(-1);
 
 }  // namespace
 
-ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCacheUse& cache, int jobs,
-                         bool countBytes, ScanReport& report)
-    : paths_(paths), cache_(cache), report_(report), jobs_(jobs) {
+LoadedDigestCache LoadDigestCache(const DigestCacheUse& cache) {
+  LoadedDigestCache loaded;
+  if (cache.file && !cache.ignoreContents) loaded.state = ReadDigestCache(*cache.file, kListBlockSize, loaded.known);
+  return loaded;
+}
+
+ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCacheUse& cache,
+                         LoadedDigestCache loaded, int jobs, bool countBytes, ScanReport& report)
+    : paths_(paths),
+      cache_(cache),
+      report_(report),
+      jobs_(jobs),
+      cacheState_(loaded.state),
+      known_(std::move(loaded.known)) {
   const std::vector<std::string>* toRead = &paths;
   if (cache.file) {
     settledBefore_ = CurrentFileTime() - kSettleSeconds * kFileTimeUnitsPerSecond;
-    if (!cache.ignoreContents) {
-      cacheState_ = ReadDigestCache(*cache.file, kListBlockSize, known_);
-      if (cacheState_ != CacheState::Read) report.CacheNotRead(cacheState_);
-    }
+    if (!cache.ignoreContents && cacheState_ != CacheState::Read) report.CacheNotRead(cacheState_);
     run_ = LookUpDigests(paths, known_, jobs);
     misses_ = PathsToDigest(paths, *run_);
     toRead = &misses_;

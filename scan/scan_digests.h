@@ -23,6 +23,17 @@ struct DigestCacheUse {
   bool ignoreContents = false;      // every file is read, the cache written afresh
 };
 
+// A cache as read before a run, which may happen on another thread while the tree is
+// walked: nothing in it is told to a report yet.
+struct LoadedDigestCache {
+  CacheState state = CacheState::Missing;
+  DigestCache known;
+};
+
+// Reads the cache the use names; a use without a cache, or one that ignores its
+// contents, reads nothing.
+LoadedDigestCache LoadDigestCache(const DigestCacheUse& cache);
+
 struct DigestCounts {
   size_t read = 0;       // files opened and read for their digest
   size_t fromCache = 0;  // files whose digest the cache vouched for
@@ -30,11 +41,11 @@ struct DigestCounts {
 
 class ScanDigests {
  public:
-  // paths must outlive it. Reads the cache, telling report when it cannot, and asks the
-  // stamps. countBytes adds up the bytes to read for the progress, one question to the
-  // file system per file to read.
-  ScanDigests(const std::vector<std::string>& paths, const DigestCacheUse& cache, int jobs, bool countBytes,
-              ScanReport& report);
+  // paths must outlive it. Takes the cache loaded from cache's file, tells report when
+  // it could not be read, and asks the stamps. countBytes adds up the bytes to read for
+  // the progress, one question to the file system per file to read.
+  ScanDigests(const std::vector<std::string>& paths, const DigestCacheUse& cache, LoadedDigestCache loaded,
+              int jobs, bool countBytes, ScanReport& report);
   ~ScanDigests();
   ScanDigests(const ScanDigests&) = delete;
   ScanDigests& operator=(const ScanDigests&) = delete;

@@ -1,6 +1,9 @@
 #include "scan/scan_run.h"
 
 #include <atomic>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "scan/exclude_rules.h"
 
@@ -28,6 +31,37 @@ void ReportUnusedExcludes(const ExcludeRules& rules, ScanReport& report) {
   for (const std::string& pattern : rules.UnusedPatterns()) report.UnusedExclude(ExcludeKind::Pattern, pattern);
   for (const std::string& name : rules.UnusedFolderNames()) report.UnusedExclude(ExcludeKind::FolderName, name);
 }
+
+// The cache is read on a thread of its own while the tree is walked; without a thread,
+// when it is taken.
+class CacheLoad {
+ public:
+  explicit CacheLoad(const DigestCacheUse& use) : use_(use) {
+    if (!use.file || use.ignoreContents) return;
+    try {
+      thread_ = std::thread([this] { loaded_ = LoadDigestCache(use_); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  ~CacheLoad() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  CacheLoad(const CacheLoad&) = delete;
+  CacheLoad& operator=(const CacheLoad&) = delete;
+
+  LoadedDigestCache Take() {
+    if (!thread_.joinable()) return LoadDigestCache(use_);
+    thread_.join();
+    return std::move(loaded_);
+  }
+
+ private:
+  const DigestCacheUse& use_;
+  LoadedDigestCache loaded_;
+  std::thread thread_;
+};
 
 // paths holds the files' full paths, moved out of files. False when a pump said stop.
 bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& paths, ScanDigests& digests,
@@ -57,6 +91,7 @@ bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& pa
 }  // namespace
 
 ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
+  CacheLoad cache(request.cache);
   ExcludeRules rules(request.excludePatterns, request.excludeFolderNames);
   ExcludedCounts excluded;
   std::vector<SourceFile> files = CollectSourceFiles(
@@ -71,7 +106,7 @@ ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
   std::vector<std::string> paths;
   paths.reserve(files.size());
   for (SourceFile& file : files) paths.push_back(std::move(file.fullPath));
-  ScanDigests digests(paths, request.cache, request.jobs, request.countBytes, report);
+  ScanDigests digests(paths, request.cache, cache.Take(), request.jobs, request.countBytes, report);
   result.stopped = !MakeRows(files, paths, digests, report, result.rows);
   result.digests = digests.Counts();
   return result;
@@ -79,7 +114,7 @@ ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
 
 std::vector<FileDigest> DigestListedFiles(const std::vector<std::string>& paths, const DigestCacheUse& cache,
                                           int jobs, bool countBytes, ScanReport& report) {
-  ScanDigests digests(paths, cache, jobs, countBytes, report);
+  ScanDigests digests(paths, cache, LoadDigestCache(cache), jobs, countBytes, report);
   std::vector<FileDigest> results(paths.size());
   if (!digests.Start()) return results;
   for (size_t i = 0; i < paths.size(); ++i) {
