@@ -33,13 +33,18 @@ add_custom_command(OUTPUT ${man_page} ${man_page}.gz
   DEPENDS ${man_source}
   COMMENT "Writing the man page tarvelo-cli.1"
   VERBATIM)
-# The change log as Debian ships it beside the copyright.
+# The change log as Debian ships it beside the copyright: CHANGELOG.md in Debian's
+# changelog form (its dates are the versions' own, so the file is the same every build).
+find_program(TARVELO_PYTHON3 python3 REQUIRED)
 set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+set(TARVELO_PACKAGE_MAINTAINER "Tarvelo developers <maintainers@users.noreply.c-seed-aa8ebdbb.example>")
 add_custom_command(OUTPUT ${changelog_gz}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TARVELO_GZIP} ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${changelog_gz}
-  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md
-  COMMENT "Compressing CHANGELOG.md"
+  COMMAND ${TARVELO_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/debian_changelog.py ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+          tarvelo-cli ${TARVELO_PACKAGE_MAINTAINER} ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TARVELO_GZIP} ${CMAKE_BINARY_DIR}/packaging/changelog ${changelog_gz}
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/packaging/debian_changelog.py
+  COMMENT "Writing the Debian changelog from CHANGELOG.md"
   VERBATIM)
 add_custom_target(tarvelo_man_page ALL DEPENDS ${man_page} ${changelog_gz})
 
@@ -59,11 +64,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvelo-cli)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tarvelo developers")
-set(CPACK_PACKAGE_CONTACT "Tarvelo developers <maintainers@users.noreply.c-seed-aa8ebdbb.example>")
+set(CPACK_PACKAGE_CONTACT ${TARVELO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "update lists for self-updating Windows programs")
+# CPack puts the summary above it as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "update lists for self-updating Windows programs
-tarvelo-cli builds the update list of a release folder: every file's name
+    "tarvelo-cli builds the update list of a release folder: every file's name
 relative to a root, its block-wise MD5 feature digest and its size, as XML,
 JSON, CSV or text. It compares two lists, checks a list for names a Windows
 client cannot hold, verifies a folder against a list, and signs and checks

@@ -98,8 +98,8 @@ cmake --build --preset win32 -j "$jobs" --target Tarvelo tarvelo-cli tarvelo_vf_
 "$root/build/release/tarvelo-cli" --version | head -n1 | grep -qx "tarvelo-cli $version" ||
   { say "tarvelo-cli --version does not say $version"; exit 1; }
 for exe in Tarvelo.exe tarvelo-cli.exe; do
-  i686-w64-mingw32-windres -i "build/win32/$exe" -O rc 2>/dev/null |
-    grep -q "FILEVERSION ${version//./,},0" || { say "$exe's version resource is not $version"; exit 1; }
+  i686-w64-mingw32-windres -i "build/win32/$exe" -O rc 2>/dev/null | tr -d " " |
+    grep -q "FILEVERSION${version//./,},0" || { say "$exe's version resource is not $version"; exit 1; }
 done
 
 say "writing Tarvelo-$version-win32.zip"
@@ -134,7 +134,7 @@ cp "$deb" "$out/"
 
 if ((lint)); then
   say "lintian"
-  lintian --fail-on error --info --no-tag-display-limit "$out/$(basename "$deb")" >&2
+  lintian --fail-on error --info --tag-display-limit 0 "$out/$(basename "$deb")" >&2
 fi
 
 (cd "$out" && sha256sum "$(basename "$deb")" "$(basename "$zip")" >SHA256SUMS)

@@ -35,5 +35,11 @@ for word in TARVELO_MD5 TARVELO_PASSWORD '# EXIT STATUS' '# FILES' '# ENVIRONMEN
   grep -qF -- "$word" "$man" || { echo "FAIL: $man does not mention $word"; ((failures++)); }
 done
 
+# Both completions parse in their shells.
+bash -n "$bash_completion" || { echo "FAIL: $bash_completion does not parse"; ((failures++)); }
+if command -v zsh >/dev/null; then
+  zsh -n "$zsh_completion" || { echo "FAIL: $zsh_completion does not parse"; ((failures++)); }
+fi
+
 ((failures == 0)) || exit 1
 echo "ok: $(wc -w <<<"$commands") commands and $(wc -w <<<"$options") options in the man page and both completions"
