@@ -63,6 +63,7 @@ step "release files: two clean builds compared, lintian, signed SHA256SUMS"
 release_started=$(date +%s)
 ./scripts/reproducible.sh --jobs 2 --out build/release-out
 rm -rf build/release-ci && mkdir -p build/release-ci
+# The CLI of the first clean build (scripts/reproducible.sh keeps its clones).
 release_cli=build/reproducible/a/build/release/tarvelo-cli
 TARVELO_PASSWORD="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 export TARVELO_PASSWORD
