@@ -55,4 +55,23 @@ ctest --preset win64
 step "fuzzing (FUZZ_SECONDS=${FUZZ_SECONDS:-20} per target)"
 ./tests/fuzz/run.sh
 
+# What ships, as a user downloads it: the .deb (lintian, no error) and the win32 zip,
+# built twice from fresh clones without the compiler cache and compared byte for byte,
+# then SHA256SUMS signed with a throw-away key and checked with minisign. Two cores
+# each: only the shipped targets are built.
+step "release files: two clean builds compared, lintian, signed SHA256SUMS"
+release_started=$(date +%s)
+./scripts/reproducible.sh --jobs 2 --out build/release-out
+rm -rf build/release-ci && mkdir -p build/release-ci
+# The CLI of the first clean build (scripts/reproducible.sh keeps its clones).
+release_cli=build/reproducible/a/build/release/tarvelo-cli
+TARVELO_PASSWORD="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+export TARVELO_PASSWORD
+"$release_cli" keygen build/release-ci/throwaway.key >/dev/null
+TARVELO_CLI="$release_cli" TARVELO_RELEASE_KEY=build/release-ci/throwaway.key \
+  ./scripts/release.sh --sign-only build/release-out
+unset TARVELO_PASSWORD
+minisign -Vm build/release-out/SHA256SUMS -p build/release-ci/throwaway.key.pub
+echo "release files: $(($(date +%s) - release_started)) s"
+
 step "all suites passed"

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # Installed without recommends, so every tool the build and the scripts call is named
 # here, even one a full Debian happens to have (CMake finds libsodium with pkg-config;
-# the benchmarks run python3 and strace). scripts/newcomer-check.sh tries this list in a
+# the benchmarks run python3 and strace; the release packaging runs scdoc, lintian,
+# diffoscope and zsh). scripts/newcomer-check.sh tries this list in a
 # minimal root.
 packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
@@ -18,6 +19,7 @@ packages=(
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache git
   dpkg-dev make autoconf automake libtool
+  scdoc lintian diffoscope-minimal zsh
 )
 if [[ "${1:-}" == --newcomer ]]; then
   packages=(debootstrap debian-archive-keyring)
