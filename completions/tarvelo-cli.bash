@@ -23,7 +23,7 @@ _tarvelo_cli() {
   prev=""
   ((COMP_CWORD > 0)) && prev="${COMP_WORDS[COMP_CWORD - 1]}"
 
-  local commands="digest scan show convert verify check diff export-dll keygen sign verify-signature"
+  local commands="digest scan show convert verify check diff update export-dll keygen sign verify-signature"
   for ((i = 1; i < COMP_CWORD; i++)); do
     if [[ ${COMP_WORDS[i]} != -* ]]; then
       command="${COMP_WORDS[i]}"
@@ -46,11 +46,11 @@ _tarvelo_cli() {
       COMPREPLY=($(compgen -W "xml json csv txt" -- "$cur"))
       return 0
       ;;
-    --root)
+    --root | --from)
       _tarvelo_cli_dirs "$cur"
       return 0
       ;;
-    -o | --cache | --key | --pub)
+    -o | --cache | --key | --pub | --list)
       _tarvelo_cli_files "$cur"
       return 0
       ;;
@@ -74,6 +74,7 @@ _tarvelo_cli() {
     verify) options="--root --extra --jobs --exclude --exclude-dir --quiet --json --cache --no-cache" ;;
     check) options="--json" ;;
     diff) options="--json" ;;
+    update) options="--list --from --pub --jobs --json --quiet" ;;
     export-dll) options="" ;;
     keygen) options="--no-password --force" ;;
     sign) options="--key --list-version --expires-in --expires" ;;

@@ -46,6 +46,8 @@ expect "tarvelo-cli keygen --" "--force --help --no-password"
 expect "tarvelo-cli diff UpdateList.xml Update" "UpdateList.json UpdateList.xml"
 expect "tarvelo-cli check --" "--help --json"
 expect "tarvelo-cli scan out --jobs " ""
+expect "tarvelo-cli update out --" "--from --help --jobs --json --list --pub --quiet"
+expect "tarvelo-cli update out --from " "keys out"
 
 # The function is what `complete` names for the command.
 [[ $(complete -p tarvelo-cli) == "complete -F _tarvelo_cli tarvelo-cli" ]] ||
