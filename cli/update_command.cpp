@@ -10,6 +10,7 @@
 #include "cli/json_output.h"
 #include "cli/pipeline_options.h"
 #include "cli/terminal_text.h"
+#include "cli/update_location.h"
 #include "cli/update_signature.h"
 #include "common/file_system.h"
 #include "common/system_error.h"
@@ -43,10 +44,6 @@ struct UpdateOptions {
   bool quiet = false;
 };
 
-bool IsUrl(const std::string& location) {
-  return location.starts_with("http://") || location.starts_with("https://");
-}
-
 bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& options, std::ostream& err) {
   const CommandSyntax syntax{"update",
                              kUpdateUsage,
@@ -60,7 +57,7 @@ bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& o
   }
   // A URL keeps its slashes; a path is taken as NativePath makes it.
   for (std::optional<std::string>* location : {&options.list, &options.base}) {
-    if (*location && !IsUrl(**location)) *location = NativePath(**location);
+    if (*location && !IsHttpUrl(**location)) *location = NativePath(**location);
   }
   return true;
 }
@@ -83,7 +80,7 @@ std::string RefusalText(const ListRefusal& refusal) {
   return "";
 }
 
-std::string StageFailureText(const StageFailure& failure) {
+std::string StageFailureText(const StageFailure& failure, const HttpLimits& limits) {
   const std::string path = ShownText(failure.path);
   const std::string reason = failure.systemError ? ": " + SystemErrorText(failure.systemError) : std::string();
   switch (failure.problem) {
@@ -91,6 +88,7 @@ std::string StageFailureText(const StageFailure& failure) {
     case StageProblem::TooLarge: return path + " holds more bytes than the list says; refused";
     case StageProblem::Mismatch: return path + " does not have the list's size and digest, also when fetched again";
     case StageProblem::WriteFailed: return "cannot write " + path + reason;
+    case StageProblem::DownloadFailed: return "cannot download " + path + ": " + HttpProblemText(failure.http, limits);
   }
   return "";
 }
@@ -147,28 +145,44 @@ void PrintResult(const UpdateResult& result, bool json, std::ostream& out) {
   }
 }
 
-// The list's bytes and rows, and its signature's text when keys demand one. False after
-// the message.
-bool ReadUpdateList(const UpdateOptions& options, const StateFolder& state, UpdateRequest& request,
-                    std::ostream& err) {
-  const std::string& list = *options.list;
-  switch (ReadWholeFileUpTo(list, kMaxListBytes, request.listBytes)) {
-    case BoundedRead::Read: break;
-    case BoundedRead::Unreadable: ReportProblem(err, "update", OpenProblem(list)); return false;
-    case BoundedRead::TooLarge: ReportProblem(err, "update", list + " is too large to be a list"); return false;
+// The whole of a list or signature, from a folder or a URL; the exit status when it
+// cannot be had, after the message.
+std::optional<int> ReadLocation(const std::string& location, const std::string& what, const HttpLimits& limits,
+                                std::string& bytes, std::ostream& err) {
+  if (IsHttpUrl(location)) {
+    std::optional<FetchProblem> problem = FetchWhole(location, kMaxListBytes, limits, bytes);
+    if (!problem) return std::nullopt;
+    ReportProblem(err, "update", "cannot read " + what + location + ": " + problem->reason);
+    return problem->missing ? kExitUsage : kExitFailure;
   }
+  switch (ReadWholeFileUpTo(location, kMaxListBytes, bytes)) {
+    case BoundedRead::Read: return std::nullopt;
+    case BoundedRead::Unreadable:
+      ReportProblem(err, "update", what.empty() ? OpenProblem(location)
+                                                : "cannot read " + what + location + ": " + OpenReason(location));
+      return kExitUsage;
+    case BoundedRead::TooLarge: ReportProblem(err, "update", location + " is too large to be a list"); return kExitUsage;
+  }
+  return kExitUsage;
+}
+
+// The list's bytes and rows, and its signature's text when keys demand one. The exit
+// status when the list cannot be used, after the message.
+std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolder& state, UpdateRequest& request,
+                                  std::ostream& err) {
+  const std::string& list = *options.list;
+  if (std::optional<int> status = ReadLocation(list, "", request.http, request.listBytes, err)) return status;
   if (std::optional<ListReadError> error = ParseListBytes(request.listBytes, ListFormatOfBytes(request.listBytes),
                                                           request.rows, ListDocuments::UpdateListsOnly)) {
     ReportProblem(err, "update", ListReadProblem(*error, list));
-    return false;
+    return kExitUsage;
   }
-  if (options.publicKeys.empty()) return true;
+  if (options.publicKeys.empty()) return std::nullopt;
   UpdateSignatureCheck check{list, request.listBytes, "", list + ".minisig", options.publicKeys, std::nullopt,
                              static_cast<int64_t>(std::time(nullptr))};
-  if (ReadWholeFileUpTo(check.signatureName, kMaxListBytes, check.signatureText) != BoundedRead::Read) {
-    ReportProblem(err, "update", "cannot read the signature " + check.signatureName + ": " +
-                                     OpenReason(check.signatureName));
-    return false;
+  if (std::optional<int> status =
+          ReadLocation(check.signatureName, "the signature ", request.http, check.signatureText, err)) {
+    return status;
   }
   std::string applied;
   if (ReadWholeFileUpTo(state.AppliedSignature(), kMaxListBytes, applied) == BoundedRead::Read) {
@@ -176,10 +190,10 @@ bool ReadUpdateList(const UpdateOptions& options, const StateFolder& state, Upda
   }
   if (std::string problem = UpdateSignatureProblem(check); !problem.empty()) {
     ReportProblem(err, "update", problem + "; nothing was changed");
-    return false;
+    return kExitUsage;
   }
   request.signatureBytes = check.signatureText;
-  return true;
+  return std::nullopt;
 }
 
 int ExitStatus(UpdateOutcome outcome) {
@@ -194,7 +208,7 @@ int ExitStatus(UpdateOutcome outcome) {
   return kExitFailure;
 }
 
-void ReportFailure(const UpdateResult& result, std::ostream& err) {
+void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::ostream& err) {
   switch (result.outcome) {
     case UpdateOutcome::Updated:
     case UpdateOutcome::UpToDate: return;
@@ -202,7 +216,7 @@ void ReportFailure(const UpdateResult& result, std::ostream& err) {
       ReportProblem(err, "update", RefusalText(*result.refusal) + "; the list is refused and nothing was changed");
       return;
     case UpdateOutcome::NotStaged:
-      ReportProblem(err, "update", StageFailureText(*result.stageFailure) + "; nothing was changed");
+      ReportProblem(err, "update", StageFailureText(*result.stageFailure, limits) + "; nothing was changed");
       return;
     case UpdateOutcome::RolledBack:
       ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +
@@ -220,11 +234,6 @@ void ReportFailure(const UpdateResult& result, std::ostream& err) {
 int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) {
   UpdateOptions options;
   if (!ParseUpdateArguments(args, options, context.err)) return kExitUsage;
-  if (IsUrl(*options.list) || (options.base && IsUrl(*options.base))) {
-    ReportProblem(context.err, "update", "this build updates from folders only, not from " +
-                                             (IsUrl(*options.list) ? *options.list : *options.base));
-    return kExitUsage;
-  }
   const std::string& folder = options.folders[0];
   if (!IsDirectory(folder)) {
     ReportProblem(context.err, "update", PathExists(folder) ? folder + " is not a folder" : OpenProblem(folder));
@@ -249,14 +258,16 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   }
   if (!ReportRecovery(RecoverInterruptedSwitch(state), options, context.err)) return kExitFailure;
 
-  UpdateRequest request{state, {}, "", std::nullopt, options.base.value_or(ParentOf(*options.list)), options.jobs};
-  if (!ReadUpdateList(options, state, request, context.err)) return kExitUsage;
+  const std::string& list = *options.list;
+  UpdateRequest request{state,       {}, "", std::nullopt, options.base.value_or(IsHttpUrl(list) ? UrlFolder(list) : ParentOf(list)),
+                        HttpLimitsFromEnvironment(), options.jobs};
+  if (std::optional<int> status = ReadUpdateList(options, state, request, context.err)) return *status;
   const std::optional<std::string> cacheFile = state.DigestCache();
   UpdateScanReport digesting("update", cacheFile, options.quiet, context);
   request.countBytes = digesting.DrawsProgress();
   UpdateResult result = RunUpdate(request, digesting);
   digesting.EraseProgress();
-  ReportFailure(result, context.err);
+  ReportFailure(result, request.http, context.err);
   PrintResult(result, options.json, context.out);
   return ExitStatus(result.outcome);
 }

@@ -18,6 +18,7 @@ packages=(
   fonts-wqy-microhei fonts-wine
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache git
+  libcurl4-openssl-dev nginx-light curl
   dpkg-dev make autoconf automake libtool
   scdoc lintian diffoscope-minimal zsh
 )

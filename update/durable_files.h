@@ -21,7 +21,7 @@ bool FlushFolder(const std::string& path);
 // (POSIX). Windows files take their access from the folder, so there it does nothing.
 void CopyPermissions(const std::string& from, const std::string& to);
 
-// A file written from nothing, in pieces, then flushed to the disk before it is closed.
+// A file written from nothing (or after what it holds), in pieces, then flushed to the disk before it is closed.
 class NewFile {
  public:
   NewFile() = default;
@@ -31,6 +31,8 @@ class NewFile {
 
   // Creates the file, replacing one of that name. The system's code on failure, else 0.
   int Create(const std::string& path);
+  // Opens an existing file to write after its last byte (a download resumed).
+  int Append(const std::string& path);
   int Write(const void* bytes, size_t length);
   // Flushes and closes; 0 when everything written is on the disk.
   int Finish();

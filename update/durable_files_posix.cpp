@@ -37,6 +37,11 @@ int NewFile::Create(const std::string& path) {
   return fd_ < 0 ? errno : 0;
 }
 
+int NewFile::Append(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  return fd_ < 0 ? errno : 0;
+}
+
 int NewFile::Write(const void* bytes, size_t length) {
   const char* next = static_cast<const char*>(bytes);
   while (length > 0) {

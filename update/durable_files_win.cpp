@@ -29,6 +29,16 @@ int NewFile::Create(const std::string& path) {
   return 0;
 }
 
+int NewFile::Append(const std::string& path) {
+  HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  handle_ = file;
+  LARGE_INTEGER end{};
+  if (!SetFilePointerEx(file, end, nullptr, FILE_END)) return static_cast<int>(GetLastError());
+  return 0;
+}
+
 int NewFile::Write(const void* bytes, size_t length) {
   const char* next = static_cast<const char*>(bytes);
   while (length > 0) {

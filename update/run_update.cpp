@@ -50,11 +50,27 @@ bool StageStateFile(const StateFolder& state, const std::string& target, const s
   return true;
 }
 
-// One retry: a file that changed under the copy, or a flaky source, gets a second chance.
-std::optional<StageFailure> StageTwice(const std::string& from, const std::string& staged, const FileEntry& row,
-                                       int64_t& bytesCopied) {
-  if (!StageFile(from, staged, row, bytesCopied)) return std::nullopt;
-  return StageFile(from, staged, row, bytesCopied);
+// One retry: a file that changed under the copy, a flaky source or a cut connection gets
+// a second chance.
+template <typename StageOnce>
+std::optional<StageFailure> StageTwice(StageOnce stageOnce) {
+  if (!stageOnce()) return std::nullopt;
+  return stageOnce();
+}
+
+std::optional<StageFailure> StageFromSource(const UpdateRequest& request, const FileToStage& item,
+                                            const std::string& staged, int64_t& bytesCopied) {
+  const FileEntry& row = request.rows[item.row];
+  if (item.source == FileSource::Folder) {
+    return StageTwice([&] { return StageFile(item.from, staged, row, bytesCopied); });
+  }
+  if (!IsHttpUrl(request.base)) {
+    const std::string from = RowFilePath(request.base, row.FileName);
+    return StageTwice([&] { return StageFile(from, staged, row, bytesCopied); });
+  }
+  const Download download{RowFileUrl(request.base, row.FileName),
+                          request.state.Staging() + kPathSeparator + PartialDownloadName(row), staged, request.http};
+  return StageTwice([&] { return StageDownload(download, row, bytesCopied); });
 }
 
 }  // namespace
@@ -85,10 +101,9 @@ UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
     const FileToStage& item = plan.stage[k];
     const FileEntry& row = request.rows[item.row];
     const bool fromBase = item.source == FileSource::Base;
-    const std::string from = fromBase ? RowFilePath(request.base, row.FileName) : item.from;
     const std::string staged = state.Staging() + kPathSeparator + std::to_string(k);
     int64_t copied = 0;
-    std::optional<StageFailure> failure = StageTwice(from, staged, row, copied);
+    std::optional<StageFailure> failure = StageFromSource(request, item, staged, copied);
     if (fromBase) result.bytesFetched += copied;
     if (failure) return notStaged(std::move(*failure));
     ++(fromBase ? result.fetched : result.moved);

@@ -1,6 +1,6 @@
-// One update of an install folder to a list whose files lie in a local folder: the
-// list's check, the digests of the files there (through the folder's digest cache), the
-// plan, the staging of every file that differs, and the switch. Runs with the folder's
+// One update of an install folder to a list whose files lie in a local folder or below
+// an http(s) URL: the list's check, the digests of the files there (through the folder's
+// digest cache), the plan, the staging of every file that differs, and the switch. Runs with the folder's
 // lock held and after RecoverInterruptedSwitch; a signature is checked by the caller,
 // which hands over the bytes it checked.
 #pragma once
@@ -13,6 +13,7 @@
 
 #include "model/file_entry.h"
 #include "scan/scan_report.h"
+#include "update/http_download.h"
 #include "update/list_refusal.h"
 #include "update/staging.h"
 #include "update/state_folder.h"
@@ -25,7 +26,8 @@ struct UpdateRequest {
   std::vector<FileEntry> rows;                // of the list
   std::string listBytes;                      // recorded as the applied list
   std::optional<std::string> signatureBytes;  // recorded beside it
-  std::string base;                           // the folder the rows' files are in
+  std::string base;  // the folder or the http(s) URL the rows' files are in
+  HttpLimits http;
   int jobs = 1;
   bool countBytes = false;  // for a progress line over the digests
 };

@@ -52,36 +52,115 @@ class CopyDigest {
   std::string chain_;
 };
 
+// Every staged byte passes here: at most the row's size is accepted, each byte is
+// written and digested once, and Finish compares the whole with the row.
+class CheckedWriter {
+ public:
+  CheckedWriter(std::string target, std::string source, const FileEntry& row)
+      : target_(std::move(target)), source_(std::move(source)), row_(row) {}
+
+  // Starts the file anew, or after the `offset` bytes it already holds (read back once
+  // for the digest).
+  bool Begin(int64_t offset) {
+    if (offset == 0) return Fail(StageProblem::WriteFailed, file_.Create(target_));
+    if (!DigestExisting(offset)) return false;
+    written_ = offset;
+    return Fail(StageProblem::WriteFailed, file_.Append(target_));
+  }
+
+  // False once the bytes are more than the row's size or cannot be written.
+  bool Take(const char* bytes, size_t length) {
+    if (static_cast<int64_t>(length) > row_.Size - written_) {
+      failure_ = StageFailure{StageProblem::TooLarge, source_};
+      return false;
+    }
+    if (!Fail(StageProblem::WriteFailed, file_.Write(bytes, length))) return false;
+    digest_.Add(bytes, length);
+    written_ += static_cast<int64_t>(length);
+    return true;
+  }
+
+  std::optional<StageFailure> Finish() {
+    if (failure_) return failure_;
+    if (!Fail(StageProblem::WriteFailed, file_.Finish())) return failure_;
+    if (written_ != row_.Size || !EqualsIgnoringAsciiCase(digest_.Finish(), row_.MD5)) {
+      return StageFailure{StageProblem::Mismatch, source_};
+    }
+    return std::nullopt;
+  }
+
+  void SetFailure(StageFailure failure) {
+    if (!failure_) failure_ = std::move(failure);
+  }
+  const std::optional<StageFailure>& Failure() const { return failure_; }
+
+ private:
+  bool Fail(StageProblem problem, int error) {
+    if (error == 0) return true;
+    failure_ = StageFailure{problem, target_, error};
+    return false;
+  }
+
+  bool DigestExisting(int64_t length) {
+    ReadOnlyFile existing;
+    if (!existing.Open(target_)) return Fail(StageProblem::WriteFailed, existing.LastError() ? existing.LastError() : 1);
+    std::vector<char> chunk(kCopyChunk);
+    for (int64_t done = 0; done < length;) {
+      const int64_t got = existing.Read(chunk.data(), static_cast<size_t>(std::min<int64_t>(
+                                                          length - done, static_cast<int64_t>(chunk.size()))));
+      if (got <= 0) return Fail(StageProblem::WriteFailed, existing.LastError() ? existing.LastError() : 1);
+      digest_.Add(chunk.data(), static_cast<size_t>(got));
+      done += got;
+    }
+    return true;
+  }
+
+  std::string target_;
+  std::string source_;
+  const FileEntry& row_;
+  NewFile file_;
+  CopyDigest digest_;
+  int64_t written_ = 0;
+  std::optional<StageFailure> failure_;
+};
+
 std::optional<StageFailure> Copy(const std::string& from, const std::string& staged, const FileEntry& row,
                                  int64_t& bytesCopied) {
-  const int64_t limit = row.Size;
   ReadOnlyFile source;
   if (!source.Open(from)) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
-  NewFile target;
-  if (int error = target.Create(staged)) return StageFailure{StageProblem::WriteFailed, staged, error};
+  CheckedWriter writer(staged, from, row);
+  if (!writer.Begin(0)) return writer.Failure();
   std::vector<char> chunk(kCopyChunk);
-  CopyDigest digest;
-  int64_t copied = 0;
   for (;;) {
-    // One byte past the row's size is enough to know the source is longer.
-    const int64_t left = limit - copied;
-    const size_t want = left < static_cast<int64_t>(chunk.size()) ? static_cast<size_t>(left) + 1 : chunk.size();
-    int64_t got = source.Read(chunk.data(), want);
+    int64_t got = source.Read(chunk.data(), chunk.size());
     if (got < 0) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
     if (got == 0) break;
-    copied += got;
     bytesCopied += got;
-    if (copied > limit) return StageFailure{StageProblem::TooLarge, from, 0};
-    if (int error = target.Write(chunk.data(), static_cast<size_t>(got))) {
-      return StageFailure{StageProblem::WriteFailed, staged, error};
-    }
-    digest.Add(chunk.data(), static_cast<size_t>(got));
+    if (!writer.Take(chunk.data(), static_cast<size_t>(got))) break;
   }
-  if (int error = target.Finish()) return StageFailure{StageProblem::WriteFailed, staged, error};
-  if (copied != row.Size || !EqualsIgnoringAsciiCase(digest.Finish(), row.MD5)) {
-    return StageFailure{StageProblem::Mismatch, from, 0};
+  return writer.Finish();
+}
+
+class DownloadReceiver : public HttpReceiver {
+ public:
+  DownloadReceiver(CheckedWriter& writer, int64_t& bytesFetched) : writer_(writer), bytesFetched_(bytesFetched) {}
+  bool Begin(int64_t offset) override { return writer_.Begin(offset); }
+  bool Take(const char* bytes, size_t length) override {
+    bytesFetched_ += static_cast<int64_t>(length);
+    return writer_.Take(bytes, length);
   }
-  return std::nullopt;
+
+ private:
+  CheckedWriter& writer_;
+  int64_t& bytesFetched_;
+};
+
+// What an earlier try left to continue from: less than the whole file, else nothing.
+int64_t ResumableLength(const std::string& partial, const FileEntry& row) {
+  ReadOnlyFile existing;
+  if (!existing.Open(partial)) return 0;
+  const int64_t length = existing.LengthAtOpen();
+  return length > 0 && length < row.Size ? length : 0;
 }
 
 }  // namespace
@@ -95,6 +174,29 @@ std::optional<StageFailure> StageFile(const std::string& from, const std::string
   }
   CountFileChange();
   return std::nullopt;
+}
+
+std::optional<StageFailure> StageDownload(const Download& download, const FileEntry& row, int64_t& bytesFetched) {
+  CheckedWriter writer(download.partial, download.url, row);
+  DownloadReceiver receiver(writer, bytesFetched);
+  const HttpOutcome outcome =
+      HttpGet(download.url, ResumableLength(download.partial, row), download.limits, receiver);
+  if (outcome.problem != HttpProblem::None && outcome.problem != HttpProblem::Stopped) {
+    writer.SetFailure(StageFailure{StageProblem::DownloadFailed, download.url, 0, outcome});
+  }
+  std::optional<StageFailure> failure = writer.Finish();
+  // Only bytes that were cut off are worth continuing; refused ones are not kept.
+  if (failure && failure->problem != StageProblem::DownloadFailed) RemoveFile(download.partial);
+  if (failure) return failure;
+  CountFileChange();
+  if (!ChangeRename(download.partial, download.staged)) return StageFailure{StageProblem::WriteFailed, download.staged};
+  return std::nullopt;
+}
+
+std::string PartialDownloadName(const FileEntry& row) {
+  char nameHex[32];
+  Md5HexOf(row.FileName.data(), row.FileName.size(), nameHex);
+  return ToAsciiLower(row.MD5) + "-" + std::to_string(row.Size) + "-" + std::string(nameHex, sizeof nameHex) + ".part";
 }
 
 }  // namespace tarvelo

@@ -1,0 +1,59 @@
+#include "cli/update_location.h"
+
+namespace tarvelo::cli {
+namespace {
+
+class BoundedString : public HttpReceiver {
+ public:
+  BoundedString(std::string& bytes, int64_t maxBytes) : bytes_(bytes), maxBytes_(maxBytes) {}
+  bool Begin(int64_t) override {
+    bytes_.clear();
+    return true;
+  }
+  bool Take(const char* bytes, size_t length) override {
+    tooLarge_ = static_cast<int64_t>(bytes_.size() + length) > maxBytes_;
+    if (!tooLarge_) bytes_.append(bytes, length);
+    return !tooLarge_;
+  }
+  bool TooLarge() const { return tooLarge_; }
+
+ private:
+  std::string& bytes_;
+  int64_t maxBytes_;
+  bool tooLarge_ = false;
+};
+
+std::string WithDetail(std::string text, const std::string& detail) {
+  return detail.empty() ? text : text + " (" + detail + ")";
+}
+
+}  // namespace
+
+std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits) {
+  switch (outcome.problem) {
+    case HttpProblem::None: return "";
+    case HttpProblem::Unavailable: return "this build updates from folders only, not over http or https";
+    case HttpProblem::CannotConnect: return WithDetail("cannot connect", outcome.detail);
+    case HttpProblem::ConnectTimedOut:
+      return "no connection within " + std::to_string(limits.connectSeconds) + " seconds";
+    case HttpProblem::Stalled:
+      return "the server sent nothing for " + std::to_string(limits.stallSeconds) + " seconds";
+    case HttpProblem::TooManyRedirects:
+      return "more than " + std::to_string(limits.maxRedirects) + " redirects";
+    case HttpProblem::BadStatus: return "the server answered HTTP status " + std::to_string(outcome.status);
+    case HttpProblem::Stopped: return "the transfer was stopped";
+    case HttpProblem::Broken: return WithDetail("the transfer broke off", outcome.detail);
+  }
+  return "";
+}
+
+std::optional<FetchProblem> FetchWhole(const std::string& url, int64_t maxBytes, const HttpLimits& limits,
+                                       std::string& bytes) {
+  BoundedString receiver(bytes, maxBytes);
+  const HttpOutcome outcome = HttpGet(url, 0, limits, receiver);
+  if (receiver.TooLarge()) return FetchProblem{"too large to be a list"};
+  if (outcome.problem == HttpProblem::None) return std::nullopt;
+  return FetchProblem{HttpProblemText(outcome, limits), outcome.problem == HttpProblem::BadStatus};
+}
+
+}  // namespace tarvelo::cli

@@ -1,0 +1,24 @@
+// The list and its signature fetched from an http(s) URL, whole and up to a bound, and
+// the words for why a transfer failed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "update/http_download.h"
+
+namespace tarvelo::cli {
+
+struct FetchProblem {
+  std::string reason;    // follows "cannot read URL: "
+  bool missing = false;  // the server answered with an error status, as for a missing file
+};
+
+std::optional<FetchProblem> FetchWhole(const std::string& url, int64_t maxBytes, const HttpLimits& limits,
+                                       std::string& bytes);
+
+// Why a transfer failed, in words, for a message that names the URL.
+std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits);
+
+}  // namespace tarvelo::cli
