@@ -69,7 +69,7 @@ std::optional<StageFailure> StageFromSource(const UpdateRequest& request, const 
     return StageTwice([&] { return StageFile(from, staged, row, bytesCopied); });
   }
   const Download download{RowFileUrl(request.base, row.FileName),
-                          request.state.Staging() + kPathSeparator + PartialDownloadName(row), staged, request.http};
+                          request.state.Partial() + kPathSeparator + PartialDownloadName(row), staged, request.http};
   return StageTwice([&] { return StageDownload(download, row, bytesCopied); });
 }
 
@@ -96,6 +96,9 @@ UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
     return result;
   };
   if (!ChangeMakeFolder(state.Staging())) return notStaged({StageProblem::WriteFailed, state.Staging()});
+  if (IsHttpUrl(request.base) && !ChangeMakeFolder(state.Partial())) {
+    return notStaged({StageProblem::WriteFailed, state.Partial()});
+  }
   std::vector<SwitchStep> steps;
   for (size_t k = 0; k < plan.stage.size(); ++k) {
     const FileToStage& item = plan.stage[k];
@@ -130,6 +133,7 @@ UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
   switch (switched.outcome) {
     case SwitchOutcome::Switched:
       result.outcome = plan.FilesChange() ? UpdateOutcome::Updated : UpdateOutcome::UpToDate;
+      ClearFolder(state.Partial());
       break;
     case SwitchOutcome::RolledBack: result.outcome = UpdateOutcome::RolledBack; break;
     case SwitchOutcome::Stuck: result.outcome = UpdateOutcome::Stuck; break;

@@ -16,6 +16,7 @@ std::string StateFolder::Lock() const { return Inside(path, "lock"); }
 std::string StateFolder::Journal() const { return Inside(path, "journal"); }
 std::string StateFolder::DigestCache() const { return Inside(path, "digests.cache"); }
 std::string StateFolder::Staging() const { return Inside(path, "staging"); }
+std::string StateFolder::Partial() const { return Inside(path, "partial"); }
 std::string StateFolder::Backup() const { return Inside(path, "backup"); }
 std::string StateFolder::AppliedList() const { return Inside(path, "applied-list"); }
 std::string StateFolder::AppliedSignature() const { return Inside(path, "applied-list.minisig"); }

@@ -18,6 +18,8 @@ struct StateFolder {
   std::string Journal() const;
   std::string DigestCache() const;
   std::string Staging() const;  // staged files, named by number
+  // Downloads cut off, kept until a run succeeds so the next one continues them.
+  std::string Partial() const;
   std::string Backup() const;   // the old files while a switch runs
   // The list applied last, its bytes as fetched, and its signature when it had one.
   std::string AppliedList() const;

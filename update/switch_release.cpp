@@ -58,7 +58,8 @@ bool UndoStep(const StateFolder& state, const SwitchStep& step) {
   return !PathExists(paths.backup) || ChangeRename(paths.backup, paths.target);
 }
 
-// Runs only where no journal needs what it removes, so its removals need not be flushed.
+}  // namespace
+
 bool ClearFolder(const std::string& folder) {
   std::vector<DirectoryEntry> entries;
   if (!ListDirectory(folder, entries)) return !PathExists(folder);
@@ -67,6 +68,8 @@ bool ClearFolder(const std::string& folder) {
   }
   return ChangeRemoveFolder(folder, Durability::NotNeeded);
 }
+
+namespace {
 
 // After the journal is gone the backups are no longer needed by anyone.
 void ClearWorkFolders(const StateFolder& state) {

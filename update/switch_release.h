@@ -45,4 +45,8 @@ struct RecoveryResult {
 // earlier run left in the staging and backup folders.
 RecoveryResult RecoverInterruptedSwitch(const StateFolder& state);
 
+// Removes a work folder of the state folder and its files. Runs only where no journal
+// needs what it removes, so its removals need not be flushed.
+bool ClearFolder(const std::string& folder);
+
 }  // namespace tarvelo

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# tarvelo-cli update over http from a real nginx: two signed releases, the update and
+# the refused step back, a download cut off and resumed, and servers that lie or stall.
+# Usage: [NGINX=/usr/sbin/nginx] run.sh WORK_DIR CLI [CLI_ARGS...]
+#   WORK_DIR  a folder of its own (emptied first), under the build folder
+#   CLI       the program, e.g. build/native/tarvelo-cli or scripts/wine-run.sh tarvelo-cli.exe
+set -uo pipefail
+
+work=$1
+shift
+cli=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+failures=0
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+www=$work/www
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+tool() { "${cli[@]}" "$@"; }
+
+source "$here/server.sh"
+
+# Runs the CLI, keeping its status and its standard error.
+run_update() {
+  status=0
+  tool update "$@" >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+expect() {  # expect NAME STATUS MESSAGE_PART
+  local name=$1 want=$2 part=$3
+  [[ $status == "$want" ]] || fail "$name: exit status $status, expected $want; stderr: $err"
+  [[ $err == *"$part"* ]] || fail "$name: stderr lacks '$part': $err"
+}
+
+holds() {  # holds LIST: the client is exactly that release
+  tool verify "$1" --root "$work/client" --extra --quiet >/dev/null 2>&1
+}
+
+# --- two releases, each list signed with its version ---
+make_release() {  # make_release DIR VERSION
+  local dir=$www/$1
+  tool scan "$dir" --root "$dir" -o "$dir/list.json" --quiet || fail "scan $dir"
+  tool sign "$dir/list.json" --key "$work/release.key" --list-version "$2" >/dev/null || fail "sign $dir"
+}
+
+mkdir -p "$www/v1/sub" "$www/v2/sub" "$www/v2/new folder" "$www/v2/percent"
+printf alpha >"$www/v1/a.txt"
+printf bravo >"$www/v1/sub/b.txt"
+printf old >"$www/v1/old.txt"
+head -c 3000000 /dev/zero | tr '\0' k >"$www/v1/keep.bin"
+printf alpha2 >"$www/v2/a.txt"
+printf bravo >"$www/v2/sub/b.txt"
+head -c 3000000 /dev/zero | tr '\0' k >"$www/v2/keep.bin"
+printf 'with a space' >"$www/v2/new folder/c d.txt"
+printf 'non-ascii name' >"$www/v2/percent/日本 100% &+;=.txt"
+printf '' >"$www/v2/empty.txt"
+python3 -c "import os,sys; sys.stdout.buffer.write(os.urandom(3*1024*1024+17))" >"$www/v2/big.bin"
+tool keygen "$work/release.key" --no-password >/dev/null || fail "keygen"
+make_release v1 1
+make_release v2 2
+
+start_nginx
+base_url=http://127.0.0.1:$port
+
+reset_client() {  # the client as it was after it applied the old release
+  rm -rf "$work/client"
+  cp -a "$www/v1" "$work/client"
+  rm -f "$work/client/list.json" "$work/client/list.json.minisig"
+  run_update "$work/client" --list "$base_url/v1/list.json" --pub "$work/release.key.pub" --quiet
+  [[ $status == 0 && $out == "up to date" ]] || fail "the client at the old release: $status $out $err"
+}
+
+# --- the old release to the new one, then the step back refused ---
+reset_client
+run_update "$work/client" --list "$base_url/v2/list.json" --pub "$work/release.key.pub" --quiet
+expected_bytes=$((6 + 12 + 14 + 3 * 1024 * 1024 + 17))
+[[ $status == 0 ]] || fail "update over http: status $status: $err"
+[[ $out == "updated 5, moved 0, removed 1, $expected_bytes bytes downloaded" ]] || fail "update over http printed: $out"
+holds "$www/v2/list.json" || fail "the client does not hold the new release"
+run_update "$work/client" --list "$base_url/v2/list.json" --pub "$work/release.key.pub" --json
+[[ $status == 0 && $out == *'"outcome": "up to date"'* && $out == *'"bytes_downloaded": 0'* ]] ||
+  fail "a second run is not up to date: $out $err"
+run_update "$work/client" --list "$base_url/v1/list.json" --pub "$work/release.key.pub"
+expect "step back" 2 "is version 1, below version 2 applied last; nothing was changed"
+holds "$www/v2/list.json" || fail "the refused step back changed the client"
+
+# --- servers that lie: each refused, the client left at the old release ---
+hostile() {  # hostile NAME STATUS MESSAGE_PART UPDATE_ARGS...
+  local name=$1 want=$2 part=$3
+  shift 3
+  reset_client
+  run_update "$work/client" "$@"
+  expect "$name" "$want" "$part"
+  holds "$www/v1/list.json" || fail "$name: the client changed"
+}
+
+cp -a "$www/v2" "$www/longer"
+tool scan "$www/longer" --root "$www/longer" -o "$www/longer/list.json" --quiet
+printf 'more than the list says' >>"$www/longer/a.txt"
+cp -a "$www/v2" "$www/wrong"
+tool scan "$www/wrong" --root "$www/wrong" -o "$www/wrong/list.json" --quiet
+printf ALPHA2 >"$www/wrong/a.txt"
+mkdir -p "$www/escape"
+printf '{ "data" : [ { "file_name" : "..\\\\x", "md5" : "0123456789abcdef0123456789abcdef", "size" : "1" } ] }' \
+  >"$www/escape/list.json"
+
+hostile "more bytes than the row" 1 "holds more bytes than the list says; refused; nothing was changed" \
+  --list "$base_url/longer/list.json"
+hostile "wrong digest" 1 "a.txt does not have the list's size and digest, also when fetched again" \
+  --list "$base_url/wrong/list.json"
+hostile "a name outside the folder" 2 "which is not a safe name inside a folder; the list is refused" \
+  --list "$base_url/escape/list.json"
+hostile "redirect loop" 1 "more than 5 redirects; nothing was changed" \
+  --list "$base_url/v2/list.json" --from "$base_url/loop/"
+hostile "a list that is not there" 2 "cannot read $base_url/none/list.json: the server answered HTTP status 404" \
+  --list "$base_url/none/list.json"
+start_silent_server
+TARVELO_HTTP_TIMEOUTS=5,2 hostile "a server that never answers" 1 "the server sent nothing for 2 seconds" \
+  --list "$base_url/v2/list.json" --from "http://127.0.0.1:$silent_port/"
+stop_silent_server
+
+# --- a download cut off when the server stops, continued by the next run ---
+reset_client
+: >"$work/access.log"
+(tool update "$work/client" --list "$base_url/slow/v2/list.json" --quiet >"$work/out" 2>"$work/err"; echo $? >"$work/status") &
+client=$!
+partial_seen=""
+for _ in $(seq 100); do
+  sleep 0.1
+  partial=$(find "$work/client/.tarvelo/partial" -name '*.part' -size +100k 2>/dev/null | head -n 1)
+  [[ -n $partial ]] && { partial_seen=$partial; break; }
+done
+stop_nginx
+wait "$client"
+status=$(cat "$work/status")
+err=$(cat "$work/err")
+[[ -n $partial_seen ]] || fail "no partial download appeared"
+expect "cut off" 1 "cannot download $base_url/slow/v2/big.bin"
+holds "$www/v1/list.json" || fail "the cut-off run changed the client"
+kept=$(stat -c %s "$partial_seen" 2>/dev/null || echo 0)
+((kept > 0 && kept < 3 * 1024 * 1024 + 17)) || fail "the partial download holds $kept bytes"
+start_nginx_again
+run_update "$work/client" --list "$base_url/v2/list.json" --quiet
+[[ $status == 0 ]] || fail "the resumed run: $status $err"
+holds "$www/v2/list.json" || fail "the resumed run did not bring the new release"
+big_line=$(grep ' /v2/big.bin ' "$work/access.log")
+[[ $big_line == *" 206 \"bytes=$kept-\" $((3 * 1024 * 1024 + 17 - kept))" ]] ||
+  fail "big.bin was not continued from byte $kept: $big_line"
+[[ $out == *"updated 5, moved 0, removed 1, "* ]] || fail "the resumed run printed: $out"
+
+stop_nginx
+if ((failures)); then
+  echo "$failures failure(s); the server's files are in $work" >&2
+  exit 1
+fi
+echo "update over http: old to new and the step back refused, hostile servers refused, a cut download resumed"

@@ -1,0 +1,85 @@
+# The servers of run.sh: nginx on a free local port with every path of its own inside
+# $work (runs as root and as a normal user), and a server that accepts and never answers.
+# Sourced; uses $work and $www and sets $port, $silent_port.
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+write_nginx_conf() {
+  mkdir -p "$work/nginx/temp"
+  cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+  types { application/octet-stream bin; text/plain txt; application/json json; }
+  client_body_temp_path $work/nginx/temp/body;
+  proxy_temp_path $work/nginx/temp/proxy;
+  fastcgi_temp_path $work/nginx/temp/fastcgi;
+  uwsgi_temp_path $work/nginx/temp/uwsgi;
+  scgi_temp_path $work/nginx/temp/scgi;
+  log_format ranges '\$request_method \$uri \$status "\$http_range" \$body_bytes_sent';
+  access_log $work/access.log ranges;
+  server {
+    listen 127.0.0.1:$port;
+    root $www;
+    # Slow enough that a transfer can be cut in the middle.
+    location /slow/ { alias $www/; limit_rate 256k; }
+    location /loop/ { return 302 \$scheme://\$http_host\$request_uri; }
+  }
+}
+CONF
+}
+
+wait_for_port() {  # wait_for_port PORT
+  for _ in $(seq 100); do
+    python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $1), 1)" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+start_nginx() {
+  port=$(free_port)
+  write_nginx_conf
+  start_nginx_again
+}
+
+# The same configuration and port, after stop_nginx.
+start_nginx_again() {
+  "${NGINX:-nginx}" -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
+  nginx_pid=$!
+  wait_for_port "$port" || { echo "nginx did not start:" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
+}
+
+# At once, as a power cut would: a transfer in progress breaks off.
+stop_nginx() {
+  kill -KILL "$nginx_pid" 2>/dev/null
+  wait "$nginx_pid" 2>/dev/null
+}
+
+start_silent_server() {
+  silent_port=$(free_port)
+  python3 -c "
+import socket, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', $silent_port))
+s.listen(16)
+held = []
+while True:
+    held.append(s.accept()[0])
+" &
+  silent_pid=$!
+  wait_for_port "$silent_port" || fail "the silent server did not start"
+}
+
+stop_silent_server() {
+  kill "$silent_pid" 2>/dev/null
+  wait "$silent_pid" 2>/dev/null
+}
+
+trap 'kill -KILL ${nginx_pid:-} ${silent_pid:-} 2>/dev/null' EXIT
