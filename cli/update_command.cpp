@@ -153,7 +153,7 @@ std::optional<int> ReadLocation(const std::string& location, const std::string& 
     std::optional<FetchProblem> problem = FetchWhole(location, kMaxListBytes, limits, bytes);
     if (!problem) return std::nullopt;
     ReportProblem(err, "update", "cannot read " + what + location + ": " + problem->reason);
-    return problem->missing ? kExitUsage : kExitFailure;
+    return problem->refused ? kExitUsage : kExitFailure;
   }
   switch (ReadWholeFileUpTo(location, kMaxListBytes, bytes)) {
     case BoundedRead::Read: return std::nullopt;

@@ -53,7 +53,8 @@ std::optional<FetchProblem> FetchWhole(const std::string& url, int64_t maxBytes,
   const HttpOutcome outcome = HttpGet(url, 0, limits, receiver);
   if (receiver.TooLarge()) return FetchProblem{"too large to be a list"};
   if (outcome.problem == HttpProblem::None) return std::nullopt;
-  return FetchProblem{HttpProblemText(outcome, limits), outcome.problem == HttpProblem::BadStatus};
+  return FetchProblem{HttpProblemText(outcome, limits), outcome.problem == HttpProblem::BadStatus ||
+                                                               outcome.problem == HttpProblem::Unavailable};
 }
 
 }  // namespace tarvelo::cli

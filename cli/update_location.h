@@ -12,7 +12,9 @@ namespace tarvelo::cli {
 
 struct FetchProblem {
   std::string reason;    // follows "cannot read URL: "
-  bool missing = false;  // the server answered with an error status, as for a missing file
+  // Exit status 2: the server answered with an error status, as for a missing file, or
+  // this build has no transport.
+  bool refused = false;
 };
 
 std::optional<FetchProblem> FetchWhole(const std::string& url, int64_t maxBytes, const HttpLimits& limits,

@@ -185,7 +185,6 @@ TEST_F(CliUpdateTest, UsageErrors) {
   const Case cases[] = {
       {{"update", "--list", "x.json"}, "Usage: tarvelo-cli update"},
       {{"update", "DIR"}, "Usage: tarvelo-cli update"},
-      {{"update", "DIR", "--list", "http://example.invalid/list.json"}, "updates from folders only"},
       {{"update", "DIR", "--list", "l.json", "--jobs", "0"}, "--jobs"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "update/file_changes.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "common/file_system.h"
@@ -9,7 +10,8 @@
 namespace tarvelo {
 namespace {
 
-long changesMade = 0;
+// Downloads stage files on several threads.
+std::atomic<long> changesMade{0};
 #ifdef TARVELO_FAULT_SEAM
 long faultAfter = 0;
 #endif
@@ -35,9 +37,9 @@ void StartCountingFileChanges() {
 }
 
 void CountFileChange() {
-  ++changesMade;
+  [[maybe_unused]] const long made = ++changesMade;
 #ifdef TARVELO_FAULT_SEAM
-  if (faultAfter > 0 && changesMade == faultAfter) std::_Exit(kFaultExitStatus);
+  if (faultAfter > 0 && made == faultAfter) std::_Exit(kFaultExitStatus);
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include "scan/list_verify.h"
 #include "scan/scan_run.h"
 #include "update/file_changes.h"
+#include "update/stage_files.h"
 #include "update/update_plan.h"
 
 namespace tarvelo {
@@ -50,29 +51,6 @@ bool StageStateFile(const StateFolder& state, const std::string& target, const s
   return true;
 }
 
-// One retry: a file that changed under the copy, a flaky source or a cut connection gets
-// a second chance.
-template <typename StageOnce>
-std::optional<StageFailure> StageTwice(StageOnce stageOnce) {
-  if (!stageOnce()) return std::nullopt;
-  return stageOnce();
-}
-
-std::optional<StageFailure> StageFromSource(const UpdateRequest& request, const FileToStage& item,
-                                            const std::string& staged, int64_t& bytesCopied) {
-  const FileEntry& row = request.rows[item.row];
-  if (item.source == FileSource::Folder) {
-    return StageTwice([&] { return StageFile(item.from, staged, row, bytesCopied); });
-  }
-  if (!IsHttpUrl(request.base)) {
-    const std::string from = RowFilePath(request.base, row.FileName);
-    return StageTwice([&] { return StageFile(from, staged, row, bytesCopied); });
-  }
-  const Download download{RowFileUrl(request.base, row.FileName),
-                          request.state.Partial() + kPathSeparator + PartialDownloadName(row), staged, request.http};
-  return StageTwice([&] { return StageDownload(download, row, bytesCopied); });
-}
-
 }  // namespace
 
 UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
@@ -99,18 +77,16 @@ UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
   if (IsHttpUrl(request.base) && !ChangeMakeFolder(state.Partial())) {
     return notStaged({StageProblem::WriteFailed, state.Partial()});
   }
+  const StagedFiles staged = StageFiles(request, plan.stage, report);
   std::vector<SwitchStep> steps;
   for (size_t k = 0; k < plan.stage.size(); ++k) {
     const FileToStage& item = plan.stage[k];
     const FileEntry& row = request.rows[item.row];
     const bool fromBase = item.source == FileSource::Base;
-    const std::string staged = state.Staging() + kPathSeparator + std::to_string(k);
-    int64_t copied = 0;
-    std::optional<StageFailure> failure = StageFromSource(request, item, staged, copied);
-    if (fromBase) result.bytesFetched += copied;
-    if (failure) return notStaged(std::move(*failure));
+    if (fromBase) result.bytesFetched += staged.bytesRead[k];
+    if (staged.failure && staged.failedAt == k) return notStaged(*staged.failure);
     ++(fromBase ? result.fetched : result.moved);
-    steps.push_back({StepKind::Replace, Relative(state, survey.rowFiles[item.row]), std::to_string(k),
+    steps.push_back({StepKind::Replace, Relative(state, survey.rowFiles[item.row]), StagedName(k),
                      BackupName(steps), row.MD5, row.Size});
   }
   for (const std::string& path : plan.remove) {

@@ -143,7 +143,7 @@ std::optional<StageFailure> Copy(const std::string& from, const std::string& sta
 
 class DownloadReceiver : public HttpReceiver {
  public:
-  DownloadReceiver(CheckedWriter& writer, int64_t& bytesFetched) : writer_(writer), bytesFetched_(bytesFetched) {}
+  DownloadReceiver(CheckedWriter& writer, std::atomic<int64_t>& bytesFetched) : writer_(writer), bytesFetched_(bytesFetched) {}
   bool Begin(int64_t offset) override { return writer_.Begin(offset); }
   bool Take(const char* bytes, size_t length) override {
     bytesFetched_ += static_cast<int64_t>(length);
@@ -152,7 +152,7 @@ class DownloadReceiver : public HttpReceiver {
 
  private:
   CheckedWriter& writer_;
-  int64_t& bytesFetched_;
+  std::atomic<int64_t>& bytesFetched_;
 };
 
 // What an earlier try left to continue from: less than the whole file, else nothing.
@@ -176,7 +176,8 @@ std::optional<StageFailure> StageFile(const std::string& from, const std::string
   return std::nullopt;
 }
 
-std::optional<StageFailure> StageDownload(const Download& download, const FileEntry& row, int64_t& bytesFetched) {
+std::optional<StageFailure> StageDownload(const Download& download, const FileEntry& row,
+                                          std::atomic<int64_t>& bytesFetched) {
   CheckedWriter writer(download.partial, download.url, row);
   DownloadReceiver receiver(writer, bytesFetched);
   const HttpOutcome outcome =

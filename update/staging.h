@@ -4,6 +4,7 @@
 // counts as staged. Both ways write through one checked writer (staging.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,14 +39,15 @@ std::optional<StageFailure> StageFile(const std::string& from, const std::string
 // The download's bytes collect in `partial` until they pass, then become `staged`. A
 // partial file a failed transfer left is continued with a range request on the next
 // try; one that failed the checks is removed. bytesFetched grows by what came over the
-// network.
+// network, as it comes (another thread may read it for a progress line).
 struct Download {
   std::string url;
   std::string partial;
   std::string staged;
   HttpLimits limits;
 };
-std::optional<StageFailure> StageDownload(const Download& download, const FileEntry& row, int64_t& bytesFetched);
+std::optional<StageFailure> StageDownload(const Download& download, const FileEntry& row,
+                                          std::atomic<int64_t>& bytesFetched);
 
 // The name of a row's partial download: its digest, size and name, so that no other
 // row's file is ever continued from it.

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # tarvelo-cli update over http from a real nginx: two signed releases, the update and
 # the refused step back, a download cut off and resumed, and servers that lie or stall.
-# Usage: [NGINX=/usr/sbin/nginx] run.sh WORK_DIR CLI [CLI_ARGS...]
+# Usage: [NGINX_PROGRAM=/usr/sbin/nginx] run.sh WORK_DIR CLI [CLI_ARGS...]
 #   WORK_DIR  a folder of its own (emptied first), under the build folder
 #   CLI       the program, e.g. build/native/tarvelo-cli or scripts/wine-run.sh tarvelo-cli.exe
 set -uo pipefail
 
 work=$1
 shift
+# Every request goes to the local servers, never through a proxy of the environment.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 cli=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 failures=0
@@ -126,6 +128,10 @@ start_silent_server
 TARVELO_HTTP_TIMEOUTS=5,2 hostile "a server that never answers" 1 "the server sent nothing for 2 seconds" \
   --list "$base_url/v2/list.json" --from "http://127.0.0.1:$silent_port/"
 stop_silent_server
+start_full_server
+TARVELO_HTTP_TIMEOUTS=2,5 hostile "a server that never accepts" 1 "no connection within 2 seconds" \
+  --list "$base_url/v2/list.json" --from "http://127.0.0.1:$full_port/"
+stop_full_server
 
 # --- a download cut off when the server stops, continued by the next run ---
 reset_client

@@ -1,6 +1,7 @@
 # The servers of run.sh: nginx on a free local port with every path of its own inside
-# $work (runs as root and as a normal user), and a server that accepts and never answers.
-# Sourced; uses $work and $www and sets $port, $silent_port.
+# $work (runs as root and as a normal user), a server that accepts and never answers, and
+# one that never accepts.
+# Sourced; uses $work and $www and sets $port, $silent_port, $full_port.
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -50,7 +51,7 @@ start_nginx() {
 
 # The same configuration and port, after stop_nginx.
 start_nginx_again() {
-  "${NGINX:-nginx}" -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
+  "${NGINX_PROGRAM:-nginx}" -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
   nginx_pid=$!
   wait_for_port "$port" || { echo "nginx did not start:" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
 }
@@ -77,9 +78,43 @@ while True:
   wait_for_port "$silent_port" || fail "the silent server did not start"
 }
 
+# A port whose queue of connections is full, so a new one is never made: the way a
+# firewall that drops packets looks to a client.
+start_full_server() {
+  full_port=$(free_port)
+  python3 -c "
+import socket, time
+s = socket.socket()
+s.bind(('127.0.0.1', $full_port))
+s.listen(0)
+waiting = []
+while True:
+    c = socket.socket()
+    c.settimeout(0.5)
+    try:
+        c.connect(('127.0.0.1', $full_port))
+        waiting.append(c)
+    except OSError:
+        break
+print('full', flush=True)
+time.sleep(3600)
+" >"$work/full_server.out" &
+  full_pid=$!
+  for _ in $(seq 100); do
+    grep -q full "$work/full_server.out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the full server did not start"
+}
+
+stop_full_server() {
+  kill "$full_pid" 2>/dev/null
+  wait "$full_pid" 2>/dev/null
+}
+
 stop_silent_server() {
   kill "$silent_pid" 2>/dev/null
   wait "$silent_pid" 2>/dev/null
 }
 
-trap 'kill -KILL ${nginx_pid:-} ${silent_pid:-} 2>/dev/null' EXIT
+trap 'kill -KILL ${nginx_pid:-} ${silent_pid:-} ${full_pid:-} 2>/dev/null' EXIT

@@ -1,0 +1,30 @@
+// Every file of a plan brought into staging, each through StageFile or StageDownload and
+// given a second try when the first fails. Downloads run on up to the request's jobs
+// connections at once; copies from a folder run one after another. The report hears the
+// files and bytes done while they run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/work_report.h"
+#include "update/run_update.h"
+#include "update/update_plan.h"
+
+namespace tarvelo {
+
+struct StagedFiles {
+  std::optional<StageFailure> failure;  // the first in the plan's order
+  size_t failedAt = 0;
+  std::vector<int64_t> bytesRead;  // per file of the plan, from its source
+};
+
+// The name in the staging folder of the plan's kth file.
+std::string StagedName(size_t k);
+
+StagedFiles StageFiles(const UpdateRequest& request, const std::vector<FileToStage>& items, WorkReport& report);
+
+}  // namespace tarvelo
