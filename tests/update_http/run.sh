@@ -82,7 +82,7 @@ reset_client() {  # the client as it was after it applied the old release
 
 # --- the old release to the new one, then the step back refused ---
 reset_client
-run_update "$work/client" --list "$base_url/v2/list.json" --pub "$work/release.key.pub" --quiet
+run_update "$work/client" --list "$base_url/v2/list.json" --pub "$work/release.key.pub" --jobs 3 --quiet
 expected_bytes=$((6 + 12 + 14 + 3 * 1024 * 1024 + 17))
 [[ $status == 0 ]] || fail "update over http: status $status: $err"
 [[ $out == "updated 5, moved 0, removed 1, $expected_bytes bytes downloaded" ]] || fail "update over http printed: $out"
@@ -154,17 +154,29 @@ holds "$www/v1/list.json" || fail "the cut-off run changed the client"
 kept=$(stat -c %s "$partial_seen" 2>/dev/null || echo 0)
 ((kept > 0 && kept < 3 * 1024 * 1024 + 17)) || fail "the partial download holds $kept bytes"
 start_nginx_again
-run_update "$work/client" --list "$base_url/v2/list.json" --quiet
+run_update "$work/client" --list "$base_url/v2/list.json" --jobs 1 --quiet
 [[ $status == 0 ]] || fail "the resumed run: $status $err"
 holds "$www/v2/list.json" || fail "the resumed run did not bring the new release"
 big_line=$(grep ' /v2/big.bin ' "$work/access.log")
-[[ $big_line == *" 206 \"bytes=$kept-\" $((3 * 1024 * 1024 + 17 - kept))" ]] ||
+[[ $big_line == *" 206 \"bytes=$kept-\" $((3 * 1024 * 1024 + 17 - kept)) "* ]] ||
   fail "big.bin was not continued from byte $kept: $big_line"
 [[ $out == *"updated 5, moved 0, removed 1, "* ]] || fail "the resumed run printed: $out"
+
+# --- --jobs 3: three slow downloads on three connections at once, as nginx counts them ---
+mkdir -p "$www/v3"
+for f in f1 f2 f3; do head -c 400000 "$www/v2/big.bin" >"$www/v3/$f.bin"; printf '%s' "$f" >>"$www/v3/$f.bin"; done
+tool scan "$www/v3" --root "$www/v3" -o "$www/v3/list.json" --quiet
+reset_client
+: >"$work/access.log"
+run_update "$work/client" --list "$base_url/slow/v3/list.json" --jobs 3 --quiet
+[[ $status == 0 ]] || fail "--jobs 3: $status $err"
+holds "$www/v3/list.json" || fail "--jobs 3 did not bring the release"
+most=$(awk '$2 ~ /^\/slow\/v3\/f/ { print $NF }' "$work/access.log" | sort -n | tail -n 1)
+((${most:-0} >= 3)) || fail "--jobs 3 never had three connections open: $(cat "$work/access.log")"
 
 stop_nginx
 if ((failures)); then
   echo "$failures failure(s); the server's files are in $work" >&2
   exit 1
 fi
-echo "update over http: old to new and the step back refused, hostile servers refused, a cut download resumed"
+echo "update over http: old to new and the step back refused, hostile servers refused, a cut download resumed, three downloads at once"

@@ -22,7 +22,7 @@ http {
   fastcgi_temp_path $work/nginx/temp/fastcgi;
   uwsgi_temp_path $work/nginx/temp/uwsgi;
   scgi_temp_path $work/nginx/temp/scgi;
-  log_format ranges '\$request_method \$uri \$status "\$http_range" \$body_bytes_sent';
+  log_format ranges '\$request_method \$uri \$status "\$http_range" \$body_bytes_sent \$connections_active';
   access_log $work/access.log ranges;
   server {
     listen 127.0.0.1:$port;
