@@ -124,6 +124,8 @@ hostile "redirect loop" 1 "more than 5 redirects; nothing was changed" \
   --list "$base_url/v2/list.json" --from "$base_url/loop/"
 hostile "a list that is not there" 2 "cannot read $base_url/none/list.json: the server answered HTTP status 404" \
   --list "$base_url/none/list.json"
+hostile "a certificate nobody signed" 1 "cannot read https://127.0.0.1:$tls_port/v2/list.json: cannot connect" \
+  --list "https://127.0.0.1:$tls_port/v2/list.json"
 start_silent_server
 TARVELO_HTTP_TIMEOUTS=5,2 hostile "a server that never answers" 1 "the server sent nothing for 2 seconds" \
   --list "$base_url/v2/list.json" --from "http://127.0.0.1:$silent_port/"

@@ -1,7 +1,8 @@
 # The servers of run.sh: nginx on a free local port with every path of its own inside
 # $work (runs as root and as a normal user), a server that accepts and never answers, and
 # one that never accepts.
-# Sourced; uses $work and $www and sets $port, $silent_port, $full_port.
+# Sourced; uses $work and $www and sets $port (http), $tls_port (https with a certificate
+# nobody trusts), $silent_port and $full_port.
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -25,6 +26,12 @@ http {
   log_format ranges '\$request_method \$uri \$status "\$http_range" \$body_bytes_sent \$connections_active';
   access_log $work/access.log ranges;
   server {
+    listen 127.0.0.1:$tls_port ssl;
+    ssl_certificate $work/nginx/self-signed.pem;
+    ssl_certificate_key $work/nginx/self-signed.key;
+    root $www;
+  }
+  server {
     listen 127.0.0.1:$port;
     root $www;
     # Slow enough that a transfer can be cut in the middle.
@@ -45,6 +52,11 @@ wait_for_port() {  # wait_for_port PORT
 
 start_nginx() {
   port=$(free_port)
+  tls_port=$(free_port)
+  # A certificate no system trusts: https must refuse it.
+  mkdir -p "$work/nginx"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout "$work/nginx/self-signed.key" \
+    -out "$work/nginx/self-signed.pem" 2>/dev/null || fail "openssl cannot make a certificate"
   write_nginx_conf
   start_nginx_again
 }
