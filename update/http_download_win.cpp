@@ -99,6 +99,11 @@ HttpOutcome Failure(DWORD error, bool connected, int status) {
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
     case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
     case ERROR_WINHTTP_INVALID_URL:
       return {HttpProblem::CannotConnect, status, "WinHTTP error " + std::to_string(error)};
@@ -111,8 +116,8 @@ bool IsRedirect(int status) {
 }
 
 // One request, redirects not followed; the open request, or the outcome of a failure.
-HttpOutcome Ask(HINTERNET session, const std::string& url, int64_t from, std::unique_ptr<Handle>& connection,
-                std::unique_ptr<Handle>& request) {
+HttpOutcome Ask(HINTERNET session, const std::string& url, int64_t from, const HttpLimits& limits,
+                std::unique_ptr<Handle>& connection, std::unique_ptr<Handle>& request) {
   UrlParts parts;
   if (!CrackUrl(url, parts)) return {HttpProblem::CannotConnect, 0, "not an http or https URL: " + url};
   connection = std::make_unique<Handle>(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
@@ -124,6 +129,9 @@ HttpOutcome Ask(HINTERNET session, const std::string& url, int64_t from, std::un
   // Redirects are followed here, so that their number is bounded the same on every system.
   DWORD disable = WINHTTP_DISABLE_REDIRECTS;
   WinHttpSetOption(request->get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable);
+  // The wait for the answer's headers has a limit of its own, which Wine leaves infinite.
+  DWORD stallMs = static_cast<DWORD>(limits.stallSeconds) * 1000;
+  WinHttpSetOption(request->get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &stallMs, sizeof stallMs);
   const std::wstring range = from > 0 ? L"Range: bytes=" + std::to_wstring(from) + L"-" : L"";
   if (!WinHttpSendRequest(request->get(), range.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : range.c_str(),
                           static_cast<DWORD>(range.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
@@ -145,7 +153,7 @@ HttpOutcome HttpGet(const std::string& url, int64_t from, const HttpLimits& limi
   std::unique_ptr<Handle> connection, request;
   HttpOutcome outcome;
   for (int redirects = 0;; ++redirects) {
-    outcome = Ask(session.get(), current, from, connection, request);
+    outcome = Ask(session.get(), current, from, limits, connection, request);
     if (outcome.problem != HttpProblem::None || !IsRedirect(outcome.status)) break;
     const std::string location = WideToUtf8(QueryHeader(request->get(), WINHTTP_QUERY_LOCATION));
     if (location.empty()) return {HttpProblem::BadStatus, outcome.status, ""};
