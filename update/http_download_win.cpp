@@ -92,9 +92,13 @@ int64_t ContentLength(HINTERNET request) {
   return length;
 }
 
+// WSAETIMEDOUT: Wine passes the socket's own timeout on instead of ERROR_WINHTTP_TIMEOUT.
+constexpr DWORD kSocketTimedOut = 10060;
+
 HttpOutcome Failure(DWORD error, bool connected, int status) {
   switch (error) {
     case ERROR_WINHTTP_TIMEOUT:
+    case kSocketTimedOut:
       return {connected ? HttpProblem::Stalled : HttpProblem::ConnectTimedOut, status, ""};
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
