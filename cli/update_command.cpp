@@ -259,8 +259,8 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   if (!ReportRecovery(RecoverInterruptedSwitch(state), options, context.err)) return kExitFailure;
 
   const std::string& list = *options.list;
-  UpdateRequest request{state,       {}, "", std::nullopt, options.base.value_or(IsHttpUrl(list) ? UrlFolder(list) : ParentOf(list)),
-                        HttpLimitsFromEnvironment(), options.jobs};
+  const std::string base = options.base.value_or(IsHttpUrl(list) ? UrlFolder(list) : ParentOf(list));
+  UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs};
   if (std::optional<int> status = ReadUpdateList(options, state, request, context.err)) return *status;
   const std::optional<std::string> cacheFile = state.DigestCache();
   UpdateScanReport digesting("update", cacheFile, options.quiet, context);

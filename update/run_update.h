@@ -1,8 +1,8 @@
 // One update of an install folder to a list whose files lie in a local folder or below
-// an http(s) URL: the list's check, the digests of the files there (through the folder's
-// digest cache), the plan, the staging of every file that differs, and the switch. Runs with the folder's
-// lock held and after RecoverInterruptedSwitch; a signature is checked by the caller,
-// which hands over the bytes it checked.
+// an http(s) URL: the list's check, the digests of the files there (through the
+// folder's digest cache), the plan, the staging of every file that differs, and the
+// switch. Runs with the folder's lock held and after RecoverInterruptedSwitch; a
+// signature is checked by the caller, which hands over the bytes it checked.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,8 @@ struct UpdateRequest {
   std::vector<FileEntry> rows;                // of the list
   std::string listBytes;                      // recorded as the applied list
   std::optional<std::string> signatureBytes;  // recorded beside it
-  std::string base;  // the folder or the http(s) URL the rows' files are in
-  HttpLimits http;
+  std::string base;                           // a folder, or the http(s) URL of one
+  HttpLimits http;                            // for a base URL
   int jobs = 1;
   bool countBytes = false;  // for a progress line over the digests
 };
