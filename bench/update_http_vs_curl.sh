@@ -6,6 +6,8 @@
 #   (b) nothing changed, warm digest cache:                 update vs md5sum over the install
 #   (c) 10 files changed, no digest cache:                  update vs rsync -a --delete
 #       from a local copy of the release
+#   (d) as (c) but with the digest cache and a cold page cache (dropped before each
+#       run; needs root, else left out)
 # Usage: bench/update_http_vs_curl.sh [CLI] [full|quick]
 #   full:  200 files of 1-20 MiB (2 GiB); quick: 40 files of 1-8 MiB
 set -euo pipefail
@@ -77,14 +79,27 @@ hyperfine "${opts[@]}" --export-json "$work/b.json" \
 hyperfine "${opts[@]}" --export-json "$work/c.json" --prepare "bash $work/reset_cold.sh" \
   -n update-http-no-cache "$update" \
   -n rsync "rsync -a --delete $www/v2/ $work/peer/" >&2
+cold=no
+if [[ $(id -u) == 0 ]]; then
+  cold=yes
+  cat >"$work/reset_page_cache.sh" <<SH
+bash $work/reset.sh
+sleep 4; $cli update $work/client --list $www/v1/list.json --quiet
+rm -rf "$work/peer"; cp -a "$www/v1" "$work/peer"
+sync; echo 3 >/proc/sys/vm/drop_caches
+SH
+  hyperfine "${opts[@]}" --export-json "$work/d.json" --prepare "bash $work/reset_page_cache.sh" \
+    -n update-http-cold-page-cache "$update" \
+    -n rsync-cold-page-cache "rsync -a --delete $www/v2/ $work/peer/" >&2
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 # The last prepare put the old release back; the update must still bring the new one.
 $update >/dev/null
 "$cli" verify "$www/v2/list.json" --root "$work/client" --extra --quiet >/dev/null
 
-python3 - "$work" "$scale" <<'PY'
+python3 - "$work" "$scale" "$cold" <<'PY'
 import json, os, sys
-work, scale = sys.argv[1], sys.argv[2]
+work, scale, cold = sys.argv[1], sys.argv[2], sys.argv[3]
 def load(name):
     return {r["command"]: r for r in json.load(open(os.path.join(work, name)))["results"]}
 def cpu(r):
@@ -97,4 +112,7 @@ print(f"scale: {scale}")
 line("(a) 10 changed, warm cache / curl of the 10", a["update-http-10-changed"], a["curl-10-files"], "1.5")
 line("(b) nothing changed, warm cache / md5sum", b["update-http-up-to-date"], b["md5sum"], "0.10")
 line("(c) 10 changed, no digest cache / rsync", c["update-http-no-cache"], c["rsync"], "1.0")
+if cold == "yes":
+    d = load("d.json")
+    line("(d) 10 changed, cold page cache / rsync", d["update-http-cold-page-cache"], d["rsync-cold-page-cache"], "1.0")
 PY
