@@ -74,4 +74,13 @@ unset TARVELO_PASSWORD
 minisign -Vm build/release-out/SHA256SUMS -p build/release-ci/throwaway.key.pub
 echo "release files: $(($(date +%s) - release_started)) s"
 
+# The .deb installed with apt into a minimal Debian (the root is made once per machine)
+# and used there; the zip checked as whoever downloads it would.
+step "release files as users get them: the .deb in a minimal Debian, the zip's sums"
+package_started=$(date +%s)
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+"${sudo_cmd[@]}" ./scripts/package-check.sh build/release-out build/release-ci/throwaway.key.pub
+echo "package check: $(($(date +%s) - package_started)) s"
+
 step "all suites passed"
