@@ -4,13 +4,15 @@
 # short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")"
+started=$(date +%s)
 
 ./scripts/deps.sh
 
 jobs="$(nproc)"
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine-prefix}"
 
-step() { printf '\n==> %s\n' "$*"; }
+# Each step says how long the run has taken so far, so a slow step shows in CI's log.
+step() { printf '\n==> [%d min] %s\n' "$((($(date +%s) - started) / 60))" "$*"; }
 
 for preset in native asan win64 win32; do
   step "build $preset"
