@@ -4,13 +4,15 @@
 # short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")"
+started=$(date +%s)
 
 ./scripts/deps.sh
 
 jobs="$(nproc)"
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine-prefix}"
 
-step() { printf '\n==> %s\n' "$*"; }
+# Each step says how long the run has taken so far, so a slow step shows in CI's log.
+step() { printf '\n==> [%d min] %s\n' "$((($(date +%s) - started) / 60))" "$*"; }
 
 for preset in native asan win64 win32; do
   step "build $preset"
@@ -73,5 +75,14 @@ TARVELO_CLI="$release_cli" TARVELO_RELEASE_KEY=build/release-ci/throwaway.key \
 unset TARVELO_PASSWORD
 minisign -Vm build/release-out/SHA256SUMS -p build/release-ci/throwaway.key.pub
 echo "release files: $(($(date +%s) - release_started)) s"
+
+# The .deb installed with apt into a minimal Debian (the root is made once per machine)
+# and used there; the zip checked as whoever downloads it would.
+step "release files as users get them: the .deb in a minimal Debian, the zip's sums"
+package_started=$(date +%s)
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+"${sudo_cmd[@]}" ./scripts/package-check.sh build/release-out build/release-ci/throwaway.key.pub
+echo "package check: $(($(date +%s) - package_started)) s"
 
 step "all suites passed"

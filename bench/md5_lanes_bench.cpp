@@ -34,7 +34,7 @@ void BM_Md5Lanes(benchmark::State& state) {
 
 void LanePaths(benchmark::internal::Benchmark* bench) {
   for (tarvelo::Md5Path path : tarvelo::kMd5Paths) {
-    bench->Args({static_cast<int64_t>(path), 1 << 20, 16});  // one-MiB blocks
+    bench->Args({static_cast<int64_t>(path), 1 << 20, 32});  // one-MiB blocks, the widest lanes full
     bench->Args({static_cast<int64_t>(path), 4096, 256});    // small files
   }
 }

@@ -16,6 +16,7 @@
 #include "common/system_error.h"
 #include "listfile/list_formats.h"
 #include "update/file_changes.h"
+#include "update/file_holders.h"
 #include "update/folder_lock.h"
 #include "update/run_update.h"
 
@@ -208,6 +209,15 @@ int ExitStatus(UpdateOutcome outcome) {
   return kExitFailure;
 }
 
+// Who holds the file, where the system can tell, else the likely cause as a question.
+std::string HoldersText(const std::string& path) {
+  const std::vector<std::string> holders = ProgramsHoldingFile(path);
+  if (holders.empty()) return " (is a program using it?)";
+  std::string text = ": it is in use by ";
+  for (size_t i = 0; i < holders.size(); ++i) text += (i ? ", " : "") + ShownText(holders[i]);
+  return text;
+}
+
 void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::ostream& err) {
   switch (result.outcome) {
     case UpdateOutcome::Updated:
@@ -219,8 +229,8 @@ void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::os
       ReportProblem(err, "update", StageFailureText(*result.stageFailure, limits) + "; nothing was changed");
       return;
     case UpdateOutcome::RolledBack:
-      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +
-                                       " (is a program using it?); every file is back as it was");
+      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) + HoldersText(result.failedPath) +
+                                       "; every file is back as it was");
       return;
     case UpdateOutcome::Stuck:
       ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +

@@ -126,7 +126,7 @@ namespace {
 
 // The lanes hash blocks of the lists' length; other lengths go file by file.
 constexpr int64_t kBlockLength = kListBlockSize.InBytes();
-constexpr size_t kMaxLanes = 16;
+constexpr size_t kMaxLanes = 32;
 // Other block lengths stream through a buffer this large, which stays in cache.
 constexpr size_t kReadPiece = 128 * 1024;
 

@@ -60,7 +60,7 @@ std::string_view Md5PathName(Md5Path path) {
 }
 
 int Md5PathLanes(Md5Path path) {
-  constexpr int kLanes[] = {1, 4, 8, 16};
+  constexpr int kLanes[] = {1, 4, 16, 32};
   return kLanes[static_cast<int>(path)];
 }
 

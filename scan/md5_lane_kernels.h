@@ -11,8 +11,8 @@
 namespace tarvelo {
 
 void Md5LanesSse2(uint32_t rows[4 * 4], const unsigned char* const data[4], size_t blocks);
-void Md5LanesAvx2(uint32_t rows[4 * 8], const unsigned char* const data[8], size_t blocks);
-void Md5LanesAvx512(uint32_t rows[4 * 16], const unsigned char* const data[16], size_t blocks);
+void Md5LanesAvx2(uint32_t rows[4 * 16], const unsigned char* const data[16], size_t blocks);
+void Md5LanesAvx512(uint32_t rows[4 * 32], const unsigned char* const data[32], size_t blocks);
 
 }  // namespace tarvelo
 

@@ -10,7 +10,7 @@
 namespace tarvelo {
 namespace {
 
-constexpr int kMaxLanes = 16;
+constexpr int kMaxLanes = 32;
 constexpr uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
 using Kernel = void (*)(uint32_t* rows, const unsigned char* const* data, size_t blocks);

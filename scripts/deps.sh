@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the benchmarks need; only what is missing.
-#   --newcomer  installs only what scripts/newcomer-check.sh needs to make its root
+#   --minbase  installs only what scripts/minbase-root.sh needs to make a Debian root
 set -euo pipefail
 
 # Installed without recommends, so every tool the build and the scripts call is named
 # here, even one a full Debian happens to have (CMake finds libsodium with pkg-config;
 # the benchmarks run python3 and strace; the release packaging runs scdoc, lintian,
-# diffoscope and zsh). scripts/newcomer-check.sh tries this list in a
-# minimal root.
+# diffoscope and zsh; the package check makes a minimal root with debootstrap).
+# scripts/newcomer-check.sh tries this list in a minimal root.
 packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
@@ -21,8 +21,9 @@ packages=(
   libcurl4-openssl-dev nginx-light curl
   dpkg-dev make autoconf automake libtool
   scdoc lintian diffoscope-minimal zsh
+  debootstrap debian-archive-keyring
 )
-if [[ "${1:-}" == --newcomer ]]; then
+if [[ "${1:-}" == --minbase ]]; then
   packages=(debootstrap debian-archive-keyring)
 fi
 
@@ -41,6 +42,6 @@ if ((${#missing[@]})); then
 fi
 
 # libsodium for the Windows programs, built from Debian's source package.
-if [[ "${1:-}" != --newcomer ]]; then
+if [[ "${1:-}" != --minbase ]]; then
   "$(dirname "$0")/libsodium-mingw.sh"
 fi

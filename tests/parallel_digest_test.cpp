@@ -164,9 +164,10 @@ TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
 // waits for its blocks: one large file is shared by both threads. Reads hold until a
 // second thread reads; alone, the run would wait out the guard, which is one deadline for
 // the whole test (not one per block), so such a fault fails here instead of stalling the suite.
+// The file has more blocks than the widest path has lanes, so one thread cannot take all.
 TEST(LaneDigest, BothThreadsShareTheBlocksOfOneLargeFile) {
   testing::TempFolder temp;
-  const std::string bytes = PatternBytes(20 * 1048576 + 5, 11);
+  const std::string bytes = PatternBytes(40 * 1048576 + 5, 11);
   const std::string path = temp.Write("large.bin", bytes);
   std::mutex mutex;
   std::condition_variable seen;

@@ -26,7 +26,8 @@ done
 
 # Every Windows since 7 has these; the static run-times leave nothing else to ship.
 system_dlls=" KERNEL32.DLL USER32.DLL GDI32.DLL COMCTL32.DLL COMDLG32.DLL SHELL32.DLL OLE32.DLL "
-system_dlls+="OLEAUT32.DLL ADVAPI32.DLL SHLWAPI.DLL UXTHEME.DLL MSVCRT.DLL WS2_32.DLL VERSION.DLL NTDLL.DLL WINHTTP.DLL "
+system_dlls+="OLEAUT32.DLL ADVAPI32.DLL SHLWAPI.DLL UXTHEME.DLL MSVCRT.DLL WS2_32.DLL VERSION.DLL NTDLL.DLL "
+system_dlls+="WINHTTP.DLL RSTRTMGR.DLL "
 
 check() {
   local file=$1 subsystem=$2 path=$dir/$1
