@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "common/utf8.h"
 #include "tests/cli_run.h"
 #include "tests/cli_update_releases.h"
+#include "tests/exclusive_hold_win.h"
 #include "update/file_holders.h"
 #include "update/state_folder.h"
 
@@ -16,25 +16,8 @@ namespace tarvelo {
 namespace {
 
 using testing::CliRun;
+using testing::ExclusiveHold;
 using testing::RunTool;
-
-// Opened as a program that shares nothing holds its file: no one may move or delete it.
-class HeldFile {
- public:
-  explicit HeldFile(const std::string& path)
-      : handle_(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  ~HeldFile() { Release(); }
-  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-  void Release() {
-    if (Held()) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 std::string ThisProcess() { return "(process " + std::to_string(GetCurrentProcessId()) + ")"; }
 
@@ -45,8 +28,8 @@ class UpdateFileInUseTest : public testing::TwoReleases {};
 
 TEST_F(UpdateFileInUseTest, AHeldFileRollsTheSwitchBackAndIsNamed) {
   const std::string held = temp.Path("client/a.txt");
-  HeldFile program(held);
-  ASSERT_TRUE(program.Held());
+  ExclusiveHold program(held);
+  ASSERT_TRUE(program.held());
   CliRun run = RunTool({"update", client, "--list", newList});
   program.Release();
 
@@ -67,8 +50,8 @@ TEST_F(UpdateFileInUseTest, TheHolderIsTheProcessThatHasTheFileOpen) {
   if (UnderWine()) GTEST_SKIP() << "Wine's Restart Manager names no holder";
   const std::string held = temp.Path("client/keep.bin");
   EXPECT_TRUE(ProgramsHoldingFile(held).empty());
-  HeldFile program(held);
-  ASSERT_TRUE(program.Held());
+  ExclusiveHold program(held);
+  ASSERT_TRUE(program.held());
   const std::vector<std::string> holders = ProgramsHoldingFile(held);
   ASSERT_EQ(holders.size(), 1u);
   EXPECT_NE(holders[0].find(ThisProcess()), std::string::npos) << holders[0];

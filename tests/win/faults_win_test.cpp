@@ -15,6 +15,7 @@
 #include "app/save_list_command.h"
 #include "listfile/xml_list.h"
 #include "scan/processing_run.h"
+#include "tests/exclusive_hold_win.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
 #include "tests/unsaved_edit.h"
@@ -22,25 +23,9 @@
 namespace tarvelo {
 namespace {
 
+using testing::ExclusiveHold;
 using testing::FakeUiPort;
 using testing::TempFolder;
-
-// A handle that denies every other opener, as a program holding a file open does.
-class ExclusiveHold {
- public:
-  explicit ExclusiveHold(const std::string& path)
-      : handle_(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~ExclusiveHold() { Release(); }
-  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-  void Release() {
-    if (held()) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 TEST(WindowsFaults, ALockedFileGetsItsRowWithAnEmptyDigestAndSizeZero) {
   TempFolder temp;
