@@ -79,9 +79,7 @@ hyperfine "${opts[@]}" --export-json "$work/b.json" \
 hyperfine "${opts[@]}" --export-json "$work/c.json" --prepare "bash $work/reset_cold.sh" \
   -n update-http-no-cache "$update" \
   -n rsync "rsync -a --delete $www/v2/ $work/peer/" >&2
-cold=no
 if [[ $(id -u) == 0 ]]; then
-  cold=yes
   cat >"$work/reset_page_cache.sh" <<SH
 bash $work/reset.sh
 sleep 4; $cli update $work/client --list $www/v1/list.json --quiet
@@ -97,22 +95,9 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 $update >/dev/null
 "$cli" verify "$www/v2/list.json" --root "$work/client" --extra --quiet >/dev/null
 
-python3 - "$work" "$scale" "$cold" <<'PY'
-import json, os, sys
-work, scale, cold = sys.argv[1], sys.argv[2], sys.argv[3]
-def load(name):
-    return {r["command"]: r for r in json.load(open(os.path.join(work, name)))["results"]}
-def cpu(r):
-    return r["user"] + r["system"]
-def line(label, t, u, bound):
-    print(f"{label:<46} wall {t['mean'] / u['mean']:6.3f} ({t['mean']:.3f} s vs {u['mean']:.3f} s; "
-          f"target <= {bound})   cpu {cpu(t) / cpu(u):6.3f} ({cpu(t):.3f} s vs {cpu(u):.3f} s)")
-a, b, c = load("a.json"), load("b.json"), load("c.json")
-print(f"scale: {scale}")
-line("(a) 10 changed, warm cache / curl of the 10", a["update-http-10-changed"], a["curl-10-files"], "1.5")
-line("(b) nothing changed, warm cache / md5sum", b["update-http-up-to-date"], b["md5sum"], "0.10")
-line("(c) 10 changed, no digest cache / rsync", c["update-http-no-cache"], c["rsync"], "1.0")
-if cold == "yes":
-    d = load("d.json")
-    line("(d) 10 changed, cold page cache / rsync", d["update-http-cold-page-cache"], d["rsync-cold-page-cache"], "1.0")
-PY
+# (d) is left out where its export is missing (not run as root).
+"$here/hyperfine_ratios.py" "$work" "$scale" \
+  "(a) 10 changed, warm cache / curl of the 10|a.json|update-http-10-changed|curl-10-files|1.5" \
+  "(b) nothing changed, warm cache / md5sum|b.json|update-http-up-to-date|md5sum|0.10" \
+  "(c) 10 changed, no digest cache / rsync|c.json|update-http-no-cache|rsync|1.0" \
+  "(d) 10 changed, cold page cache / rsync|d.json|update-http-cold-page-cache|rsync-cold-page-cache|1.0"

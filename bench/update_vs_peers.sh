@@ -68,20 +68,8 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 $update >/dev/null
 "$cli" verify "$work/v2.json" --root "$work/client" --extra --quiet >/dev/null
 
-python3 - "$work" "$scale" <<'PY'
-import json, os, sys
-work, scale = sys.argv[1], sys.argv[2]
-def load(name):
-    return {r["command"]: r for r in json.load(open(os.path.join(work, name)))["results"]}
-def cpu(r):
-    return r["user"] + r["system"]
-def line(label, t, u, bound):
-    print(f"{label:<46} wall {t['mean'] / u['mean']:6.3f} ({t['mean']:.3f} s vs {u['mean']:.3f} s; "
-          f"target <= {bound})   cpu {cpu(t) / cpu(u):6.3f} ({cpu(t):.3f} s vs {cpu(u):.3f} s)")
-a, b, c = load("a.json"), load("b.json"), load("c.json")
-print(f"scale: {scale}")
-line("(a) 10 changed, warm cache / cp of the 10", a["update-10-changed"], a["cp-10-files"], "1.5")
-line("(a) 10 changed, warm cache / cp + flush", a["update-10-changed"], a["cp-10-files-flushed"], "1.5")
-line("(b) nothing changed, warm cache / md5sum", b["update-up-to-date"], b["md5sum"], "0.10")
-line("(c) 10 changed, cold cache / rsync --delete", c["update-cold"], c["rsync"], "1.0")
-PY
+"$(dirname "$0")/hyperfine_ratios.py" "$work" "$scale" \
+  "(a) 10 changed, warm cache / cp of the 10|a.json|update-10-changed|cp-10-files|1.5" \
+  "(a) 10 changed, warm cache / cp + flush|a.json|update-10-changed|cp-10-files-flushed|1.5" \
+  "(b) nothing changed, warm cache / md5sum|b.json|update-up-to-date|md5sum|0.10" \
+  "(c) 10 changed, cold cache / rsync --delete|c.json|update-cold|rsync|1.0"
