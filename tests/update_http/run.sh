@@ -126,12 +126,15 @@ hostile "a list that is not there" 2 "cannot read $base_url/none/list.json: the 
   --list "$base_url/none/list.json"
 hostile "a certificate nobody signed" 1 "cannot read https://127.0.0.1:$tls_port/v2/list.json: cannot connect" \
   --list "https://127.0.0.1:$tls_port/v2/list.json"
+
 # --- https that succeeds: the test's authority joins the system's own certificates in
 # a mount namespace of this one run, so the program trusts what it trusts anywhere and
 # has no way in of its own ---
 system_bundle=/etc/ssl/certs/ca-certificates.crt
 https_left_out=""
-if [[ -f $system_bundle ]] && unshare -m --propagation private true 2>/dev/null; then
+if [[ ${cli[0]} == */wine-run.sh ]]; then
+  https_left_out="; https with a trusted certificate left out under Wine"
+elif [[ -f $system_bundle ]] && unshare -m --propagation private true 2>/dev/null; then
   cat "$system_bundle" "$work/nginx/test-ca.pem" >"$work/trusted-bundle.pem"
   reset_client
   status=0
