@@ -1,0 +1,59 @@
+#!/bin/bash
+# Runs in the guest (as /share/run.sh): the shipped i686 programs under 32-bit Wine on
+# the tree make_tree.sh makes, the same one the host listed. Everything they answer goes
+# to /share/out, each program's exit status beside it; the host judges. A step that
+# fails does not stop the others.
+set -u
+cd /share
+out=/share/out
+mkdir -p "$out"
+export WINEPREFIX=/root/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export DISPLAY=:9
+Xvfb :9 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
+wineserver -p
+wine wineboot </dev/null >/dev/null 2>&1
+
+# run NAME COMMAND...: stdout to NAME.out, stderr to NAME.err, the status to NAME.status.
+run() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@" >"$out/$name.out" 2>"$out/$name.err" </dev/null
+  echo $? >"$out/$name.status"
+  echo "$name: status $(cat "$out/$name.status"), $((SECONDS - started)) s"
+}
+
+bash /share/make_tree.sh /tmp/tree
+tree='Z:\tmp\tree'
+shared='Z:\share'
+cli=(wine /share/bin/tarvelo-cli.exe)
+
+run version "${cli[@]}" --version
+for format in xml json csv; do
+  run "scan-$format" "${cli[@]}" scan "$tree" --root "$tree" -o "$shared\\out\\list.$format" --quiet \
+    $(cat "/share/scan-$format.args")
+done
+for path in scalar sse2 avx2; do
+  run "digest-$path" env TARVELO_MD5=$path "${cli[@]}" digest "$tree\\big\\large.bin" --jobs 2
+done
+
+# The files in the order of files.txt, as Windows names them.
+mapfile -t files < <(sed 's|/|\\|g; s|^|Z:\\tmp\\tree\\|' /share/files.txt)
+run vf-digest wine /share/bin/vf_client.exe "$shared\\bin\\VF.dll" digest "${files[@]}"
+run vf-verify-good wine /share/bin/vf_client.exe "$shared\\bin\\VF.dll" verify "$shared\\signed\\list.xml" \
+  "$shared\\signed\\trusted.pub"
+run vf-verify-changed wine /share/bin/vf_client.exe "$shared\\bin\\VF.dll" verify "$shared\\signed\\changed.xml" \
+  "$shared\\signed\\trusted.pub"
+
+# The tool: a million rows from its command line, then a processing run through its
+# windows and 另存为.
+driver=(wine /share/bin/window_driver.exe)
+wine /share/bin/Tarvelo.exe "$shared\\million.xml" </dev/null >"$out/tool.out" 2>&1 &
+run tool-million "${driver[@]}" status 共有1000000条记录。 600
+sleep 2 # the rows paint
+xwd -root -silent >"$out/main-window.xwd"
+run tool-process "${driver[@]}" process "$tree" 600
+run tool-save "${driver[@]}" save "$shared\\out\\tool.xml" 120
+run tool-close "${driver[@]}" close 60
+wineserver -k
+exit 0
