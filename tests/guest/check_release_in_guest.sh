@@ -71,15 +71,17 @@ cp "$share/signed/list.xml.minisig" "$share/signed/changed.xml.minisig"
 sed -i 's/Size="3"/Size="4"/' "$share/signed/changed.xml"
 cmp -s "$share/signed/list.xml" "$share/signed/changed.xml" && fail "the changed list is not changed"
 
-# A million rows, as the tool writes them (GB2312 declaration, CR LF).
+# A million rows, in the form the tool writes, read back by the native CLI first.
 python3 - "$share/million.xml" <<'PY'
 import sys
 with open(sys.argv[1], 'wb') as out:
-    out.write(b'<?xml version="1.0" encoding="GB2312"?>\r\n<UpdateList>\r\n')
+    out.write(b'<?xml version="1.0" encoding="gb18030"?>\r\n<UpdateList>\r\n')
     for i in range(1000000):
-        out.write(b'<File Name="data\\%07d.bin" Md5="%032X" Size="%d"/>\r\n' % (i, i * 2654435761, i))
-    out.write(b'</UpdateList>\r\n')
+        out.write(b'\t<Param FileName="data\\%07d.bin" MD5="%032X" Size="%d"/>\r\n' % (i, i * 2654435761, i + 1))
+    out.write(b'</UpdateList>')
 PY
+rows="$("$cli" show "$share/million.xml" | wc -l)"
+[[ $rows == 1000000 ]] || fail "the native CLI reads $rows rows from the million-row list"
 
 boot_started=$SECONDS
 status=0

@@ -7,18 +7,20 @@ set -u
 cd /share
 out=/share/out
 mkdir -p "$out"
-export WINEPREFIX=/root/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# No debugger: a program that crashes ends with its status instead of waiting in winedbg.
+export WINEPREFIX=/root/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 export DISPLAY=:9
 Xvfb :9 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 wineserver -p
 wine wineboot </dev/null >/dev/null 2>&1
 
-# run NAME COMMAND...: stdout to NAME.out, stderr to NAME.err, the status to NAME.status.
+# run NAME COMMAND...: stdout to NAME.out, stderr to NAME.err, the status to NAME.status
+# (124 when the command hung).
 run() {
   local name=$1 started=$SECONDS
   shift
-  "$@" >"$out/$name.out" 2>"$out/$name.err" </dev/null
+  timeout 900 "$@" >"$out/$name.out" 2>"$out/$name.err" </dev/null
   echo $? >"$out/$name.status"
   echo "$name: status $(cat "$out/$name.status"), $((SECONDS - started)) s"
 }
@@ -26,12 +28,18 @@ run() {
 bash /share/make_tree.sh /tmp/tree
 tree='Z:\tmp\tree'
 shared='Z:\share'
-cli=(wine /share/bin/tarvelo-cli.exe)
+# Programs start from memory: Wine maps an image from the 9p share with pages that are
+# not the file's, and tarvelo-cli.exe then faults at its first instruction.
+cp -r /share/bin /tmp/bin
+bin='Z:\tmp\bin'
+cli=(wine /tmp/bin/tarvelo-cli.exe)
 
 run version "${cli[@]}" --version
+# Every pass over the 4 GiB file costs a minute here: the XML scan digests the tree and
+# keeps the digests in a cache, from which the other two formats are written.
 for format in xml json csv; do
   run "scan-$format" "${cli[@]}" scan "$tree" --root "$tree" -o "$shared\\out\\list.$format" --quiet \
-    $(cat "/share/scan-$format.args")
+    --cache 'Z:\tmp\tree.digests' $(cat "/share/scan-$format.args")
 done
 for path in scalar sse2 avx2; do
   run "digest-$path" env TARVELO_MD5=$path "${cli[@]}" digest "$tree\\big\\large.bin" --jobs 2
@@ -39,16 +47,15 @@ done
 
 # The files in the order of files.txt, as Windows names them.
 mapfile -t files < <(sed 's|/|\\|g; s|^|Z:\\tmp\\tree\\|' /share/files.txt)
-run vf-digest wine /share/bin/vf_client.exe "$shared\\bin\\VF.dll" digest "${files[@]}"
-run vf-verify-good wine /share/bin/vf_client.exe "$shared\\bin\\VF.dll" verify "$shared\\signed\\list.xml" \
-  "$shared\\signed\\trusted.pub"
-run vf-verify-changed wine /share/bin/vf_client.exe "$shared\\bin\\VF.dll" verify "$shared\\signed\\changed.xml" \
-  "$shared\\signed\\trusted.pub"
+vf=(wine /tmp/bin/vf_client.exe "$bin\\VF.dll")
+run vf-digest "${vf[@]}" digest "${files[@]}"
+run vf-verify-good "${vf[@]}" verify "$shared\\signed\\list.xml" "$shared\\signed\\trusted.pub"
+run vf-verify-changed "${vf[@]}" verify "$shared\\signed\\changed.xml" "$shared\\signed\\trusted.pub"
 
 # The tool: a million rows from its command line, then a processing run through its
 # windows and 另存为.
-driver=(wine /share/bin/window_driver.exe)
-wine /share/bin/Tarvelo.exe "$shared\\million.xml" </dev/null >"$out/tool.out" 2>&1 &
+driver=(wine /tmp/bin/window_driver.exe)
+wine /tmp/bin/Tarvelo.exe "$shared\\million.xml" </dev/null >"$out/tool.out" 2>&1 &
 run tool-million "${driver[@]}" status 共有1000000条记录。 600
 sleep 2 # the rows paint
 xwd -root -silent >"$out/main-window.xwd"

@@ -38,7 +38,8 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(argv[2], L"digest") == 0) {
     for (int i = 3; i < argc; ++i) {
       unsigned long long size = 0;
-      printf("%s %llu", getFileMD5Ex(argv[i], 1, &size), size);
+      const char* digestEx = getFileMD5Ex(argv[i], 1, &size);
+      printf("%s %llu", digestEx, size);
       char ansi[4 * MAX_PATH];
       BOOL lost = FALSE;
       if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argv[i], -1, ansi, sizeof ansi, NULL, &lost) > 0 &&
