@@ -85,14 +85,13 @@ rows="$("$cli" show "$share/million.xml" | wc -l)"
 
 boot_started=$SECONDS
 status=0
-GUEST_TIMEOUT=1500 "$repo/scripts/guest-run.sh" "$guest" "$share" || status=$?
+GUEST_TIMEOUT=2700 "$repo/scripts/guest-run.sh" "$guest" "$share" || status=$?
 run_seconds=$((SECONDS - boot_started))
 cat "$share/guest.log" 2>/dev/null || true
-if ((status != 0)); then
-  say "FAIL: the guest run ended with status $status"
-  exit 1
-fi
+# What the steps that ran answered is judged all the same.
+((status == 0)) || fail "the guest run ended with status $status"
 out="$share/out"
+mkdir -p "$out"
 # A Windows C run-time ends printf's lines in CR LF.
 for answer in "$out"/vf-*.out; do sed -i 's/\r$//' "$answer"; done
 
@@ -115,7 +114,7 @@ done
 # Each MD5 path the guest's processor offers; a path it lacks is refused with status 2.
 offered=()
 for path in scalar sse2 avx2; do
-  status="$(cat "$out/digest-$path.status")"
+  status="$(cat "$out/digest-$path.status" 2>/dev/null || echo none)"
   if [[ $status == 2 && $path == avx2 ]]; then
     say "the guest's processor has no AVX2: $(cat "$out/digest-$path.err")"
     continue
@@ -130,7 +129,8 @@ done
 # from VF_GetFileMD5 (0xFFFFFFFF from 4 GiB on), no ANSI name for the one GBK lacks.
 expect_status vf-digest
 mapfile -t files <"$share/files.txt"
-mapfile -t answers <"$out/vf-digest.out"
+answers=()
+[[ -f $out/vf-digest.out ]] && mapfile -t answers <"$out/vf-digest.out"
 ((${#answers[@]} == ${#files[@]})) || fail "vf_client answered ${#answers[@]} lines for ${#files[@]} files"
 for i in "${!files[@]}"; do
   read -r digest size < <("$cli" digest "$tree/${files[i]}" | cut -d' ' -f1,2)
@@ -149,8 +149,7 @@ expect_status vf-verify-changed
 
 # The tool's windows.
 for step in tool-million tool-process tool-save tool-close; do expect_status "$step"; done
-[[ -f $out/tool.xml ]] && { cmp "$work/expected/list.xml" "$out/tool.xml" ||
-  fail "the list Tarvelo.exe saved differs from the native CLI's"; }
+cmp "$work/expected/list.xml" "$out/tool.xml" || fail "the list Tarvelo.exe saved is not the native CLI's"
 if [[ -s $out/main-window.xwd ]]; then
   convert "xwd:$out/main-window.xwd" "$repo/build/guest-tarvelo-main.png" &&
     say "the main window with a million rows: build/guest-tarvelo-main.png"

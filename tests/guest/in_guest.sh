@@ -54,8 +54,10 @@ run vf-verify-changed "${vf[@]}" verify "$shared\\signed\\changed.xml" "$shared\
 
 # The tool: a million rows from its command line, then a processing run through its
 # windows and 另存为.
+# The list is read from memory too: the share answers many small reads slowly.
+cp /share/million.xml /tmp/million.xml
 driver=(wine /tmp/bin/window_driver.exe)
-wine /tmp/bin/Tarvelo.exe "$shared\\million.xml" </dev/null >"$out/tool.out" 2>&1 &
+wine /tmp/bin/Tarvelo.exe 'Z:\tmp\million.xml' </dev/null >"$out/tool.out" 2>&1 &
 run tool-million "${driver[@]}" status 共有1000000条记录。 600
 sleep 2 # the rows paint
 xwd -root -silent >"$out/main-window.xwd"

@@ -159,12 +159,14 @@ int Save(const std::wstring& path, double seconds) {
   if (!name) return Fail("save: the dialog has no file name box");
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  // The save ends by clearing the status text.
   if (!WaitFor(seconds, [&] {
-        return !IsWindow(dialog) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return !IsWindow(dialog) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+               StatusText().empty();
       })) {
-    return Fail("save: no file was written; the status text is: ", StatusText());
+    return Fail("save: the save did not end in time; the status text is: ", StatusText());
   }
-  Print("save: ", StatusText());
+  std::printf("save: saved\n");
   return 0;
 }
 
