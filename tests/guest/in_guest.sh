@@ -4,6 +4,7 @@
 # to /share/out, each program's exit status beside it; the host judges. A step that
 # fails does not stop the others.
 set -u
+echo "booted: the kernel started $(cut -d' ' -f1 /proc/uptime) s ago"
 cd /share
 out=/share/out
 mkdir -p "$out"
@@ -35,8 +36,8 @@ bin='Z:\tmp\bin'
 cli=(wine /tmp/bin/tarvelo-cli.exe)
 
 run version "${cli[@]}" --version
-# Every pass over the 4 GiB file costs a minute here: the XML scan digests the tree and
-# keeps the digests in a cache, from which the other two formats are written.
+# Every pass over the 4 GiB file takes minutes under emulation: the XML scan digests the
+# tree and keeps the digests in a cache, from which the other two formats are written.
 for format in xml json csv; do
   run "scan-$format" "${cli[@]}" scan "$tree" --root "$tree" -o "$shared\\out\\list.$format" --quiet \
     --cache 'Z:\tmp\tree.digests' $(cat "/share/scan-$format.args")
