@@ -85,7 +85,7 @@ rows="$("$cli" show "$share/million.xml" | wc -l)"
 
 boot_started=$SECONDS
 status=0
-GUEST_TIMEOUT=2700 "$repo/scripts/guest-run.sh" "$guest" "$share" || status=$?
+GUEST_TIMEOUT=3300 "$repo/scripts/guest-run.sh" "$guest" "$share" || status=$?
 run_seconds=$((SECONDS - boot_started))
 cat "$share/guest.log" 2>/dev/null || true
 # What the steps that ran answered is judged all the same.

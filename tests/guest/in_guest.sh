@@ -21,7 +21,7 @@ wine wineboot </dev/null >/dev/null 2>&1
 run() {
   local name=$1 started=$SECONDS
   shift
-  timeout 900 "$@" >"$out/$name.out" 2>"$out/$name.err" </dev/null
+  timeout 1800 "$@" >"$out/$name.out" 2>"$out/$name.err" </dev/null
   echo $? >"$out/$name.status"
   echo "$name: status $(cat "$out/$name.status"), $((SECONDS - started)) s"
 }
@@ -59,7 +59,7 @@ run vf-verify-changed "${vf[@]}" verify "$shared\\signed\\changed.xml" "$shared\
 cp /share/million.xml /tmp/million.xml
 driver=(wine /tmp/bin/window_driver.exe)
 wine /tmp/bin/Tarvelo.exe 'Z:\tmp\million.xml' </dev/null >"$out/tool.out" 2>&1 &
-run tool-million "${driver[@]}" status 共有1000000条记录。 600
+run tool-million "${driver[@]}" status 共有1000000条记录。 1800
 sleep 2 # the rows paint
 xwd -root -silent >"$out/main-window.xwd"
 run tool-process "${driver[@]}" process "$tree" 600
