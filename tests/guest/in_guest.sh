@@ -53,9 +53,8 @@ run vf-digest "${vf[@]}" digest "${files[@]}"
 run vf-verify-good "${vf[@]}" verify "$shared\\signed\\list.xml" "$shared\\signed\\trusted.pub"
 run vf-verify-changed "${vf[@]}" verify "$shared\\signed\\changed.xml" "$shared\\signed\\trusted.pub"
 
-# The tool: a million rows from its command line, then a processing run through its
-# windows and 另存为.
-# The list is read from memory too: the share answers many small reads slowly.
+# The tool: a million rows from its command line (read from memory, as the programs
+# are), then a processing run through its windows and 另存为.
 cp /share/million.xml /tmp/million.xml
 driver=(wine /tmp/bin/window_driver.exe)
 wine /tmp/bin/Tarvelo.exe 'Z:\tmp\million.xml' </dev/null >"$out/tool.out" 2>&1 &
