@@ -29,8 +29,8 @@ run() {
 bash /share/make_tree.sh /tmp/tree
 tree='Z:\tmp\tree'
 shared='Z:\share'
-# Programs start from memory: Wine maps an image from the 9p share with pages that are
-# not the file's, and tarvelo-cli.exe then faults at its first instruction.
+# Programs start from memory: started from the 9p share, tarvelo-cli.exe faults before
+# main (on fetching its own TLS callback's first instruction); from /tmp it does not.
 cp -r /share/bin /tmp/bin
 bin='Z:\tmp\bin'
 cli=(wine /tmp/bin/tarvelo-cli.exe)
