@@ -4,7 +4,7 @@
 //   window_driver status TEXT SECONDS    waits for the main window's status text
 //   window_driver process FOLDER SECONDS new list, FOLDER dropped on the processing window
 //                                        with itself as the root, 开始处理, waits for the end
-//   window_driver save PATH SECONDS      另存为 through the save dialog, waits for the file
+//   window_driver save PATH SECONDS      另存为 through the save dialog, then OK on 保存成功！
 //   window_driver close SECONDS          closes the main window, waits for the program to end
 #include <windows.h>
 
@@ -159,14 +159,22 @@ int Save(const std::wstring& path, double seconds) {
   if (!name) return Fail("save: the dialog has no file name box");
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  // The save ends by clearing the status text.
+  // A written list is reported in a message box; its OK ends the save, which clears the
+  // status text.
+  HWND box = nullptr;
   if (!WaitFor(seconds, [&] {
-        return !IsWindow(dialog) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-               StatusText().empty();
+        box = IsWindow(dialog) ? nullptr : TopLevel(L"#32770", processId);
+        return box != nullptr;
       })) {
-    return Fail("save: the save did not end in time; the status text is: ", StatusText());
+    return Fail("save: no message box after the dialog; the status text is: ", StatusText());
   }
-  std::printf("save: saved\n");
+  std::wstring message = Text(GetDlgItem(box, 0xFFFF));
+  Print("save: ", message);
+  if (message.rfind(L"保存成功！", 0) != 0) return Fail("save: the message box does not report success");
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  if (!WaitFor(30, [&] { return !IsWindow(box) && StatusText().empty(); })) {
+    return Fail("save: the save did not end after OK; the status text is: ", StatusText());
+  }
   return 0;
 }
 
