@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset and runs every suite: natively, under
-# the sanitizers, as 32-bit code under qemu-i386, the release build under 32-bit Wine in
-# an emulated guest, the Windows binaries under Wine, and a short fuzzing pass.
+# the sanitizers, as 32-bit code under qemu-i386, the Windows binaries under Wine, and a
+# short fuzzing pass; with TARVELO_GUEST=1 also the release build under 32-bit Wine in
+# an emulated guest.
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$(date +%s)
@@ -23,13 +24,16 @@ done
 step "tests: native"
 ctest --preset native -j "$jobs" -LE '^guest$'
 
-# The win32 build's programs under 32-bit Wine in an emulated Debian guest: the guest is
-# made once per machine (minutes, as root: debootstrap and chroot), then one boot runs
-# them all.
-step "tests: the release build in a 32-bit guest"
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-"${sudo_cmd[@]}" ctest --preset native -L '^guest$' --output-on-failure
+# The win32 build's programs under 32-bit Wine in an emulated Debian guest: the guest is
+# made once per machine (minutes, as root: debootstrap and chroot), then one boot runs
+# them all. The boot's run takes about half an hour under emulation, more than a CI run
+# can spare: TARVELO_GUEST=1 asks for it.
+if [[ ${TARVELO_GUEST:-0} == 1 ]]; then
+  step "tests: the release build in a 32-bit guest"
+  "${sudo_cmd[@]}" ctest --preset native -L '^guest$' --output-on-failure
+fi
 
 step "tests: native core on the scalar MD5 path"
 TARVELO_MD5=scalar ctest --preset native -R '^core$'
