@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset and runs every suite: natively, under
 # the sanitizers, as 32-bit code under qemu-i386, the Windows binaries under Wine, and a
-# short fuzzing pass.
+# short fuzzing pass; with TARVELO_GUEST=1 also the release build under 32-bit Wine in
+# an emulated guest.
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$(date +%s)
@@ -21,7 +22,18 @@ for preset in native asan win64 win32; do
 done
 
 step "tests: native"
-ctest --preset native -j "$jobs"
+ctest --preset native -j "$jobs" -LE '^guest$'
+
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+# The win32 build's programs under 32-bit Wine in an emulated Debian guest: the guest is
+# made once per machine (minutes, as root: debootstrap and chroot), then one boot runs
+# them all. The boot's run takes about half an hour under emulation, more than a CI run
+# can spare: TARVELO_GUEST=1 asks for it.
+if [[ ${TARVELO_GUEST:-0} == 1 ]]; then
+  step "tests: the release build in a 32-bit guest"
+  "${sudo_cmd[@]}" ctest --preset native -L '^guest$' --output-on-failure
+fi
 
 step "tests: native core on the scalar MD5 path"
 TARVELO_MD5=scalar ctest --preset native -R '^core$'
@@ -80,8 +92,6 @@ echo "release files: $(($(date +%s) - release_started)) s"
 # and used there; the zip checked as whoever downloads it would.
 step "release files as users get them: the .deb in a minimal Debian, the zip's sums"
 package_started=$(date +%s)
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 "${sudo_cmd[@]}" ./scripts/package-check.sh build/release-out build/release-ci/throwaway.key.pub
 echo "package check: $(($(date +%s) - package_started)) s"
 

@@ -42,13 +42,20 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
   return output;
 }
 
+// glibc's converters skip the tag characters, U+E0000 to U+E007F, without a word, so
+// a name holding one would come out as another name. In valid UTF-8 they are exactly
+// the sequences F3 A0 80 xx and F3 A0 81 xx.
+bool HoldsTagCharacter(std::string_view utf8) {
+  return utf8.find("\xF3\xA0\x80") != std::string_view::npos || utf8.find("\xF3\xA0\x81") != std::string_view::npos;
+}
+
 }  // namespace
 
 // Code page 936 and UTF-8 agree on the bytes below 0x80, and most names are made of
 // them alone: such a text needs no converter, which costs more to open than to use.
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  if (!IsValidUtf8(utf8)) return std::nullopt;
+  if (!IsValidUtf8(utf8) || HoldsTagCharacter(utf8)) return std::nullopt;
   return Convert("CP936", "UTF-8", utf8);
 }
 

@@ -7,7 +7,9 @@ set -euo pipefail
 # here, even one a full Debian happens to have (CMake finds libsodium with pkg-config;
 # the benchmarks run python3 and strace; the release packaging runs scdoc, lintian,
 # diffoscope and zsh; the package check makes a minimal root with debootstrap).
-# scripts/newcomer-check.sh tries this list in a minimal root.
+# The release build's guest (scripts/guest-image.sh) is booted by qemu-system-x86_64
+# and its disk written by mkfs.ext4 -d. scripts/newcomer-check.sh tries this list in a
+# minimal root.
 packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
@@ -22,6 +24,7 @@ packages=(
   dpkg-dev make autoconf automake libtool
   scdoc lintian diffoscope-minimal zsh
   debootstrap debian-archive-keyring
+  qemu-system-x86 e2fsprogs
 )
 if [[ "${1:-}" == --minbase ]]; then
   packages=(debootstrap debian-archive-keyring)

@@ -23,6 +23,20 @@ TEST(Gbk, ReportsWhatItCannotHold) {
   EXPECT_FALSE(GbkToUtf8("\xCE"));                     // lead byte without its trail
 }
 
+// The Unicode tag characters (U+E0000 to U+E007F) are not in GBK either. A converter
+// that drops them instead would write a list naming another file: "a<tag>b" as "ab".
+TEST(Gbk, RefusesTagCharactersRatherThanDroppingThem) {
+  const char* names[] = {
+      "a\xF3\xA0\x80\x80" "b",          // U+E0000, the first
+      "\xF3\xA0\x81\xBF",               // U+E007F, the last (a cancel tag)
+      "\xE6\x96\x87\xF3\xA0\x80\xA1.txt",  // 文 and U+E0021
+  };
+  for (const char* name : names) EXPECT_FALSE(Utf8ToGbk(name)) << name;
+  // Their neighbours outside the range are no more GBK, and refused as before.
+  EXPECT_FALSE(Utf8ToGbk("\xF3\xA0\x82\x80"));  // U+E0080
+  EXPECT_FALSE(Utf8ToGbk("\xF3\x9F\xBF\xBF"));  // U+DFFFF
+}
+
 TEST(Utf8, DecodesAndRejectsMalformedSequences) {
   EXPECT_TRUE(IsValidUtf8("plain 文件 \xF0\x9F\x98\x80"));
   for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE6\x96"}) {

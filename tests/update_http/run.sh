@@ -126,6 +126,29 @@ hostile "a list that is not there" 2 "cannot read $base_url/none/list.json: the 
   --list "$base_url/none/list.json"
 hostile "a certificate nobody signed" 1 "cannot read https://127.0.0.1:$tls_port/v2/list.json: cannot connect" \
   --list "https://127.0.0.1:$tls_port/v2/list.json"
+
+# --- https that succeeds: the test's authority joins the system's own certificates in
+# a mount namespace of this one run, so the program trusts what it trusts anywhere and
+# has no way in of its own ---
+system_bundle=/etc/ssl/certs/ca-certificates.crt
+https_left_out=""
+if [[ ${cli[0]} == */wine-run.sh ]]; then
+  https_left_out="; https with a trusted certificate left out under Wine"
+elif [[ -f $system_bundle ]] && unshare -m --propagation private true 2>/dev/null; then
+  cat "$system_bundle" "$work/nginx/test-ca.pem" >"$work/trusted-bundle.pem"
+  reset_client
+  status=0
+  unshare -m --propagation private sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' \
+    "$work/trusted-bundle.pem" "$system_bundle" "${cli[@]}" update "$work/client" \
+    --list "https://127.0.0.1:$signed_port/v2/list.json" --pub "$work/release.key.pub" --quiet \
+    >"$work/out" 2>"$work/err" || status=$?
+  err=$(cat "$work/err")
+  [[ $status == 0 ]] || fail "update over https with a trusted certificate: status $status: $err"
+  holds "$www/v2/list.json" || fail "the update over https did not bring the new release"
+else
+  https_left_out="; https with a trusted certificate left out (no mount namespace here)"
+fi
+
 start_silent_server
 TARVELO_HTTP_TIMEOUTS=5,2 hostile "a server that never answers" 1 "the server sent nothing for 2 seconds" \
   --list "$base_url/v2/list.json" --from "http://127.0.0.1:$silent_port/"
@@ -181,4 +204,4 @@ if ((failures)); then
   echo "$failures failure(s); the server's files are in $work" >&2
   exit 1
 fi
-echo "update over http: old to new and the step back refused, hostile servers refused, a cut download resumed, three downloads at once"
+echo "update over http: old to new and the step back refused, hostile servers refused, a cut download resumed, three downloads at once$https_left_out"

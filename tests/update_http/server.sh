@@ -2,7 +2,8 @@
 # $work (runs as root and as a normal user), a server that accepts and never answers, and
 # one that never accepts.
 # Sourced; uses $work and $www and sets $port (http), $tls_port (https with a certificate
-# nobody trusts), $silent_port and $full_port.
+# nobody trusts), $signed_port (https with a certificate of the test's own authority,
+# $work/nginx/test-ca.pem), $silent_port and $full_port.
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -32,6 +33,12 @@ http {
     root $www;
   }
   server {
+    listen 127.0.0.1:$signed_port ssl;
+    ssl_certificate $work/nginx/signed.pem;
+    ssl_certificate_key $work/nginx/signed.key;
+    root $www;
+  }
+  server {
     listen 127.0.0.1:$port;
     root $www;
     # Slow enough that a transfer can be cut in the middle.
@@ -57,6 +64,16 @@ start_nginx() {
   mkdir -p "$work/nginx"
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout "$work/nginx/self-signed.key" \
     -out "$work/nginx/self-signed.pem" 2>/dev/null || fail "openssl cannot make a certificate"
+  # One an authority of the test's own signed, for 127.0.0.1.
+  signed_port=$(free_port)
+  local n=$work/nginx
+  { openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Tarvelo test authority" \
+      -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign \
+      -keyout "$n/test-ca.key" -out "$n/test-ca.pem" &&
+    openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$n/signed.key" -out "$n/signed.csr" &&
+    printf 'subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n' >"$n/signed.ext" &&
+    openssl x509 -req -in "$n/signed.csr" -CA "$n/test-ca.pem" -CAkey "$n/test-ca.key" -CAcreateserial -days 2 \
+      -extfile "$n/signed.ext" -out "$n/signed.pem"; } 2>/dev/null || fail "openssl cannot sign a certificate"
   write_nginx_conf
   start_nginx_again
 }
