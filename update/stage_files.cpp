@@ -72,8 +72,9 @@ StagedFiles StageFiles(const UpdateRequest& request, const std::vector<FileToSta
   Progress progress(items.size());
   int64_t bytesTotal = 0;
   for (const FileToStage& item : items) bytesTotal += request.rows[item.row].Size;
-  const size_t downloads = IsHttpUrl(request.base) ? static_cast<size_t>(std::max(request.jobs, 1)) : 1;
-  const size_t workers = std::max<size_t>(1, std::min(downloads, items.size()));
+  // Copies run side by side as downloads do: each one's hashing and flush to the disk
+  // then overlap another's reading.
+  const size_t workers = std::max<size_t>(1, std::min(static_cast<size_t>(std::max(request.jobs, 1)), items.size()));
   progress.workersLeft = workers;
   std::vector<std::thread> threads;
   for (size_t i = 0; i < workers; ++i) threads.emplace_back(Work, std::cref(request), std::cref(items), std::ref(progress));

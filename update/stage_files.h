@@ -1,7 +1,6 @@
 // Every file of a plan brought into staging, each through StageFile or StageDownload and
-// given a second try when the first fails. Downloads run on up to the request's jobs
-// connections at once; copies from a folder run one after another. The report hears the
-// files and bytes done while they run.
+// given a second try when the first fails. Up to the request's jobs files are staged at
+// once, downloaded or copied. The report hears the files and bytes done while they run.
 #pragma once
 
 #include <cstddef>

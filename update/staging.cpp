@@ -1,6 +1,7 @@
 #include "update/staging.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "common/file_system.h"
@@ -8,6 +9,7 @@
 #include "scan/block_size.h"
 #include "scan/feature_chain.h"
 #include "scan/md5.h"
+#include "scan/md5_lanes.h"
 #include "update/durable_files.h"
 #include "update/file_changes.h"
 
@@ -15,6 +17,8 @@ namespace tarvelo {
 namespace {
 
 constexpr size_t kCopyChunk = size_t{1} << 20;
+// A copy reads as many whole blocks at once as the MD5 path hashes side by side.
+constexpr size_t kMaxCopyLanes = 8;
 
 // The feature digest of the bytes as they are written, block by block as the lists cut
 // files, so the copy is checked without being read a second time.
@@ -22,6 +26,7 @@ class CopyDigest {
  public:
   CopyDigest() { Md5Init(&block_); }
   void Add(const char* bytes, size_t length) {
+    if (inBlock_ == 0) AddWholeBlocks(bytes, length);
     while (length > 0) {
       const size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), kBlock - inBlock_));
       Md5Update(&block_, bytes, take);
@@ -38,6 +43,29 @@ class CopyDigest {
 
  private:
   static constexpr int64_t kBlock = kListBlockSize.InBytes();
+
+  // The whole blocks at the start of the bytes, hashed on the SIMD lanes; the bytes
+  // left (less than a block) are for the incremental path.
+  void AddWholeBlocks(const char*& bytes, size_t& length) {
+    const size_t blockBytes = static_cast<size_t>(kBlock);
+    while (length >= 2 * blockBytes) {
+      const size_t count = std::min(kMaxCopyLanes, length / blockBytes);
+      std::span<const unsigned char> blocks[kMaxCopyLanes];
+      Md5Digest digests[kMaxCopyLanes];
+      for (size_t i = 0; i < count; ++i) {
+        blocks[i] = {reinterpret_cast<const unsigned char*>(bytes) + i * blockBytes, blockBytes};
+      }
+      Md5DigestMany(std::span(blocks, count), std::span(digests, count));
+      for (size_t i = 0; i < count; ++i) {
+        char hex[32];
+        Md5ToHex(digests[i].data(), hex, false);
+        chain_.append(hex, sizeof hex);
+      }
+      bytes += count * blockBytes;
+      length -= count * blockBytes;
+    }
+  }
+
   void EndBlock() {
     unsigned char digest[16];
     Md5Final(&block_, digest);
@@ -130,7 +158,11 @@ std::optional<StageFailure> Copy(const std::string& from, const std::string& sta
   if (!source.Open(from)) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
   CheckedWriter writer(staged, from, row);
   if (!writer.Begin(0)) return writer.Failure();
-  std::vector<char> chunk(kCopyChunk);
+  const auto lanes = std::clamp<size_t>(static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)), 1, kMaxCopyLanes);
+  // One buffer per thread for all its copies: a fresh one per file would cost its pages
+  // again each time.
+  thread_local std::vector<char> chunk;
+  if (chunk.size() < lanes * kCopyChunk) chunk.resize(lanes * kCopyChunk);
   for (;;) {
     int64_t got = source.Read(chunk.data(), chunk.size());
     if (got < 0) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
