@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset and runs every suite: natively, under
 # the sanitizers, as 32-bit code under qemu-i386, the Windows binaries under Wine, and a
-# short fuzzing pass; with TARVELO_GUEST=1 also the release build under 32-bit Wine in
-# an emulated guest.
+# short fuzzing pass, and the release build under 32-bit Wine in an emulated guest
+# (TARVELO_GUEST=0 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$(date +%s)
@@ -11,9 +11,31 @@ started=$(date +%s)
 
 jobs="$(nproc)"
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine-prefix}"
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
 # Each step says how long the run has taken so far, so a slow step shows in CI's log.
 step() { printf '\n==> [%d min] %s\n' "$((($(date +%s) - started) / 60))" "$*"; }
+
+# The guest the release build runs in (a Debian root with 32-bit Wine, one emulated boot
+# to make its Wine prefix) is made once per machine, and its run takes minutes of
+# emulation: both go on in the background, each in a process group of its own that an
+# early end of this script stops, while the other suites run.
+background=()
+trap 'for group in "${background[@]}"; do kill -TERM -- "-$group" 2>/dev/null || true; done' EXIT
+in_background() { # VAR LOG COMMAND...: VAR becomes the job's process (and group) number
+  setsid "${@:3}" >"$2" 2>&1 </dev/null &
+  background+=("$!")
+  printf -v "$1" %s "$!"
+}
+guest=${TARVELO_GUEST:-1}
+mkdir -p build
+if [[ $guest == 1 ]]; then
+  # The minimal root the guest and the package check both start from, made first.
+  "${sudo_cmd[@]}" ./scripts/minbase-root.sh >/dev/null
+  step "the 32-bit guest: made in the background (build/guest-image.log)"
+  in_background guest_image build/guest-image.log "${sudo_cmd[@]}" ./scripts/guest-image.sh
+fi
 
 for preset in native asan win64 win32; do
   step "build $preset"
@@ -24,19 +46,23 @@ done
 step "tests: native"
 ctest --preset native -j "$jobs" -LE '^guest$'
 
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-# The win32 build's programs under 32-bit Wine in an emulated Debian guest: the guest is
-# made once per machine (minutes, as root: debootstrap and chroot), then one boot runs
-# them all. The boot's run takes about half an hour under emulation, more than a CI run
-# can spare: TARVELO_GUEST=1 asks for it.
-if [[ ${TARVELO_GUEST:-0} == 1 ]]; then
-  step "tests: the release build in a 32-bit guest"
-  "${sudo_cmd[@]}" ctest --preset native -L '^guest$' --output-on-failure
-fi
-
 step "tests: native core on the scalar MD5 path"
 TARVELO_MD5=scalar ctest --preset native -R '^core$'
+
+# The win32 build's programs under 32-bit Wine in the guest, held against the native CLI:
+# the last ctest of the native build, so no other one shares its folder meanwhile.
+if [[ $guest == 1 ]]; then
+  step "the 32-bit guest: waiting until it is made"
+  guest_image_status=0
+  wait "$guest_image" || guest_image_status=$?
+  tail -n 5 build/guest-image.log
+  echo "guest image: status $guest_image_status"
+  step "tests: the release build in the 32-bit guest, in the background (build/guest-test.log)"
+  in_background guest_test build/guest-test.log \
+    "${sudo_cmd[@]}" ctest --preset native -L '^guest$' --output-on-failure
+else
+  step "tests: the release build in the 32-bit guest LEFT OUT (TARVELO_GUEST=$guest)"
+fi
 
 step "tests: AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -94,5 +120,13 @@ step "release files as users get them: the .deb in a minimal Debian, the zip's s
 package_started=$(date +%s)
 "${sudo_cmd[@]}" ./scripts/package-check.sh build/release-out build/release-ci/throwaway.key.pub
 echo "package check: $(($(date +%s) - package_started)) s"
+
+if [[ $guest == 1 ]]; then
+  step "tests: the release build in the 32-bit guest (started in the background)"
+  guest_status=0
+  wait "$guest_test" || guest_status=$?
+  cat build/guest-test.log
+  ((guest_status == 0)) || { echo "the release build in the 32-bit guest failed (status $guest_status)" >&2; exit 1; }
+fi
 
 step "all suites passed"

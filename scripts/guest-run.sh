@@ -21,8 +21,11 @@ snapshot=",snapshot=on"
 
 rm -f "$share/status" "$share/guest.log"
 # -smap off: QEMU 7.2's emulation faults the guest kernel on its return to 32-bit
-# processes with it on.
-qemu=(qemu-system-x86_64 -accel tcg,thread=multi -cpu max,-smap -m 2048 -smp 2
+# processes with it on. Each emulated processor is a thread of this machine's: as many
+# as it has, from 2 to 8 (GUEST_CPUS sets another number).
+cores=$(nproc)
+cpus="${GUEST_CPUS:-$((cores < 2 ? 2 : cores > 8 ? 8 : cores))}"
+qemu=(qemu-system-x86_64 -accel tcg,thread=multi -cpu max,-smap -m 3072 -smp "$cpus"
   -nographic -no-reboot -nic none
   -kernel "$guest/vmlinuz" -initrd "$guest/initrd.img" -append "$append"
   -drive "file=$guest/disk.ext4,format=raw,if=virtio$snapshot"

@@ -85,7 +85,7 @@ rows="$("$cli" show "$share/million.xml" | wc -l)"
 
 boot_started=$SECONDS
 status=0
-GUEST_TIMEOUT=3300 "$repo/scripts/guest-run.sh" "$guest" "$share" || status=$?
+GUEST_TIMEOUT=2400 "$repo/scripts/guest-run.sh" "$guest" "$share" || status=$?
 run_seconds=$((SECONDS - boot_started))
 cat "$share/guest.log" 2>/dev/null || true
 # What the steps that ran answered is judged all the same.
@@ -127,10 +127,12 @@ done
 
 # VF.dll against the native digests: exact 64-bit sizes from VF_GetFileMD5Ex, a DWORD
 # from VF_GetFileMD5 (0xFFFFFFFF from 4 GiB on), no ANSI name for the one GBK lacks.
-expect_status vf-digest
+expect_status vf-digest-ex
+expect_status vf-digest-ansi
 mapfile -t files <"$share/files.txt"
 answers=()
-[[ -f $out/vf-digest.out ]] && mapfile -t answers <"$out/vf-digest.out"
+[[ -f $out/vf-digest-ex.out && -f $out/vf-digest-ansi.out ]] &&
+  mapfile -t answers < <(paste -d' ' "$out/vf-digest-ex.out" "$out/vf-digest-ansi.out")
 ((${#answers[@]} == ${#files[@]})) || fail "vf_client answered ${#answers[@]} lines for ${#files[@]} files"
 for i in "${!files[@]}"; do
   read -r digest size < <("$cli" digest "$tree/${files[i]}" | cut -d' ' -f1,2)

@@ -8,6 +8,17 @@ echo "booted: the kernel started $(cut -d' ' -f1 /proc/uptime) s ago"
 cd /share
 out=/share/out
 mkdir -p "$out"
+# The tree first: the digest cache keeps only files whose last write lies a few seconds
+# back, and Wine's start gives it those seconds.
+bash /share/make_tree.sh /tmp/tree
+tree='Z:\tmp\tree'
+shared='Z:\share'
+# Programs start from memory: started from the 9p share, tarvelo-cli.exe faults before
+# main (on fetching its own TLS callback's first instruction); from /tmp it does not.
+cp -r /share/bin /tmp/bin
+bin='Z:\tmp\bin'
+cp /share/million.xml /tmp/million.xml
+
 # No debugger: a program that crashes ends with its status instead of waiting in winedbg.
 export WINEPREFIX=/root/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 export DISPLAY=:9
@@ -15,6 +26,7 @@ Xvfb :9 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 wineserver -p
 wine wineboot </dev/null >/dev/null 2>&1
+echo "Wine started: $(cut -d' ' -f1 /proc/uptime) s after the kernel"
 
 # run NAME COMMAND...: stdout to NAME.out, stderr to NAME.err, the status to NAME.status
 # (124 when the command hung).
@@ -26,43 +38,53 @@ run() {
   echo "$name: status $(cat "$out/$name.status"), $((SECONDS - started)) s"
 }
 
-bash /share/make_tree.sh /tmp/tree
-tree='Z:\tmp\tree'
-shared='Z:\share'
-# Programs start from memory: started from the 9p share, tarvelo-cli.exe faults before
-# main (on fetching its own TLS callback's first instruction); from /tmp it does not.
-cp -r /share/bin /tmp/bin
-bin='Z:\tmp\bin'
-cli=(wine /tmp/bin/tarvelo-cli.exe)
+# Three sets of steps side by side, each in its own order: the CLI, the library and the
+# tool's windows share nothing but the tree, which none of them changes.
+cli_steps() {
+  local cli=(wine /tmp/bin/tarvelo-cli.exe)
+  run version "${cli[@]}" --version
+  # Every pass over the 4 GiB file takes a minute under emulation: the XML scan digests
+  # the tree and keeps the digests in a cache, from which the other two formats are written.
+  for format in xml json csv; do
+    run "scan-$format" "${cli[@]}" scan "$tree" --root "$tree" -o "$shared\\out\\list.$format" --quiet \
+      --cache 'Z:\tmp\tree.digests' $(cat "/share/scan-$format.args")
+  done
+  for path in scalar sse2 avx2; do
+    run "digest-$path" env TARVELO_MD5=$path "${cli[@]}" digest "$tree\\big\\large.bin" --jobs 2 &
+  done
+  wait
+}
 
-run version "${cli[@]}" --version
-# Every pass over the 4 GiB file takes minutes under emulation: the XML scan digests the
-# tree and keeps the digests in a cache, from which the other two formats are written.
-for format in xml json csv; do
-  run "scan-$format" "${cli[@]}" scan "$tree" --root "$tree" -o "$shared\\out\\list.$format" --quiet \
-    --cache 'Z:\tmp\tree.digests' $(cat "/share/scan-$format.args")
-done
-for path in scalar sse2 avx2; do
-  run "digest-$path" env TARVELO_MD5=$path "${cli[@]}" digest "$tree\\big\\large.bin" --jobs 2
-done
+library_steps() {
+  # The files in the order of files.txt, as Windows names them.
+  local files vf=(wine /tmp/bin/vf_client.exe "$bin\\VF.dll")
+  mapfile -t files < <(sed 's|/|\\|g; s|^|Z:\\tmp\\tree\\|' /share/files.txt)
+  run vf-verify-good "${vf[@]}" verify "$shared\\signed\\list.xml" "$shared\\signed\\trusted.pub"
+  run vf-verify-changed "${vf[@]}" verify "$shared\\signed\\changed.xml" "$shared\\signed\\trusted.pub"
+  run vf-digest-ex "${vf[@]}" digest-ex "${files[@]}" &
+  run vf-digest-ansi "${vf[@]}" digest-ansi "${files[@]}" &
+  wait
+}
 
-# The files in the order of files.txt, as Windows names them.
-mapfile -t files < <(sed 's|/|\\|g; s|^|Z:\\tmp\\tree\\|' /share/files.txt)
-vf=(wine /tmp/bin/vf_client.exe "$bin\\VF.dll")
-run vf-digest "${vf[@]}" digest "${files[@]}"
-run vf-verify-good "${vf[@]}" verify "$shared\\signed\\list.xml" "$shared\\signed\\trusted.pub"
-run vf-verify-changed "${vf[@]}" verify "$shared\\signed\\changed.xml" "$shared\\signed\\trusted.pub"
+# The tool: a million rows from its command line, then a processing run through its
+# windows and 另存为.
+tool_steps() {
+  local driver=(wine /tmp/bin/window_driver.exe)
+  wine /tmp/bin/Tarvelo.exe 'Z:\tmp\million.xml' </dev/null >"$out/tool.out" 2>&1 &
+  run tool-million "${driver[@]}" status 共有1000000条记录。 1800
+  sleep 2 # the rows paint
+  xwd -root -silent >"$out/main-window.xwd"
+  run tool-process "${driver[@]}" process "$tree" 1200
+  run tool-save "${driver[@]}" save "$shared\\out\\tool.xml" 120
+  run tool-close "${driver[@]}" close 60
+}
 
-# The tool: a million rows from its command line (read from memory, as the programs
-# are), then a processing run through its windows and 另存为.
-cp /share/million.xml /tmp/million.xml
-driver=(wine /tmp/bin/window_driver.exe)
-wine /tmp/bin/Tarvelo.exe 'Z:\tmp\million.xml' </dev/null >"$out/tool.out" 2>&1 &
-run tool-million "${driver[@]}" status 共有1000000条记录。 1800
-sleep 2 # the rows paint
-xwd -root -silent >"$out/main-window.xwd"
-run tool-process "${driver[@]}" process "$tree" 600
-run tool-save "${driver[@]}" save "$shared\\out\\tool.xml" 120
-run tool-close "${driver[@]}" close 60
+cli_steps &
+steps=($!)
+library_steps &
+steps+=($!)
+tool_steps &
+steps+=($!)
+wait "${steps[@]}" # not Xvfb
 wineserver -k
 exit 0

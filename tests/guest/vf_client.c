@@ -1,9 +1,12 @@
 /* An updater's use of the shipped VF.dll: loaded with LoadLibraryW, its exports found
    with GetProcAddress, called from a 32-bit process. Prints what they answer, one line
    per call, for the host to compare with its own lists.
-   Usage: vf_client VF.dll digest FILE...   per file "EX_DIGEST EX_SIZE ANSI_DIGEST ANSI_SIZE",
-                                            the ANSI pair "- -" for a name the code page cannot hold
-          vf_client VF.dll verify LIST KEY.pub   "CODE VERSION" */
+   Usage: vf_client VF.dll digest-ex FILE...     per file "DIGEST SIZE" from VF_GetFileMD5Ex
+          vf_client VF.dll digest-ansi FILE...   the same from VF_GetFileMD5, "- -" for a name
+                                                 the code page cannot hold
+          vf_client VF.dll verify LIST KEY.pub   "CODE VERSION"
+   The two digest modes are separate processes so that both can run at once: each export's
+   answer lives only until the library's next call, from any thread. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -35,20 +38,25 @@ int wmain(int argc, wchar_t** argv) {
     fprintf(stderr, "vf_client: an export is missing\n");
     return 2;
   }
-  if (wcscmp(argv[2], L"digest") == 0) {
+  if (wcscmp(argv[2], L"digest-ex") == 0) {
     for (int i = 3; i < argc; ++i) {
       unsigned long long size = 0;
-      const char* digestEx = getFileMD5Ex(argv[i], 1, &size);
-      printf("%s %llu", digestEx, size);
+      const char* digest = getFileMD5Ex(argv[i], 1, &size);
+      printf("%s %llu\n", digest, size);
+    }
+    return 0;
+  }
+  if (wcscmp(argv[2], L"digest-ansi") == 0) {
+    for (int i = 3; i < argc; ++i) {
       char ansi[4 * MAX_PATH];
       BOOL lost = FALSE;
       if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argv[i], -1, ansi, sizeof ansi, NULL, &lost) > 0 &&
           !lost) {
         int size32 = 0;
         const char* digest = getFileMD5(ansi, 1, &size32);
-        printf(" %s %lu\n", digest, (unsigned long)(DWORD)size32);
+        printf("%s %lu\n", digest, (unsigned long)(DWORD)size32);
       } else {
-        printf(" - -\n");
+        printf("- -\n");
       }
     }
     return 0;
