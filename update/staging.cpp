@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/large_buffer.h"
 #include "common/text.h"
 #include "scan/block_size.h"
 #include "scan/feature_chain.h"
@@ -152,17 +153,35 @@ class CheckedWriter {
   std::optional<StageFailure> failure_;
 };
 
+// The buffer a thread copies through, kept for its next copy.
+class CopyBuffer {
+ public:
+  // Empty when the memory cannot be had.
+  std::span<char> Get(size_t bytes) {
+    if (size_ < bytes) {
+      memory_ = AllocateLargeBuffer(bytes);
+      size_ = memory_ ? bytes : 0;
+    }
+    return memory_ ? std::span<char>(reinterpret_cast<char*>(memory_.get()), bytes) : std::span<char>();
+  }
+
+ private:
+  LargeBuffer memory_;
+  size_t size_ = 0;
+};
+
 std::optional<StageFailure> Copy(const std::string& from, const std::string& staged, const FileEntry& row,
                                  int64_t& bytesCopied) {
   ReadOnlyFile source;
   if (!source.Open(from)) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
-  CheckedWriter writer(staged, from, row);
-  if (!writer.Begin(0)) return writer.Failure();
   const auto lanes = std::clamp<size_t>(static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)), 1, kMaxCopyLanes);
   // One buffer per thread for all its copies: a fresh one per file would cost its pages
-  // again each time.
-  thread_local std::vector<char> chunk;
-  if (chunk.size() < lanes * kCopyChunk) chunk.resize(lanes * kCopyChunk);
+  // again each time. Large pages where the system has them: fewer faults to fill it.
+  thread_local CopyBuffer buffer;
+  const std::span<char> chunk = buffer.Get(lanes * kCopyChunk);
+  if (chunk.empty()) return StageFailure{StageProblem::WriteFailed, staged};  // no memory for it
+  CheckedWriter writer(staged, from, row);
+  if (!writer.Begin(0)) return writer.Failure();
   for (;;) {
     int64_t got = source.Read(chunk.data(), chunk.size());
     if (got < 0) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
