@@ -5,6 +5,8 @@
 #       the same cp with the copies flushed to disk, which is what update does too
 #   (b) nothing changed, warm digest cache:   update vs md5sum over the install
 #   (c) 10 files changed, no digest cache:    update vs rsync -a --delete from the release
+#   (d) 10 files changed, digest cache warm, page cache dropped before each run (root
+#       only): update vs the same rsync, as a client's disk is between two updates
 # Usage: bench/update_vs_peers.sh [CLI] [full|quick]
 #   full:  200 files of 1-20 MiB (2 GiB); quick: 40 files of 1-8 MiB
 set -euo pipefail
@@ -63,6 +65,19 @@ hyperfine "${opts[@]}" --export-json "$work/b.json" \
 hyperfine "${opts[@]}" --export-json "$work/c.json" --prepare "bash $work/reset_cold.sh" \
   -n update-cold "$update" \
   -n rsync "rsync -a --delete $work/v2/ $work/peer/" >&2
+if [[ $(id -u) -eq 0 ]]; then
+  cat >"$work/reset_dropped.sh" <<SH
+bash $work/reset.sh
+sleep 4; $cli update $work/client --list $work/v1.json --from $work/v1 --quiet >/dev/null
+rm -rf "$work/peer"; cp -a "$work/v1" "$work/peer"
+sync; echo 3 >/proc/sys/vm/drop_caches
+SH
+  hyperfine "${opts[@]}" --export-json "$work/d.json" --prepare "bash $work/reset_dropped.sh" \
+    -n update-page-cache-dropped "$update" \
+    -n rsync "rsync -a --delete $work/v2/ $work/peer/" >&2
+else
+  echo "(d) left out: dropping the page cache needs root" >&2
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 # The last prepare put the old release back; the update must still bring the new one.
 $update >/dev/null
@@ -72,4 +87,5 @@ $update >/dev/null
   "(a) 10 changed, warm cache / cp of the 10|a.json|update-10-changed|cp-10-files|1.5" \
   "(a) 10 changed, warm cache / cp + flush|a.json|update-10-changed|cp-10-files-flushed|1.5" \
   "(b) nothing changed, warm cache / md5sum|b.json|update-up-to-date|md5sum|0.10" \
-  "(c) 10 changed, cold cache / rsync --delete|c.json|update-cold|rsync|1.0"
+  "(c) 10 changed, no digest cache / rsync --delete|c.json|update-cold|rsync|1.0" \
+  "(d) 10 changed, page cache dropped / rsync --delete|d.json|update-page-cache-dropped|rsync|1.0"
