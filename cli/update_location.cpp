@@ -32,7 +32,9 @@ std::string WithDetail(std::string text, const std::string& detail) {
 std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits) {
   switch (outcome.problem) {
     case HttpProblem::None: return "";
-    case HttpProblem::Unavailable: return "this build updates from folders only, not over http or https";
+    case HttpProblem::Unavailable:
+      return outcome.detail.empty() ? "this build updates from folders only, not over http or https"
+                                    : "http and https need libcurl, which cannot be loaded (" + outcome.detail + ")";
     case HttpProblem::CannotConnect: return WithDetail("cannot connect", outcome.detail);
     case HttpProblem::ConnectTimedOut:
       return "no connection within " + std::to_string(limits.connectSeconds) + " seconds";

@@ -27,6 +27,12 @@ if tarvelo-cli verify-signature list.xml --pub release.key.pub 2>/dev/null; then
   fail "a changed list passed verify-signature"
 fi
 
+# libcurl is loaded only when a URL is fetched, so the package's dependencies must have
+# brought it: asked for a port nobody listens on, update gets as far as connecting.
+mkdir -p /tmp/trip/client
+answer=$(tarvelo-cli update /tmp/trip/client --list http://127.0.0.1:9/list.json 2>&1 || true)
+[[ $answer == *"cannot connect"* ]] || fail "an update over http did not reach the connection: $answer"
+
 [[ $(man -w tarvelo-cli) == /usr/share/man/man1/tarvelo-cli.1.gz ]] || fail "man -w tarvelo-cli: $(man -w tarvelo-cli 2>&1)"
 
 # What an interactive bash does on <TAB>: bash-completion loads the command's own file
@@ -44,4 +50,4 @@ COMPREPLY=()
 "$function" tarvelo-cli sc tarvelo-cli
 set -eu
 [[ "${COMPREPLY[*]}" == scan ]] || fail "tarvelo-cli sc<TAB> completed to '${COMPREPLY[*]}', not scan"
-echo "package-check: in the root: --version, a signed round trip, man -w and sc<TAB> good"
+echo "package-check: in the root: --version, a signed round trip, libcurl for http, man -w and sc<TAB> good"

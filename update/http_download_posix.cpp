@@ -1,19 +1,11 @@
-#include <curl/curl.h>
-
-#include <mutex>
-
+#include "update/curl_library_posix.h"
 #include "update/http_download.h"
 
 namespace tarvelo {
 namespace {
 
-// libcurl's global set-up is not thread-safe; downloads may start on several threads.
-void StartCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct Transfer {
+  const CurlLibrary* lib = nullptr;
   CURL* curl = nullptr;
   int64_t from = 0;
   HttpReceiver* receiver = nullptr;
@@ -22,9 +14,9 @@ struct Transfer {
   bool stopped = false;
 };
 
-long ResponseCode(CURL* curl) {
+long ResponseCode(const CurlLibrary& lib, CURL* curl) {
   long code = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 
@@ -32,7 +24,7 @@ long ResponseCode(CURL* curl) {
 // byte of it is taken; a 404 page or a redirect's body is never taken for the file.
 bool BeginOnce(Transfer& transfer) {
   if (transfer.begun) return true;
-  const long code = ResponseCode(transfer.curl);
+  const long code = ResponseCode(*transfer.lib, transfer.curl);
   if (code != 200 && !(code == 206 && transfer.from > 0)) {
     transfer.badStatus = true;
     return false;
@@ -56,13 +48,13 @@ size_t TakeBody(char* bytes, size_t size, size_t count, void* context) {
   return length;
 }
 
-HttpProblem ProblemOf(CURLcode code, CURL* curl) {
+HttpProblem ProblemOf(const CurlLibrary& lib, CURLcode code, CURL* curl) {
   switch (code) {
     case CURLE_OK: return HttpProblem::None;
     case CURLE_TOO_MANY_REDIRECTS: return HttpProblem::TooManyRedirects;
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
-      curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+      lib.easyGetinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
       return connected > 0 ? HttpProblem::Stalled : HttpProblem::ConnectTimedOut;
     }
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -78,43 +70,45 @@ HttpProblem ProblemOf(CURLcode code, CURL* curl) {
 }  // namespace
 
 HttpOutcome HttpGet(const std::string& url, int64_t from, const HttpLimits& limits, HttpReceiver& receiver) {
-  StartCurlOnce();
+  std::string why;
+  const CurlLibrary* lib = LoadCurlLibrary(why);
+  if (!lib) return {HttpProblem::Unavailable, 0, why};
   HttpOutcome outcome;
-  CURL* curl = curl_easy_init();
+  CURL* curl = lib->easyInit();
   if (!curl) return {HttpProblem::Broken, 0, "libcurl cannot start"};
-  Transfer transfer{curl, from, &receiver};
+  Transfer transfer{lib, curl, from, &receiver};
   char error[CURL_ERROR_SIZE] = "";
   const std::string range = std::to_string(from) + "-";
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectSeconds));
+  lib->easySetopt(curl, CURLOPT_URL, url.c_str());
+  lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easySetopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
+  lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectSeconds));
   // Less than one byte a second for the whole window is no byte at all.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "tarvelo-cli");
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  if (from > 0) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-  const CURLcode code = curl_easy_perform(curl);
-  outcome.status = static_cast<int>(ResponseCode(curl));
+  lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
+  lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easySetopt(curl, CURLOPT_USERAGENT, "tarvelo-cli");
+  lib->easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+  lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+  lib->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+  if (from > 0) lib->easySetopt(curl, CURLOPT_RANGE, range.c_str());
+  const CURLcode code = lib->easyPerform(curl);
+  outcome.status = static_cast<int>(ResponseCode(*lib, curl));
   if (transfer.badStatus) {
     outcome.problem = HttpProblem::BadStatus;
   } else if (transfer.stopped) {
     outcome.problem = HttpProblem::Stopped;
   } else {
-    outcome.problem = ProblemOf(code, curl);
-    if (outcome.problem != HttpProblem::None) outcome.detail = error[0] ? error : curl_easy_strerror(code);
+    outcome.problem = ProblemOf(*lib, code, curl);
+    if (outcome.problem != HttpProblem::None) outcome.detail = error[0] ? error : lib->easyStrerror(code);
     // An empty file has no body to begin with.
     if (outcome.problem == HttpProblem::None && !BeginOnce(transfer)) {
       outcome.problem = transfer.badStatus ? HttpProblem::BadStatus : HttpProblem::Stopped;
     }
   }
-  curl_easy_cleanup(curl);
+  lib->easyCleanup(curl);
   return outcome;
 }
 
