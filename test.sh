@@ -58,8 +58,10 @@ if [[ $guest == 1 ]]; then
   tail -n 5 build/guest-image.log
   echo "guest image: status $guest_image_status"
   step "tests: the release build in the 32-bit guest, in the background (build/guest-test.log)"
+  # --verbose: the entry's own lines, which say how long the image, the boot and the run
+  # took, go to the log also when it passes.
   in_background guest_test build/guest-test.log \
-    "${sudo_cmd[@]}" ctest --preset native -L '^guest$' --output-on-failure
+    "${sudo_cmd[@]}" ctest --preset native -L '^guest$' --verbose
 else
   step "tests: the release build in the 32-bit guest LEFT OUT (TARVELO_GUEST=$guest)"
 fi
