@@ -6,7 +6,8 @@ set -euo pipefail
 # Installed without recommends, so every tool the build and the scripts call is named
 # here, even one a full Debian happens to have (CMake finds libsodium with pkg-config;
 # the benchmarks run python3 and strace; the release packaging runs scdoc, lintian,
-# diffoscope and zsh; the package check makes a minimal root with debootstrap).
+# diffoscope and zsh; the package check makes a minimal root with debootstrap; the
+# program loads libcurl4 itself when it fetches a URL, so it is named beside its headers).
 # The release build's guest (scripts/guest-image.sh) is booted by qemu-system-x86_64
 # and its disk written by mkfs.ext4 -d. scripts/newcomer-check.sh tries this list in a
 # minimal root.
@@ -20,7 +21,7 @@ packages=(
   fonts-wqy-microhei fonts-wine
   qemu-user gcc-multilib g++-multilib
   libsodium-dev minisign ccache git
-  libcurl4-openssl-dev nginx-light curl
+  libcurl4 libcurl4-openssl-dev nginx-light curl
   dpkg-dev make autoconf automake libtool
   scdoc lintian diffoscope-minimal zsh
   debootstrap debian-archive-keyring
