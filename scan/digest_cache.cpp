@@ -264,7 +264,8 @@ CacheFileKind InspectCacheFile(const std::string& file) {
              : CacheFileKind::OtherFile;
 }
 
-CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs) {
+CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs,
+                              size_t keyFrom) {
   CachedDigestRun run;
   run.digests.resize(paths.size());
   size_t next = 0;  // the entry a run in the same order meets next
@@ -286,7 +287,7 @@ CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const Diges
   StampOnThreads(paths, run.stamps, jobs);
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::optional<FileStamp>& stamp = run.stamps[i];
-    const DigestCache::Entry* entry = stamp ? find(paths[i]) : nullptr;
+    const DigestCache::Entry* entry = stamp ? find(CacheKey(paths[i], keyFrom)) : nullptr;
     if (entry && entry->stamp == *stamp) {
       run.digests[i] = FileDigest{cache.Digest(*entry), stamp->size};
     } else {
@@ -319,12 +320,12 @@ bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64
 }
 
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
-                           BlockSize blockSize) {
+                           BlockSize blockSize, size_t keyFrom) {
   std::vector<std::pair<std::string, CachedDigest>> entries;
   entries.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     if (const FileStamp* stamp = KeptStamp(run, i, settledBefore)) {
-      entries.emplace_back(paths[i], CachedDigest{*stamp, run.digests[i].digest});
+      entries.emplace_back(CacheKey(paths[i], keyFrom), CachedDigest{*stamp, run.digests[i].digest});
     }
   }
   return EncodeDigestCache(entries, blockSize);

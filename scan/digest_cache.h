@@ -4,6 +4,7 @@
 // rescan of a large tree with a few changes reads a few files.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,7 +49,7 @@ enum class CacheState { Read, Missing, Unreadable, Damaged, OtherVersion, OtherB
 //   the number of entries                                    8 bytes
 //   per entry, in the order of the run that wrote it:
 //     the length of the path in bytes                        4 bytes
-//     the path as the run named the file
+//     the path as the run named the file (without the front its use leaves out)
 //     size, time of last write, time of last change          8 bytes each, signed, FileStamp's units
 //     volume, index                                          8 bytes each
 //     the digest                                             16 bytes
@@ -89,8 +90,10 @@ struct CachedDigestRun {
 };
 
 // The stamps are asked on up to `jobs` threads: a warm rescan of many small files is
-// bound by those system calls.
-CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs = 1);
+// bound by those system calls. Each path is looked up in the cache without its first
+// keyFrom bytes (see DigestCacheUse).
+CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const DigestCache& cache, int jobs = 1,
+                              size_t keyFrom = 0);
 
 // The paths of the misses, for the digest.
 std::vector<std::string> PathsToDigest(const std::vector<std::string>& paths, const CachedDigestRun& run);
@@ -107,6 +110,11 @@ bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64
 // written in the same clock tick as its stamp was taken could change again without a new
 // time, and a change time taken then could come back on the next file made in that tick.
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
-                           BlockSize blockSize);
+                           BlockSize blockSize, size_t keyFrom = 0);
+
+// A path as its cache entry names it.
+inline std::string_view CacheKey(std::string_view path, size_t keyFrom) {
+  return path.substr(std::min(keyFrom, path.size()));
+}
 
 }  // namespace tarvelo

@@ -35,7 +35,7 @@ ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCach
   if (cache.file) {
     settledBefore_ = CurrentFileTime() - kSettleSeconds * kFileTimeUnitsPerSecond;
     if (!cache.ignoreContents && cacheState_ != CacheState::Read) report.CacheNotRead(cacheState_);
-    run_ = LookUpDigests(paths, known_, jobs);
+    run_ = LookUpDigests(paths, known_, jobs, cache.keyFrom);
     misses_ = PathsToDigest(paths, *run_);
     toRead = &misses_;
     missOf_.assign(paths.size(), kFromCache);
@@ -99,7 +99,7 @@ void ScanDigests::Finish() {
   report_.SetProgress(WorkProgress{files, files, bytesRead_, bytesToRead_});
   if (!run_) return;
   if (!cacheChanges_) return;
-  const std::string bytes = EncodeRunCache(paths_, *run_, settledBefore_, kListBlockSize);
+  const std::string bytes = EncodeRunCache(paths_, *run_, settledBefore_, kListBlockSize, cache_.keyFrom);
   // Asked again: the file may have become something else while the run read.
   const CacheFileKind found = InspectCacheFile(*cache_.file);
   if (!MayReplaceWithCache(found)) {

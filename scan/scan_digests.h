@@ -21,6 +21,10 @@ namespace tarvelo {
 struct DigestCacheUse {
   std::optional<std::string> file;  // none: every file is read and nothing is kept
   bool ignoreContents = false;      // every file is read, the cache written afresh
+  // The bytes left out of the front of every path in the cache. A folder's own cache
+  // names its files from the folder, so that it serves however the folder is spelled
+  // (relative, absolute, another case on Windows) and wherever it is moved.
+  size_t keyFrom = 0;
 };
 
 // A cache as read before a run, which may happen on another thread while the tree is

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -318,6 +319,29 @@ TEST_F(CliCacheTest, VerifyWithAWarmCacheReadsOnlyWhatChanged) {
   EXPECT_EQ(changed.out, "changed a.txt\nsummary: 2 ok, 1 changed, 0 missing, "
                          "0 unreadable, 0 duplicate, 0 unsafe, 0 excluded, 0 extra, 0 unreadable folders\n");
   EXPECT_EQ(reads.Read(), std::set<std::string>{"a.txt"});
+}
+
+// An updater started from another folder, or by a program that names its own folder
+// another way, still finds the digests the last run kept; so does one whose install was
+// moved. The tree's own state files are left out of what is counted as read.
+TEST_F(CliCacheTest, AnInstallFolderKeepsItsDigestsHoweverItIsNamedAndWhereverItMoves) {
+  const std::string list = temp.Path("list.json");
+  ASSERT_EQ(RunTool({"scan", pub, "--root", pub, "-o", list}).status, cli::kExitOk);
+  const auto update = [&](const std::string& folder) {
+    ReadRecorder reads(folder);
+    CliRun run = RunTool({"update", folder, "--list", list, "--jobs", "1"});
+    EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+    EXPECT_EQ(run.out, "up to date\n");
+    std::set<std::string> read;
+    std::ranges::set_intersection(reads.Read(), kAll, std::inserter(read, read.end()));
+    return read;
+  };
+  EXPECT_EQ(update(pub), kAll);
+  for (const std::string& spelling : {pub + "/", temp.Path("pub/sub/../../pub")}) {
+    EXPECT_EQ(update(spelling), kNone) << spelling;
+  }
+  std::filesystem::rename(PathFromUtf8(pub), temp.path() / "moved");
+  EXPECT_EQ(update(temp.Path("moved")), kNone);
 }
 
 // Whatever keeps a file's name, size, time of last write and index while its bytes change:

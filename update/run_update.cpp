@@ -61,8 +61,9 @@ UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
     return result;
   }
   FolderSurvey survey = SurveyFolder(state.root, request.rows, AppliedRows(state));
-  const std::vector<FileDigest> digests = DigestListedFiles(
-      survey.AllFiles(), DigestCacheUse{state.DigestCache(), false}, request.jobs, request.countBytes, report);
+  const DigestCacheUse cache{state.DigestCache(), false, RowFilePath(state.root, "").size()};
+  const std::vector<FileDigest> digests =
+      DigestListedFiles(survey.AllFiles(), cache, request.jobs, request.countBytes, report);
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
   const bool stateChanges =
       !SameBytes(state.AppliedList(), request.listBytes) || !SameBytes(state.AppliedSignature(), request.signatureBytes);
