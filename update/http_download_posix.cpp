@@ -89,6 +89,8 @@ HttpOutcome HttpGet(const std::string& url, int64_t from, const HttpLimits& limi
   lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
   lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Larger pieces than the 16 KiB default: a fast link then costs a tenth of the calls.
+  lib->easySetopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
   lib->easySetopt(curl, CURLOPT_USERAGENT, "tarvelo-cli");
   lib->easySetopt(curl, CURLOPT_ERRORBUFFER, error);
   lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);

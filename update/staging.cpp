@@ -1,7 +1,9 @@
 #include "update/staging.h"
 
 #include <algorithm>
+#include <chrono>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/file_system.h"
@@ -27,15 +29,9 @@ class CopyDigest {
  public:
   CopyDigest() { Md5Init(&block_); }
   void Add(const char* bytes, size_t length) {
-    if (inBlock_ == 0) AddWholeBlocks(bytes, length);
-    while (length > 0) {
-      const size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), kBlock - inBlock_));
-      Md5Update(&block_, bytes, take);
-      bytes += take;
-      length -= take;
-      inBlock_ += static_cast<int64_t>(take);
-      if (inBlock_ == kBlock) EndBlock();
-    }
+    if (inBlock_ > 0) AddToBlock(bytes, length);
+    AddWholeBlocks(bytes, length);
+    while (length > 0) AddToBlock(bytes, length);
   }
   std::string Finish() {
     if (inBlock_ > 0) EndBlock();
@@ -45,8 +41,18 @@ class CopyDigest {
  private:
   static constexpr int64_t kBlock = kListBlockSize.InBytes();
 
-  // The whole blocks at the start of the bytes, hashed on the SIMD lanes; the bytes
-  // left (less than a block) are for the incremental path.
+  // Into the block begun, up to its end or the end of the bytes.
+  void AddToBlock(const char*& bytes, size_t& length) {
+    const size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), kBlock - inBlock_));
+    Md5Update(&block_, bytes, take);
+    bytes += take;
+    length -= take;
+    inBlock_ += static_cast<int64_t>(take);
+    if (inBlock_ == kBlock) EndBlock();
+  }
+
+  // The whole blocks at the start of the bytes (a block begun is ended first), hashed on
+  // the SIMD lanes; the bytes left are for the incremental path.
   void AddWholeBlocks(const char*& bytes, size_t& length) {
     const size_t blockBytes = static_cast<size_t>(kBlock);
     while (length >= 2 * blockBytes) {
@@ -96,6 +102,9 @@ class CheckedWriter {
     written_ = offset;
     return Fail(StageProblem::WriteFailed, file_.Append(target_));
   }
+
+  // How many more bytes the row allows.
+  int64_t Room() const { return row_.Size - written_; }
 
   // False once the bytes are more than the row's size or cannot be written.
   bool Take(const char* bytes, size_t length) {
@@ -170,15 +179,20 @@ class CopyBuffer {
   size_t size_ = 0;
 };
 
+// As many whole blocks as the MD5 path hashes side by side, in one buffer per thread for
+// all its files: a fresh one per file would cost its pages again each time. Large pages
+// where the system has them: fewer faults to fill it. Empty when there is no memory.
+std::span<char> ThreadChunk() {
+  const auto lanes = std::clamp<size_t>(static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)), 1, kMaxCopyLanes);
+  thread_local CopyBuffer buffer;
+  return buffer.Get(lanes * kCopyChunk);
+}
+
 std::optional<StageFailure> Copy(const std::string& from, const std::string& staged, const FileEntry& row,
                                  int64_t& bytesCopied) {
   ReadOnlyFile source;
   if (!source.Open(from)) return StageFailure{StageProblem::Unreadable, from, source.LastError()};
-  const auto lanes = std::clamp<size_t>(static_cast<size_t>(Md5PathLanes(Md5PathInUse().path)), 1, kMaxCopyLanes);
-  // One buffer per thread for all its copies: a fresh one per file would cost its pages
-  // again each time. Large pages where the system has them: fewer faults to fill it.
-  thread_local CopyBuffer buffer;
-  const std::span<char> chunk = buffer.Get(lanes * kCopyChunk);
+  const std::span<char> chunk = ThreadChunk();
   if (chunk.empty()) return StageFailure{StageProblem::WriteFailed, staged};  // no memory for it
   CheckedWriter writer(staged, from, row);
   if (!writer.Begin(0)) return writer.Failure();
@@ -192,17 +206,49 @@ std::optional<StageFailure> Copy(const std::string& from, const std::string& sta
   return writer.Finish();
 }
 
+// The transport hands over 16 KiB at a time. Written one by one they cost four times the
+// system time of the same bytes in a chunk, and hashed one by one they miss the MD5
+// lanes, so they are gathered into the thread's chunk first. A run killed in the middle
+// keeps what reached the file: the chunk goes to it when full and at least every
+// kLongestHold, so at most that much of a slow download is fetched again. Bytes beyond
+// the row's size are refused as they come.
 class DownloadReceiver : public HttpReceiver {
  public:
-  DownloadReceiver(CheckedWriter& writer, std::atomic<int64_t>& bytesFetched) : writer_(writer), bytesFetched_(bytesFetched) {}
-  bool Begin(int64_t offset) override { return writer_.Begin(offset); }
+  static constexpr auto kLongestHold = std::chrono::milliseconds(500);
+
+  DownloadReceiver(CheckedWriter& writer, std::span<char> chunk, std::atomic<int64_t>& bytesFetched)
+      : writer_(writer), chunk_(chunk), bytesFetched_(bytesFetched) {}
+  bool Begin(int64_t offset) override {
+    heldSince_ = std::chrono::steady_clock::now();
+    return writer_.Begin(offset);
+  }
   bool Take(const char* bytes, size_t length) override {
     bytesFetched_ += static_cast<int64_t>(length);
-    return writer_.Take(bytes, length);
+    if (static_cast<int64_t>(length) > writer_.Room() - static_cast<int64_t>(held_)) {
+      return Flush() && writer_.Take(bytes, length);  // refused there, as too large
+    }
+    while (length > 0) {
+      const size_t take = std::min(length, chunk_.size() - held_);
+      std::copy_n(bytes, take, chunk_.data() + held_);
+      held_ += take;
+      bytes += take;
+      length -= take;
+      if (held_ == chunk_.size() && !Flush()) return false;
+    }
+    return std::chrono::steady_clock::now() - heldSince_ < kLongestHold || Flush();
+  }
+  // Also after a transfer broke off: what came can be continued.
+  bool Flush() {
+    heldSince_ = std::chrono::steady_clock::now();
+    const size_t held = std::exchange(held_, 0);
+    return held == 0 || writer_.Take(chunk_.data(), held);
   }
 
  private:
   CheckedWriter& writer_;
+  std::span<char> chunk_;
+  size_t held_ = 0;
+  std::chrono::steady_clock::time_point heldSince_;
   std::atomic<int64_t>& bytesFetched_;
 };
 
@@ -229,10 +275,13 @@ std::optional<StageFailure> StageFile(const std::string& from, const std::string
 
 std::optional<StageFailure> StageDownload(const Download& download, const FileEntry& row,
                                           std::atomic<int64_t>& bytesFetched) {
+  const std::span<char> chunk = ThreadChunk();
+  if (chunk.empty()) return StageFailure{StageProblem::WriteFailed, download.partial};  // no memory for it
   CheckedWriter writer(download.partial, download.url, row);
-  DownloadReceiver receiver(writer, bytesFetched);
+  DownloadReceiver receiver(writer, chunk, bytesFetched);
   const HttpOutcome outcome =
       HttpGet(download.url, ResumableLength(download.partial, row), download.limits, receiver);
+  receiver.Flush();
   if (outcome.problem != HttpProblem::None && outcome.problem != HttpProblem::Stopped) {
     writer.SetFailure(StageFailure{StageProblem::DownloadFailed, download.url, 0, outcome});
   }

@@ -64,7 +64,10 @@ head -c 3000000 /dev/zero | tr '\0' k >"$www/v2/keep.bin"
 printf 'with a space' >"$www/v2/new folder/c d.txt"
 printf 'non-ascii name' >"$www/v2/percent/日本 100% &+;=.txt"
 printf '' >"$www/v2/empty.txt"
-python3 -c "import os,sys; sys.stdout.buffer.write(os.urandom(3*1024*1024+17))" >"$www/v2/big.bin"
+# Long enough that the run continuing a cut download begins mid-block and still gets
+# several whole blocks at once to hash side by side.
+big_size=$((11 * 1024 * 1024 + 17))
+python3 -c "import os,sys; sys.stdout.buffer.write(os.urandom($big_size))" >"$www/v2/big.bin"
 tool keygen "$work/release.key" --no-password >/dev/null || fail "keygen"
 make_release v1 1
 make_release v2 2
@@ -83,7 +86,7 @@ reset_client() {  # the client as it was after it applied the old release
 # --- the old release to the new one, then the step back refused ---
 reset_client
 run_update "$work/client" --list "$base_url/v2/list.json" --pub "$work/release.key.pub" --jobs 3 --quiet
-expected_bytes=$((6 + 12 + 14 + 3 * 1024 * 1024 + 17))
+expected_bytes=$((6 + 12 + 14 + big_size))
 [[ $status == 0 ]] || fail "update over http: status $status: $err"
 [[ $out == "updated 5, moved 0, removed 1, $expected_bytes bytes downloaded" ]] || fail "update over http printed: $out"
 holds "$www/v2/list.json" || fail "the client does not hold the new release"
@@ -177,13 +180,13 @@ err=$(cat "$work/err")
 expect "cut off" 1 "cannot download $base_url/slow/v2/big.bin"
 holds "$www/v1/list.json" || fail "the cut-off run changed the client"
 kept=$(stat -c %s "$partial_seen" 2>/dev/null || echo 0)
-((kept > 0 && kept < 3 * 1024 * 1024 + 17)) || fail "the partial download holds $kept bytes"
+((kept > 0 && kept < big_size)) || fail "the partial download holds $kept bytes"
 start_nginx_again
 run_update "$work/client" --list "$base_url/v2/list.json" --jobs 1 --quiet
 [[ $status == 0 ]] || fail "the resumed run: $status $err"
 holds "$www/v2/list.json" || fail "the resumed run did not bring the new release"
 big_line=$(grep ' /v2/big.bin ' "$work/access.log")
-[[ $big_line == *" 206 \"bytes=$kept-\" $((3 * 1024 * 1024 + 17 - kept)) "* ]] ||
+[[ $big_line == *" 206 \"bytes=$kept-\" $((big_size - kept)) "* ]] ||
   fail "big.bin was not continued from byte $kept: $big_line"
 [[ $out == *"updated 5, moved 0, removed 1, "* ]] || fail "the resumed run printed: $out"
 
