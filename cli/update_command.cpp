@@ -18,6 +18,7 @@
 #include "update/file_changes.h"
 #include "update/file_holders.h"
 #include "update/folder_lock.h"
+#include "update/install_state.h"
 #include "update/run_update.h"
 
 namespace tarvelo::cli {
@@ -271,11 +272,13 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   const std::string& list = *options.list;
   const std::string base = options.base.value_or(IsHttpUrl(list) ? UrlFolder(list) : ParentOf(list));
   UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs};
+  // The folder's own state is read while the list is fetched.
+  InstallStateRead installed(state);
   if (std::optional<int> status = ReadUpdateList(options, state, request, context.err)) return *status;
   const std::optional<std::string> cacheFile = state.DigestCache();
   UpdateScanReport digesting("update", cacheFile, options.quiet, context);
   request.countBytes = digesting.DrawsProgress();
-  UpdateResult result = RunUpdate(request, digesting);
+  UpdateResult result = RunUpdate(request, installed.Take(), digesting);
   digesting.EraseProgress();
   ReportFailure(result, request.http, context.err);
   PrintResult(result, options.json, context.out);

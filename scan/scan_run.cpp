@@ -114,7 +114,12 @@ ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
 
 std::vector<FileDigest> DigestListedFiles(const std::vector<std::string>& paths, const DigestCacheUse& cache,
                                           int jobs, bool countBytes, ScanReport& report) {
-  ScanDigests digests(paths, cache, LoadDigestCache(cache), jobs, countBytes, report);
+  return DigestListedFiles(paths, cache, LoadDigestCache(cache), jobs, countBytes, report);
+}
+
+std::vector<FileDigest> DigestListedFiles(const std::vector<std::string>& paths, const DigestCacheUse& cache,
+                                          LoadedDigestCache loaded, int jobs, bool countBytes, ScanReport& report) {
+  ScanDigests digests(paths, cache, std::move(loaded), jobs, countBytes, report);
   std::vector<FileDigest> results(paths.size());
   if (!digests.Start()) return results;
   for (size_t i = 0; i < paths.size(); ++i) {

@@ -47,5 +47,8 @@ ScanResult RunScan(const ScanRequest& request, ScanReport& report);
 // verified): one result per path, whatever the path names, in order.
 std::vector<FileDigest> DigestListedFiles(const std::vector<std::string>& paths, const DigestCacheUse& cache,
                                           int jobs, bool countBytes, ScanReport& report);
+// The same with the cache already loaded from cache's file.
+std::vector<FileDigest> DigestListedFiles(const std::vector<std::string>& paths, const DigestCacheUse& cache,
+                                          LoadedDigestCache loaded, int jobs, bool countBytes, ScanReport& report);
 
 }  // namespace tarvelo

@@ -47,11 +47,23 @@ bool ChangeMakeFolder(const std::string& path) {
   return Counted(MakeFolder(path) && FlushFolder(ParentFolder(path)));
 }
 
-bool ChangeRename(const std::string& from, const std::string& to) {
+bool ChangeRename(const std::string& from, const std::string& to, std::set<std::string>* flushLater) {
   if (!MoveFileReplacing(from, to)) return false;
   const std::string fromFolder = ParentFolder(from), toFolder = ParentFolder(to);
+  if (flushLater) {
+    flushLater->insert(fromFolder);
+    flushLater->insert(toFolder);
+    return Counted(true);
+  }
   bool flushed = FlushFolder(toFolder) && (fromFolder == toFolder || FlushFolder(fromFolder));
   return Counted(flushed);
+}
+
+std::optional<std::string> FlushFolders(const std::set<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (!FlushFolder(folder)) return folder;
+  }
+  return std::nullopt;
 }
 
 bool ChangeRemoveFile(const std::string& path, Durability durability) {

@@ -1,10 +1,14 @@
 // Every change the updater makes to an install folder passes through here, made durable
-// one by one, so that the order they happen in is the order a power cut can stop them in.
+// one by one, so that the order they happen in is the order a power cut can stop them in;
+// or, for renames that do not depend on one another, a batch at a time, each folder
+// flushed once at the batch's end.
 // Test builds (configured with TARVELO_FAULT_SEAM) can end the process right after the
 // Nth change, without any cleanup, as a power cut would: TARVELO_FAULT_AFTER=N in the
 // environment. Other builds ignore that variable.
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,8 +21,11 @@ inline constexpr int kFaultExitStatus = 86;
 void StartCountingFileChanges();
 
 bool ChangeMakeFolder(const std::string& path);
-// A rename within one volume, replacing what had the new name; both folders flushed.
-bool ChangeRename(const std::string& from, const std::string& to);
+// A rename within one volume, replacing what had the new name; both folders flushed, or,
+// with `flushLater`, added to it for FlushFolders.
+bool ChangeRename(const std::string& from, const std::string& to, std::set<std::string>* flushLater = nullptr);
+// Flushes each folder; the first that could not be flushed, if any.
+std::optional<std::string> FlushFolders(const std::set<std::string>& folders);
 // Removals are flushed unless nothing depends on them lasting (what a commit leaves).
 enum class Durability { Needed, NotNeeded };
 bool ChangeRemoveFile(const std::string& path, Durability durability = Durability::Needed);

@@ -6,6 +6,7 @@
 #include "scan/list_verify.h"
 #include "scan/scan_run.h"
 #include "update/file_changes.h"
+#include "update/install_state.h"
 #include "update/stage_files.h"
 #include "update/update_plan.h"
 
@@ -13,18 +14,6 @@ namespace tarvelo {
 namespace {
 
 constexpr int64_t kMaxAppliedListBytes = int64_t{1} << 30;
-
-// The rows of the list applied last; none when there is none or it cannot be read, so
-// that nothing is removed on a guess.
-std::vector<FileEntry> AppliedRows(const StateFolder& state) {
-  std::string bytes;
-  std::vector<FileEntry> rows;
-  if (ReadWholeFileUpTo(state.AppliedList(), kMaxAppliedListBytes, bytes) != BoundedRead::Read ||
-      ParseListBytes(bytes, ListFormatOfBytes(bytes), rows, ListDocuments::UpdateListsOnly)) {
-    return {};
-  }
-  return rows;
-}
 
 bool SameBytes(const std::string& path, const std::optional<std::string>& bytes) {
   std::string present;
@@ -53,17 +42,17 @@ bool StageStateFile(const StateFolder& state, const std::string& target, const s
 
 }  // namespace
 
-UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report) {
+UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, ScanReport& report) {
   UpdateResult result;
   const StateFolder& state = request.state;
   if ((result.refusal = RefuseList(request.rows))) {
     result.outcome = UpdateOutcome::Refused;
     return result;
   }
-  FolderSurvey survey = SurveyFolder(state.root, request.rows, AppliedRows(state));
-  const DigestCacheUse cache{state.DigestCache(), false, RowFilePath(state.root, "").size()};
-  const std::vector<FileDigest> digests =
-      DigestListedFiles(survey.AllFiles(), cache, request.jobs, request.countBytes, report);
+  FolderSurvey survey = SurveyFolder(state.root, request.rows, installed.appliedRows);
+  const std::vector<FileDigest> digests = DigestListedFiles(survey.AllFiles(), InstallDigestCache(state),
+                                                            std::move(installed.cache), request.jobs,
+                                                            request.countBytes, report);
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
   const bool stateChanges =
       !SameBytes(state.AppliedList(), request.listBytes) || !SameBytes(state.AppliedSignature(), request.signatureBytes);

@@ -14,6 +14,7 @@
 #include "model/file_entry.h"
 #include "scan/scan_report.h"
 #include "update/http_download.h"
+#include "update/install_state.h"
 #include "update/list_refusal.h"
 #include "update/staging.h"
 #include "update/state_folder.h"
@@ -52,6 +53,7 @@ struct UpdateResult {
   int64_t bytesFetched = 0;
 };
 
-UpdateResult RunUpdate(const UpdateRequest& request, ScanReport& report);
+// installed: the folder's state as read before the list (see install_state.h).
+UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, ScanReport& report);
 
 }  // namespace tarvelo

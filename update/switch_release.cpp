@@ -1,6 +1,7 @@
 #include "update/switch_release.h"
 
 #include <optional>
+#include <set>
 
 #include "common/file_system.h"
 #include "scan/feature_digest.h"
@@ -30,20 +31,30 @@ bool MakeParentFolders(const std::string& root, const std::string& target) {
   return true;
 }
 
-// Forward, from wherever an earlier attempt stopped.
-bool DoStep(const StateFolder& state, const SwitchStep& step) {
+// A replaced file's old version into the backup folder, unless it is there already or
+// the new one is in place. Its folders are flushed at once, or later with flushLater's.
+bool MoveOldAway(const StateFolder& state, const SwitchStep& step, std::set<std::string>* flushLater) {
+  if (step.kind != StepKind::Replace) return true;
   StepPaths paths = PathsOf(state, step);
-  if (step.kind == StepKind::Remove) {
-    return !PathExists(paths.target) || ChangeRename(paths.target, paths.backup);
-  }
   if (!PathExists(paths.staged)) return true;  // already in place
   // A folder where the release has a file is someone's data: the run fails rather than move it.
   if (IsDirectory(paths.target)) return false;
-  if (PathExists(paths.target) && !PathExists(paths.backup)) {
-    CopyPermissions(paths.target, paths.staged);
-    if (!ChangeRename(paths.target, paths.backup)) return false;
+  if (!PathExists(paths.target) || PathExists(paths.backup)) return true;
+  CopyPermissions(paths.target, paths.staged);
+  return ChangeRename(paths.target, paths.backup, flushLater);
+}
+
+// Forward, from wherever an earlier attempt stopped; the folders the step changed are
+// added to flushLater.
+bool DoStep(const StateFolder& state, const SwitchStep& step, std::set<std::string>& flushLater) {
+  StepPaths paths = PathsOf(state, step);
+  if (step.kind == StepKind::Remove) {
+    return !PathExists(paths.target) || ChangeRename(paths.target, paths.backup, &flushLater);
   }
-  return MakeParentFolders(state.root, step.target) && ChangeRename(paths.staged, paths.target);
+  // An old file still in the way is made safe before the new one takes its place.
+  if (!MoveOldAway(state, step, nullptr)) return false;
+  if (!PathExists(paths.staged)) return true;
+  return MakeParentFolders(state.root, step.target) && ChangeRename(paths.staged, paths.target, &flushLater);
 }
 
 // Backward, from wherever the forward run or an earlier undo stopped. A new file goes
@@ -92,11 +103,20 @@ std::optional<std::string> UndoAll(const StateFolder& state, const std::vector<S
   return std::nullopt;
 }
 
+// Every old file out of the way first, then every new one into place and the removals:
+// no new file lands before the old one it replaces is safe in the backup folder, and the
+// renames of each half, none depending on another, share one flush per folder.
 std::optional<std::string> DoAll(const StateFolder& state, const std::vector<SwitchStep>& steps) {
+  std::set<std::string> flushLater;
   for (const SwitchStep& step : steps) {
-    if (!DoStep(state, step)) return PathsOf(state, step).target;
+    if (!MoveOldAway(state, step, &flushLater)) return PathsOf(state, step).target;
   }
-  return std::nullopt;
+  if (std::optional<std::string> failed = FlushFolders(flushLater)) return failed;
+  flushLater.clear();
+  for (const SwitchStep& step : steps) {
+    if (!DoStep(state, step, flushLater)) return PathsOf(state, step).target;
+  }
+  return FlushFolders(flushLater);
 }
 
 // Whether every new file is at hand as it was checked: in staging, or already in its

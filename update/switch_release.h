@@ -23,8 +23,8 @@ struct SwitchResult {
   std::string failedPath;  // the file a step could not move
 };
 
-// The staged files are in the staging folder, checked. Writes the journal, moves each old
-// file to the backup folder and each staged file into its place, then the removals; on
+// The staged files are in the staging folder, checked. Writes the journal, moves every old
+// file to the backup folder, then every staged file into its place and the removals; on
 // success the journal, the backups and the staging folder are removed.
 SwitchResult SwitchRelease(const StateFolder& state, const std::vector<SwitchStep>& steps);
 
