@@ -86,7 +86,8 @@ sleep 4; $cli update $work/client --list $www/v1/list.json --quiet
 rm -rf "$work/peer"; cp -a "$www/v1" "$work/peer"
 sync; echo 3 >/proc/sys/vm/drop_caches
 SH
-  hyperfine "${opts[@]}" --export-json "$work/d.json" --prepare "bash $work/reset_page_cache.sh" \
+  # No warm-up, which a dropped cache makes pointless, and more runs: cold runs spread wider.
+  hyperfine --runs 10 --style basic --export-json "$work/d.json" --prepare "bash $work/reset_page_cache.sh" \
     -n update-http-cold-page-cache "$update" \
     -n rsync-cold-page-cache "rsync -a --delete $www/v2/ $work/peer/" >&2
 fi

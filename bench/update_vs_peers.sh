@@ -72,7 +72,8 @@ sleep 4; $cli update $work/client --list $work/v1.json --from $work/v1 --quiet >
 rm -rf "$work/peer"; cp -a "$work/v1" "$work/peer"
 sync; echo 3 >/proc/sys/vm/drop_caches
 SH
-  hyperfine "${opts[@]}" --export-json "$work/d.json" --prepare "bash $work/reset_dropped.sh" \
+  # No warm-up, which a dropped cache makes pointless, and more runs: cold runs spread wider.
+  hyperfine --runs 10 --style basic --export-json "$work/d.json" --prepare "bash $work/reset_dropped.sh" \
     -n update-page-cache-dropped "$update" \
     -n rsync "rsync -a --delete $work/v2/ $work/peer/" >&2
 else
