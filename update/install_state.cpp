@@ -11,8 +11,6 @@
 namespace tarvelo {
 namespace {
 
-constexpr int64_t kMaxAppliedListBytes = int64_t{1} << 30;
-
 // None when there is no applied list or it cannot be read, so that nothing is removed on
 // a guess.
 std::vector<FileEntry> AppliedRows(const StateFolder& state) {

@@ -1,7 +1,6 @@
 #include "update/run_update.h"
 
 #include "common/file_system.h"
-#include "listfile/list_formats.h"
 #include "scan/feature_digest.h"
 #include "scan/list_verify.h"
 #include "scan/scan_run.h"
@@ -12,8 +11,6 @@
 
 namespace tarvelo {
 namespace {
-
-constexpr int64_t kMaxAppliedListBytes = int64_t{1} << 30;
 
 bool SameBytes(const std::string& path, const std::optional<std::string>& bytes) {
   std::string present;

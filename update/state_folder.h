@@ -3,12 +3,15 @@
 // of a release: no list names it and verify leaves it out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tarvelo {
 
 inline constexpr std::string_view kStateFolderName = ".tarvelo";
+// The longest applied list read back.
+inline constexpr int64_t kMaxAppliedListBytes = int64_t{1} << 30;
 
 struct StateFolder {
   std::string root;  // the install folder
