@@ -2,7 +2,6 @@
 
 #include "common/file_system.h"
 #include "scan/feature_digest.h"
-#include "scan/list_verify.h"
 #include "scan/scan_run.h"
 #include "update/file_changes.h"
 #include "update/install_state.h"

@@ -108,7 +108,7 @@ class CheckedWriter {
 
   // False once the bytes are more than the row's size or cannot be written.
   bool Take(const char* bytes, size_t length) {
-    if (static_cast<int64_t>(length) > row_.Size - written_) {
+    if (static_cast<int64_t>(length) > Room()) {
       failure_ = StageFailure{StageProblem::TooLarge, source_};
       return false;
     }
