@@ -6,7 +6,7 @@
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
-#include "model/work_report.h"
+#include "common/work_report.h"
 
 namespace tarvelo {
 

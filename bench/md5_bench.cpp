@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "scan/md5.h"
+#include "digest/md5.h"
 
 namespace {
 

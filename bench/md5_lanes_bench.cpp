@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/md5_lanes.h"
+#include "digest/md5_lanes.h"
 
 namespace {
 

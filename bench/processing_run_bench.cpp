@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/app_state.h"
-#include "scan/processing_run.h"
+#include "app/processing/processing_run.h"
 #include "tests/fake_ui_port.h"
 
 namespace {

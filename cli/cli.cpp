@@ -5,7 +5,7 @@
 
 #include "cli/command_usage.h"
 #include "cli/version_text.h"
-#include "scan/md5_lanes.h"
+#include "digest/md5_lanes.h"
 
 namespace tarvelo::cli {
 namespace {

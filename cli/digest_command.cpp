@@ -6,8 +6,8 @@
 #include "cli/command_usage.h"
 #include "cli/pipeline_options.h"
 #include "common/text.h"
-#include "scan/block_size.h"
-#include "scan/parallel_digest.h"
+#include "digest/block_size.h"
+#include "digest/parallel_digest.h"
 
 namespace tarvelo::cli {
 

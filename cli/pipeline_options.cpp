@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/file_system.h"
-#include "scan/digest_cache.h"
+#include "digest/digest_cache.h"
 
 namespace tarvelo::cli {
 namespace {

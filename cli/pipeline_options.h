@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "model/work_report.h"
-#include "scan/digest_cache.h"
+#include "common/work_report.h"
+#include "digest/digest_cache.h"
 #include "scan/scan_digests.h"
 
 namespace tarvelo::cli {

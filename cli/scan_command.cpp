@@ -17,7 +17,7 @@
 #include "common/windows_name.h"
 #include "scan/own_files.h"
 #include "scan/scan_run.h"
-#include "scan/source_list.h"
+#include "scan/scan_sources.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo::cli {
@@ -74,6 +74,13 @@ class ScanCommandReport : public ConsoleScanReport {
     EraseProgress();
     err_ << "skipped " << file.relativeName << " (not a regular file)\n";
     summary_.findings.push_back({ScanFindingKind::Skipped, file.relativeName});
+  }
+  // Unreadable files keep their row, as in the tool, but a publisher must hear of them.
+  void UnreadableFile(const std::string& name) override {
+    EraseProgress();
+    err_ << "unreadable " << name << '\n';
+    summary_.findings.push_back({ScanFindingKind::Unreadable, name});
+    anyUnreadable = true;
   }
   // A folder that cannot be listed loses all of its rows, which a publisher must hear of
   // as much as of one unreadable file.
@@ -153,27 +160,25 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   if (!ProbeListOutput(options.output, "scan", context.err)) return kExitUsage;
 
   // The sources as the processing window lists them, and the root it proposes.
-  SourceList sources;
-  WorkReport adding;
-  AddSources(sources, adding, options.sources);
-  const std::string root = options.root ? *options.root : sources.rootText;
+  const ScanSources sources = CollectScanSources(options.sources);
+  const std::string root = options.root ? *options.root : sources.proposedRoot;
 
   ScanRequest request;
   request.root = root;
   bool anyMissing = false;
-  for (const SourceRow& row : sources.rows) {
-    if (!PathExists(row.path)) {
-      ReportProblem(context.err, "scan", OpenProblem(row.path));
+  for (const std::string& source : sources.paths) {
+    if (!PathExists(source)) {
+      ReportProblem(context.err, "scan", OpenProblem(source));
       anyMissing = true;
       continue;
     }
-    if (!SourceLiesUnderRoot(row.path, root, options.root.has_value())) {
-      context.err << "tarvelo-cli scan: " << row.path << " is not inside the root " << (root.empty() ? "''" : root)
+    if (!SourceLiesUnderRoot(source, root, options.root.has_value())) {
+      context.err << "tarvelo-cli scan: " << source << " is not inside the root " << (root.empty() ? "''" : root)
                   << "; its files would be listed under their full path, which no client can use.\n"
                   << "Pass --root with a folder that holds every source.\n";
       return kExitUsage;
     }
-    request.sources.push_back(row.path);
+    request.sources.push_back(source);
   }
   // A mistyped source would give a list without its files, which looks like success.
   if (anyMissing) return kExitUsage;
@@ -192,16 +197,10 @@ int RunScanCommand(const std::vector<std::string>& args, CliContext& context) {
   summary.excluded = result.excludedFiles;
   summary.excludedFolders = result.excludedFolders;
 
-  // Unreadable files keep their row, as in the tool, but a publisher must hear of them.
-  bool anyUnreadable = report.anyUnreadable;
+  const bool anyUnreadable = report.anyUnreadable;
   EntryList entries;
   entries.Reserve(result.rows.size());
   for (FileEntry& row : result.rows) {
-    if (row.MD5.empty()) {
-      context.err << "unreadable " << row.FileName << '\n';
-      summary.findings.push_back({ScanFindingKind::Unreadable, row.FileName});
-      anyUnreadable = true;
-    }
     summary.bytes += row.Size;
     entries.AppendEntry(std::move(row));
   }

@@ -2,7 +2,7 @@
 
 // The only file that sees the commit, so a new commit recompiles this file alone.
 #include "cli/build_info.h"
-#include "scan/md5_lanes.h"
+#include "digest/md5_lanes.h"
 
 namespace tarvelo::cli {
 namespace {

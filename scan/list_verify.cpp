@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "common/file_system.h"
+#include "common/row_file_path.h"
 #include "common/safe_list_name.h"
 #include "common/text.h"
 #include "common/windows_name.h"
@@ -26,13 +27,6 @@ std::string WithBackslashes(std::string name) {
 }
 
 }  // namespace
-
-std::string RowFilePath(const std::string& root, const std::string& fileName) {
-  std::string path = root;
-  if (path.empty() || (path.back() != kPathSeparator && path.back() != '/')) path += kPathSeparator;
-  for (char c : fileName) path += c == '\\' ? kPathSeparator : c;
-  return path;
-}
 
 VerifyPlan PlanVerify(const std::vector<FileEntry>& rows, const std::string& root, bool findExtra,
                       ExcludeRules& excludes, const SourcePathFilter& leaveOut) {

@@ -10,7 +10,7 @@
 
 #include "model/entry_list.h"
 #include "scan/exclude_rules.h"
-#include "scan/parallel_digest.h"
+#include "digest/parallel_digest.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {
@@ -62,10 +62,6 @@ struct VerifyReport {
            unreadableFolders == 0;
   }
 };
-
-// The path of a row's file: the root, a separator, and the name with '\' read as the
-// platform's separator.
-std::string RowFilePath(const std::string& root, const std::string& fileName);
 
 // A row whose name is not safe to join to the root (IsSafeListName) is never opened.
 // Otherwise rows the excludes leave out are not checked, and files and folders they

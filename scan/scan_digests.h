@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/digest_cache.h"
-#include "scan/lane_digest.h"
-#include "scan/parallel_digest.h"
+#include "digest/digest_cache.h"
+#include "digest/lane_digest.h"
+#include "digest/parallel_digest.h"
 #include "scan/scan_report.h"
 
 namespace tarvelo {

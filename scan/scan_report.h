@@ -8,8 +8,8 @@
 #include <string>
 
 #include "model/entry_list.h"
-#include "model/work_report.h"
-#include "scan/digest_cache.h"
+#include "common/work_report.h"
+#include "digest/digest_cache.h"
 #include "scan/source_walk.h"
 
 namespace tarvelo {

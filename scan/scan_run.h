@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/entry_list.h"
-#include "scan/lane_digest.h"
-#include "scan/parallel_digest.h"
+#include "digest/lane_digest.h"
+#include "digest/parallel_digest.h"
 #include "scan/scan_digests.h"
 #include "scan/scan_report.h"
 #include "scan/source_walk.h"

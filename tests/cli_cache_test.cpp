@@ -20,7 +20,7 @@
 
 #include "cli/cli.h"
 #include "common/file_system.h"
-#include "scan/digest_cache.h"
+#include "digest/digest_cache.h"
 #include "tests/cli_run.h"
 #include "tests/cli_scan_summary.h"
 #include "tests/test_files.h"

@@ -1,4 +1,4 @@
-#include "scan/digest_cache.h"
+#include "digest/digest_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "app/list_commands.h"
 #include "app/open_list_command.h"
 #include "app/save_list_command.h"
-#include "scan/processing_run.h"
+#include "app/processing/processing_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
 #include "tools/cleanup.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scan/feature_digest.h"
+#include "digest/feature_digest.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {

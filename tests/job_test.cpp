@@ -18,7 +18,7 @@
 #include "app/text_export.h"
 #include "common/file_system.h"
 #include "common/text.h"
-#include "scan/source_list.h"
+#include "app/processing/source_list.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
 #include "tools/cleanup.h"

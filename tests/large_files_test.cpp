@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/text.h"
-#include "scan/processing_run.h"
+#include "app/processing/processing_run.h"
 #include "tests/cli_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"

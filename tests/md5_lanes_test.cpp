@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/md5.h"
+#include "digest/md5.h"
 #include "tests/cli_run.h"
-#include "scan/md5_lanes.h"
+#include "digest/md5_lanes.h"
 #include "tests/md5_lane_cases.h"
 
 namespace tarvelo {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scan/md5.h"
+#include "digest/md5.h"
 
 namespace tarvelo {
 namespace {

@@ -22,11 +22,11 @@
 #include <cstdio>
 #endif
 
-#include "scan/feature_chain.h"
-#include "scan/feature_digest.h"
-#include "scan/md5.h"
-#include "scan/md5_lanes.h"
-#include "scan/parallel_digest.h"
+#include "digest/feature_chain.h"
+#include "digest/feature_digest.h"
+#include "digest/md5.h"
+#include "digest/md5_lanes.h"
+#include "digest/parallel_digest.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {

@@ -7,8 +7,8 @@
 
 #include "common/file_system.h"
 #include "common/text.h"
-#include "scan/processing_run.h"
-#include "scan/tool_cache.h"
+#include "app/processing/processing_run.h"
+#include "app/processing/tool_cache.h"
 #include "tests/fake_ui_port.h"
 #include "tests/ordinary_user.h"
 #include "tests/test_files.h"

@@ -14,7 +14,7 @@
 #include "cli/cli.h"
 #include "common/file_system.h"
 #include "listfile/xml_list.h"
-#include "scan/processing_run.h"
+#include "app/processing/processing_run.h"
 #include "tests/cli_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/ordinary_user.h"

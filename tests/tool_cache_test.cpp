@@ -1,4 +1,4 @@
-#include "scan/tool_cache.h"
+#include "app/processing/tool_cache.h"
 
 #include <gtest/gtest.h>
 

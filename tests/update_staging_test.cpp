@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "scan/feature_digest.h"
+#include "digest/feature_digest.h"
 #include "test_files.h"
 #include "update/staging.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/file_system.h"
 #include "listfile/list_formats.h"
-#include "scan/list_verify.h"
+#include "common/row_file_path.h"
 
 namespace tarvelo {
 namespace {

@@ -1,7 +1,7 @@
 #include "update/run_update.h"
 
 #include "common/file_system.h"
-#include "scan/feature_digest.h"
+#include "digest/feature_digest.h"
 #include "scan/scan_run.h"
 #include "update/file_changes.h"
 #include "update/install_state.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "common/file_system.h"
-#include "scan/list_verify.h"
+#include "common/row_file_path.h"
 #include "update/staging.h"
 
 namespace tarvelo {

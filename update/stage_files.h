@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/work_report.h"
+#include "common/work_report.h"
 #include "update/run_update.h"
 #include "update/update_plan.h"
 

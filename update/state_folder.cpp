@@ -1,7 +1,7 @@
 #include "update/state_folder.h"
 
 #include "common/file_system.h"
-#include "scan/list_verify.h"
+#include "common/row_file_path.h"
 
 namespace tarvelo {
 namespace {

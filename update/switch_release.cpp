@@ -4,7 +4,7 @@
 #include <set>
 
 #include "common/file_system.h"
-#include "scan/feature_digest.h"
+#include "digest/feature_digest.h"
 #include "common/text.h"
 #include "update/durable_files.h"
 #include "update/file_changes.h"

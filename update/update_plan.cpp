@@ -6,7 +6,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "common/windows_name.h"
-#include "scan/list_verify.h"
+#include "common/row_file_path.h"
 #include "scan/row_file_lookup.h"
 
 namespace tarvelo {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/file_entry.h"
-#include "scan/lane_digest.h"
+#include "digest/file_digest.h"
 
 namespace tarvelo {
 

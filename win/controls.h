@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/work_report.h"
+#include "common/work_report.h"
 
 namespace tarvelo {
 

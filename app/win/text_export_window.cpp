@@ -7,7 +7,7 @@
 
 #include "app/text_export.h"
 #include "listfile/text_export_lines.h"
-#include "model/work_report.h"
+#include "common/work_report.h"
 #include "win/controls.h"
 #include "win/window_base.h"
 #include "win/window_classes.h"

@@ -2,7 +2,7 @@
 
 #include "app/win/text_export_window.h"
 #include "companion/win/library_help_window.h"
-#include "scan/win/processing_window.h"
+#include "app/processing/win/processing_window.h"
 #include "tools/win/cleanup_window.h"
 #include "tools/win/find_replace_window.h"
 #include "win/window_classes.h"

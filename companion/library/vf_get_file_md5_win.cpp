@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "companion/library/file_reading_win.h"
-#include "scan/md5.h"
+#include "digest/md5.h"
 
 namespace {
 

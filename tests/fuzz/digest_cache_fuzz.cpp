@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "scan/digest_cache.h"
-#include "scan/md5.h"
+#include "digest/digest_cache.h"
+#include "digest/md5.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace tarvelo;

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "scan/md5.h"
-#include "scan/md5_lanes.h"
+#include "digest/md5.h"
+#include "digest/md5_lanes.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace tarvelo;

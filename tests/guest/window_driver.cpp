@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/win/main_menu.h"
-#include "scan/win/processing_window.h"
+#include "app/processing/win/processing_window.h"
 #include "win/window_classes.h"
 
 namespace {

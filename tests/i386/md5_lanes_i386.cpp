@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/md5.h"
-#include "scan/md5_lanes.h"
+#include "digest/md5.h"
+#include "digest/md5_lanes.h"
 #include "tests/md5_lane_cases.h"
 
 namespace {

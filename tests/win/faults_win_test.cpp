@@ -14,7 +14,7 @@
 #include "listfile/json_list.h"
 #include "app/save_list_command.h"
 #include "listfile/xml_list.h"
-#include "scan/processing_run.h"
+#include "app/processing/processing_run.h"
 #include "tests/exclusive_hold_win.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"

@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 #include "common/utf8.h"
-#include "scan/win/processing_window.h"
+#include "app/processing/win/processing_window.h"
 #include "win/window_classes.h"
 #include "tests/win/gui_test_support.h"
 

@@ -5,8 +5,8 @@
 
 #include "common/utf8.h"
 #include "win/window_classes.h"
-#include "scan/win/processing_window.h"
-#include "scan/win/source_pickers.h"
+#include "app/processing/win/processing_window.h"
+#include "app/processing/win/source_pickers.h"
 #include "win/controls.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"

@@ -12,7 +12,7 @@
 
 #include "common/utf8.h"
 #include "companion/win/library_help_window.h"
-#include "scan/win/processing_window.h"
+#include "app/processing/win/processing_window.h"
 #include "tests/win/gui_test_support.h"
 #include "tools/win/cleanup_window.h"
 #include "tools/win/find_replace_window.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "model/work_report.h"
+#include "common/work_report.h"
 #include "tools/cleanup.h"
 #include "win/controls.h"
 #include "win/window_base.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/utf8.h"
-#include "model/work_report.h"
+#include "common/work_report.h"
 #include "tools/find_replace.h"
 #include "win/controls.h"
 #include "win/window_base.h"

@@ -3,7 +3,7 @@
 // before (see md5_lanes_avx512.cpp).
 #include <immintrin.h>
 
-#include "scan/md5_lane_kernels.h"
+#include "digest/md5_lane_kernels.h"
 
 #define LANE_TARGET __attribute__((target("avx2")))
 

@@ -1,4 +1,4 @@
-#include "scan/parallel_digest.h"
+#include "digest/parallel_digest.h"
 
 #include <chrono>
 #include <system_error>

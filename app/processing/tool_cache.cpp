@@ -1,8 +1,8 @@
-#include "scan/tool_cache.h"
+#include "app/processing/tool_cache.h"
 
 #include "common/file_system.h"
 #include "common/text.h"
-#include "scan/md5.h"
+#include "digest/md5.h"
 
 namespace tarvelo {
 

@@ -1,4 +1,4 @@
-#include "scan/lane_digest.h"
+#include "digest/lane_digest.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 
 #include "common/file_system.h"
 #include "common/large_buffer.h"
-#include "scan/feature_chain.h"
-#include "scan/md5.h"
-#include "scan/md5_lanes.h"
+#include "digest/feature_chain.h"
+#include "digest/md5.h"
+#include "digest/md5_lanes.h"
 
 namespace tarvelo {
 

@@ -1,4 +1,4 @@
-#include "scan/digest_cache.h"
+#include "digest/digest_cache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/run_shares.h"
-#include "scan/md5.h"
-#include "scan/md5_lanes.h"
+#include "digest/md5.h"
+#include "digest/md5_lanes.h"
 
 namespace tarvelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/run_warning.h"
+#include "app/processing/run_warning.h"
 
 #include "common/text.h"
 

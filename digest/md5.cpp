@@ -1,4 +1,4 @@
-#include "scan/md5.h"
+#include "digest/md5.h"
 
 namespace tarvelo {
 namespace {

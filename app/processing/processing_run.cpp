@@ -1,12 +1,12 @@
-#include "scan/processing_run.h"
+#include "app/processing/processing_run.h"
 
 #include "common/text.h"
 #include "model/job.h"
 #include "model/size_text.h"
 #include "scan/own_files.h"
-#include "scan/run_warning.h"
+#include "app/processing/run_warning.h"
 #include "scan/scan_run.h"
-#include "scan/tool_cache.h"
+#include "app/processing/tool_cache.h"
 
 namespace tarvelo {
 namespace {

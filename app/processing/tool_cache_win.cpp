@@ -2,7 +2,7 @@
 
 #include "common/file_system.h"
 #include "common/utf8.h"
-#include "scan/tool_cache.h"
+#include "app/processing/tool_cache.h"
 
 namespace tarvelo {
 

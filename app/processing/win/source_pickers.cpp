@@ -1,4 +1,4 @@
-#include "scan/win/source_pickers.h"
+#include "app/processing/win/source_pickers.h"
 
 #include <commdlg.h>
 #include <objbase.h>

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "common/file_system.h"
-#include "scan/tool_cache.h"
+#include "app/processing/tool_cache.h"
 
 namespace tarvelo {
 namespace {

@@ -1,6 +1,6 @@
-#include "scan/feature_chain.h"
+#include "digest/feature_chain.h"
 
-#include "scan/md5.h"
+#include "digest/md5.h"
 
 namespace tarvelo {
 

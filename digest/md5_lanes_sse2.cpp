@@ -1,7 +1,7 @@
 // Four messages at once in the 128-bit registers every x86-64 processor has.
 #include <immintrin.h>
 
-#include "scan/md5_lane_kernels.h"
+#include "digest/md5_lane_kernels.h"
 
 // The instruction set is chosen per function, so the file needs no flags of its own and
 // the i686 build stays on its baseline everywhere else.

@@ -17,15 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "model/work_report.h"
-#include "scan/block_size.h"
+#include "common/work_report.h"
+#include "digest/block_size.h"
+#include "digest/file_digest.h"
 
 namespace tarvelo {
-
-struct FileDigest {
-  std::string digest;  // empty when the file could not be read (see ComputeFeatureDigest)
-  int64_t size = 0;    // 0 when the file could not be read
-};
 
 struct SplitFile;
 class LaneBuffers;

@@ -8,7 +8,7 @@
 #endif
 #include <immintrin.h>
 
-#include "scan/md5_lane_kernels.h"
+#include "digest/md5_lane_kernels.h"
 
 #define LANE_TARGET __attribute__((target("avx512f")))
 

@@ -6,14 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "scan/block_size.h"
+#include "digest/block_size.h"
 
 namespace tarvelo {
 
 // Returns the 32-digit digest, or the empty text when the file cannot be read: it
 // cannot be opened, is not a regular file, or a read fails part-way (then fileSize is
 // left alone). One-MiB blocks are read several at a time and hashed at once on the MD5
-// lanes (see scan/lane_digest.h). pump runs after each block read; when it returns false
+// lanes (see digest/lane_digest.h). pump runs after each block read; when it returns false
 // (the program is closing) the digest is abandoned like an unopenable file.
 std::string ComputeFeatureDigest(const std::string& path, BlockSize blockSize = kListBlockSize,
                                  int64_t* fileSize = nullptr, const std::function<bool()>& pump = nullptr);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "scan/block_size.h"
-#include "scan/lane_digest.h"
+#include "digest/block_size.h"
+#include "digest/lane_digest.h"
 
 namespace tarvelo {
 

@@ -1,4 +1,4 @@
-#include "scan/win/processing_window.h"
+#include "app/processing/win/processing_window.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -11,8 +11,8 @@
 #include "win/window_base.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
-#include "scan/source_list.h"
-#include "scan/win/source_pickers.h"
+#include "app/processing/source_list.h"
+#include "app/processing/win/source_pickers.h"
 
 namespace tarvelo {
 namespace {

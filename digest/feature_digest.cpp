@@ -1,8 +1,8 @@
-#include "scan/feature_digest.h"
+#include "digest/feature_digest.h"
 
 #include <vector>
 
-#include "scan/lane_digest.h"
+#include "digest/lane_digest.h"
 
 namespace tarvelo {
 

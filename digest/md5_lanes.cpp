@@ -1,11 +1,11 @@
-#include "scan/md5_lanes.h"
+#include "digest/md5_lanes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "scan/md5.h"
-#include "scan/md5_lane_kernels.h"
+#include "digest/md5.h"
+#include "digest/md5_lane_kernels.h"
 
 namespace tarvelo {
 namespace {

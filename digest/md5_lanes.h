@@ -1,7 +1,7 @@
 // MD5 of many independent messages at once on SIMD lanes. One MD5 is serial inside
 // itself, but separate messages (the blocks of a large file, or whole small files) are
 // independent streams: each lane of a vector register carries one of them. The digests
-// are those of scan/md5.h, byte for byte, on every path.
+// are those of digest/md5.h, byte for byte, on every path.
 #pragma once
 
 #include <array>

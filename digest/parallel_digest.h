@@ -1,5 +1,5 @@
 // The feature digest of many files on several threads, each hashing on its MD5 lanes
-// (scan/lane_digest.h): whole small files several at a time, and the blocks of a large
+// (digest/lane_digest.h): whole small files several at a time, and the blocks of a large
 // file shared by every thread. The results are those of ComputeFeatureDigest, file for
 // file, whatever the number of threads or lanes.
 #pragma once
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "model/work_report.h"
-#include "scan/block_size.h"
-#include "scan/lane_digest.h"
+#include "common/work_report.h"
+#include "digest/block_size.h"
+#include "digest/lane_digest.h"
 
 namespace tarvelo {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/app_state.h"
-#include "model/work_report.h"
+#include "common/work_report.h"
 #include "model/ui_port.h"
 
 namespace tarvelo {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "scan/md5_lanes.h"
+#include "digest/md5_lanes.h"
 
 namespace tarvelo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "model/app_state.h"
 #include "model/ui_port.h"
-#include "scan/parallel_digest.h"
+#include "digest/parallel_digest.h"
 #include "scan/scan_digests.h"
 
 namespace tarvelo {

@@ -1,19 +1,20 @@
-#include "scan/source_list.h"
+#include "app/processing/source_list.h"
 
 #include <algorithm>
 
 #include "common/file_system.h"
 #include "common/text.h"
 #include "model/job.h"
-#include "scan/processing_run.h"
-#include "scan/tool_cache.h"
+#include "app/processing/processing_run.h"
+#include "app/processing/tool_cache.h"
+#include "scan/scan_sources.h"
 
 namespace tarvelo {
 namespace {
 
 bool IsListed(const SourceList& sources, const std::string& path) {
   return std::any_of(sources.rows.begin(), sources.rows.end(),
-                     [&path](const SourceRow& row) { return EqualsIgnoringAsciiCase(row.path, path); });
+                     [&path](const SourceRow& row) { return IsSameSource(row.path, path); });
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ int AddSources(SourceList& sources, WorkReport& progress, const std::vector<std:
     // A path that does not exist is listed as a folder; the run then finds nothing in it.
     bool folder = IsDirectory(path) || !PathExists(path);
     sources.rows.push_back(SourceRow{folder ? kSourceTypeFolder : kSourceTypeFile, path});
-    sources.rootText = GetParentFolder(path, kPathSeparator);
+    sources.rootText = ProposedRoot(path);
     ++added;
     if (rowAdded) rowAdded(static_cast<int>(sources.rows.size()) - 1);
     if (!progress.Pump()) break;
