@@ -4,7 +4,7 @@
 #include <string>
 
 #include "digest/feature_digest.h"
-#include "test_files.h"
+#include "tests/test_files.h"
 #include "update/staging.h"
 
 namespace tarvelo {
