@@ -16,11 +16,12 @@ echo "$out"
 fail() { echo "FAILED: $*" >&2; exit 1; }
 ((status == 1)) || fail "the check exited with $status, not 1"
 for expected in "low: low/uses_windows.h includes a Windows header" "low: low/uses_windows.cpp includes a Windows header" \
-  "low: low/needs_string.h does not compile on its own" "low: low/reaches_up.h does not compile on its own"; do
+  "low: low/needs_string.h does not compile on its own" "low: low/reaches_up.h does not compile on its own" \
+  "files that include each other in a loop:" "low/loop_a.h" "low/loop_b.h"; do
   grep -qF "$expected" <<<"$out" || fail "not reported: $expected"
 done
 for clean in low/alone.h low/pair_win.h high/top.h; do
   grep -qF ": $clean " <<<"$out" && fail "reported though it keeps the rules: $clean"
 done
-grep -qF "portable headers compiled on their own: 5" <<<"$out" || fail "not every portable header of the fixture was compiled"
+grep -qF "portable headers compiled on their own: 7" <<<"$out" || fail "not every portable header of the fixture was compiled"
 echo "the check found each broken rule of the fixture"

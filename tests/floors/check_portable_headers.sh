@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Proves two rules of the portable floors: no portable file includes a Windows header, and
-# every portable header compiles on its own, seeing only the headers of its floor and the
-# floors below it (the include folders its library has).
+# Proves three rules of the floors: no portable file includes a Windows header, every
+# portable header compiles on its own, seeing only the headers of its floor and the floors
+# below it (the include folders its library has), and no files include each other in a
+# loop, the Windows files of each floor's win/ folders included.
 # Usage: check_portable_headers.sh CXX MANIFEST
 #   MANIFEST: one line per floor, tab-separated: library, source root, its folders and its
 #   include folders (each list ;-separated), as the build writes it.
@@ -17,11 +18,21 @@ windows_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](windows|winbas
 
 status=0
 : >"$work/headers"
+: >"$work/edges"
 while IFS=$'\t' read -r floor root folders includes; do
   [[ -z $floor || $floor == \#* ]] && continue
   tr ';' '\n' <<<"$includes" | sed '/^$/d; s/^/-I/' >"$work/$floor.flags"
   IFS=';' read -ra floor_folders <<<"$folders"
   for folder in "${floor_folders[@]}"; do
+    # Every include of a file of the tree, for the loop check; a file alone is a pair with itself.
+    for file in "$root/$folder"/*.h "$root/$folder"/*.cpp "$root/$folder"/win/*.h "$root/$folder"/win/*.cpp; do
+      [[ -e $file ]] || continue
+      name="${file#"$root"/}"
+      echo "$name $name" >>"$work/edges"
+      sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" | while read -r included; do
+        [[ -e $root/$included ]] && echo "$name $included" >>"$work/edges"
+      done
+    done
     for file in "$root/$folder"/*.h "$root/$folder"/*.cpp; do
       [[ -e $file ]] || continue
       # A _win file is the Windows half of a pair.
@@ -48,6 +59,12 @@ compile_one() {
   fi
 }
 export -f compile_one
+
+if ! loop=$(tsort <"$work/edges" 2>&1 >/dev/null) || [[ -n $loop ]]; then
+  echo "files that include each other in a loop:"
+  sed 's/^/    /' <<<"$loop"
+  status=1
+fi
 
 while IFS=$'\t' read -r floor header; do
   printf '%s\0%s\0' "$floor" "$header"
