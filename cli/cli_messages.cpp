@@ -97,10 +97,6 @@ std::string OpenReason(const std::string& path) {
   return Reason(FindWording(why.failure, ListFormat::Xml), why.systemError);
 }
 
-std::string WriteReason(const FileWriteError& error) {
-  return Reason(FindWording(ListWriteFailure::FileNotWritten, ListFormat::Xml), error.systemError);
-}
-
 std::string ListReadProblem(const ListReadError& error, std::string_view path) {
   if (error.failure == ListReadFailure::FileNotRead) return FileReadProblem(error.file, path);
   return Problem(error.failure, error.format, 0, path);

@@ -24,9 +24,8 @@ std::string FileWriteProblem(const FileWriteError& error, std::string_view path)
 // Why path cannot be opened for reading, asked of the system again where a failure's
 // reason was not kept (a digest of many files, a walk's source).
 std::string OpenProblem(const std::string& path);
-// The reasons alone, for messages that name a file in their own way ("the secret key K").
+// The reason alone, for messages that name a file in their own way ("the secret key K").
 std::string OpenReason(const std::string& path);
-std::string WriteReason(const FileWriteError& error);
 
 // Writes "tarvelo-cli COMMAND: PROBLEM" and a line break to err.
 void ReportProblem(std::ostream& err, std::string_view command, std::string_view problem);

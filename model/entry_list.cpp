@@ -10,12 +10,6 @@ const std::string kEmpty;
 
 }  // namespace
 
-int EntryList::AppendRow(int64_t numericValue) {
-  FileEntry entry;
-  entry.Size = numericValue;
-  return AppendEntry(std::move(entry));
-}
-
 int EntryList::AppendEntry(FileEntry entry) {
   rows_.push_back(std::move(entry));
   journal_.RowAppended();

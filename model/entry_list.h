@@ -29,8 +29,6 @@ class EntryListObserver {
 class EntryList {
  public:
   int RowCount() const { return static_cast<int>(rows_.size()); }
-  // Appends a row with empty cells; returns its index (always the last).
-  int AppendRow(int64_t numericValue);
   const std::string& CellText(int row, int column) const;
   void SetCellText(int row, int column, std::string_view text);
   int64_t NumericValue(int row) const;

@@ -5,14 +5,21 @@
 namespace tarvelo {
 namespace {
 
+// A row with empty cells, told apart by its size.
+FileEntry Sized(int64_t size) {
+  FileEntry entry;
+  entry.Size = size;
+  return entry;
+}
+
 TEST(EntryList, RowsKeepTheirCellsAndValues) {
   EntryList list;
-  EXPECT_EQ(list.AppendRow(1536), 0);
+  EXPECT_EQ(list.AppendEntry(Sized(1536)), 0);
   list.SetCellText(0, kColumnFileName, "bin\\app.exe");
   list.SetCellText(0, kColumnMD5, "A1B2");
   list.SetCellText(0, kColumnSizeText, "1.50 KB");
   list.SetCellText(0, kColumnBlank, "ignored");
-  EXPECT_EQ(list.AppendRow(-1), 1);
+  EXPECT_EQ(list.AppendEntry(Sized(-1)), 1);
   EXPECT_EQ(list.RowCount(), 2);
   EXPECT_EQ(list.CellText(0, kColumnBlank), "");
   EXPECT_EQ(list.CellText(0, kColumnFileName), "bin\\app.exe");
@@ -25,7 +32,7 @@ TEST(EntryList, RowsKeepTheirCellsAndValues) {
 
 TEST(EntryList, VanishedRowsReadEmptyAndIgnoreWrites) {
   EntryList list;
-  list.AppendRow(5);
+  list.AppendEntry(Sized(5));
   for (int row : {-1, 1, 100}) {
     EXPECT_EQ(list.CellText(row, kColumnFileName), "");
     EXPECT_EQ(list.NumericValue(row), 0);
@@ -39,7 +46,7 @@ TEST(EntryList, VanishedRowsReadEmptyAndIgnoreWrites) {
 
 TEST(EntryList, SelectionFollowsDeletions) {
   EntryList list;
-  for (int i = 0; i < 10; ++i) list.AppendRow(i);
+  for (int i = 0; i < 10; ++i) list.AppendEntry(Sized(i));
   for (int row : {2, 5, 7}) list.SelectRow(row);
   list.DeselectRow(5);
   EXPECT_EQ(list.SelectedRows(), (std::vector<int>{2, 7}));
@@ -64,8 +71,8 @@ TEST(EntryList, TellsItsObserverAboutEveryChange) {
   EntryList list;
   RecordingObserver observer;
   list.SetObserver(&observer);
-  list.AppendRow(1);
-  list.AppendRow(2);
+  list.AppendEntry(Sized(1));
+  list.AppendEntry(Sized(2));
   list.SetCellText(1, kColumnFileName, "a");
   list.SelectRow(0);
   list.ScrollIntoView(1);
