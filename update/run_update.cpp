@@ -6,6 +6,7 @@
 #include "update/file_changes.h"
 #include "update/install_state.h"
 #include "update/stage_files.h"
+#include "update/switch_release.h"
 #include "update/update_plan.h"
 
 namespace tarvelo {
@@ -30,9 +31,8 @@ bool StageStateFile(const StateFolder& state, const std::string& target, const s
   const std::string name(LastPathComponent(target));
   const std::string staged = state.Staging() + kPathSeparator + name;
   if (!ChangeWriteFile(staged, bytes)) return false;
-  int64_t size = -1;
-  std::string digest = ComputeFeatureDigest(staged, kListBlockSize, &size);
-  steps.push_back({StepKind::Replace, Relative(state, target), name, BackupName(steps), digest, size});
+  steps.push_back({StepKind::Replace, Relative(state, target), name, BackupName(steps), FeatureDigestOfBytes(bytes),
+                   static_cast<int64_t>(bytes.size())});
   return true;
 }
 

@@ -9,29 +9,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "model/file_entry.h"
 #include "scan/scan_report.h"
-#include "update/http_download.h"
 #include "update/install_state.h"
 #include "update/list_refusal.h"
 #include "update/staging.h"
-#include "update/state_folder.h"
-#include "update/switch_release.h"
+#include "update/update_request.h"
 
 namespace tarvelo {
-
-struct UpdateRequest {
-  StateFolder state;
-  std::vector<FileEntry> rows;                // of the list
-  std::string listBytes;                      // recorded as the applied list
-  std::optional<std::string> signatureBytes;  // recorded beside it
-  std::string base;                           // a folder, or the http(s) URL of one
-  HttpLimits http;                            // for a base URL
-  int jobs = 1;
-  bool countBytes = false;  // for a progress line over the digests
-};
 
 enum class UpdateOutcome {
   Updated,

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "common/work_report.h"
-#include "update/run_update.h"
+#include "update/staging.h"
 #include "update/update_plan.h"
+#include "update/update_request.h"
 
 namespace tarvelo {
 
