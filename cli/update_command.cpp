@@ -14,12 +14,14 @@
 #include "cli/update_signature.h"
 #include "common/file_system.h"
 #include "common/system_error.h"
+#include "common/text.h"
 #include "listfile/list_formats.h"
 #include "update/file_changes.h"
 #include "update/file_holders.h"
 #include "update/folder_lock.h"
 #include "update/install_state.h"
 #include "update/run_update.h"
+#include "update/switch_release.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -62,11 +64,6 @@ bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& o
     if (*location && !IsHttpUrl(**location)) *location = NativePath(**location);
   }
   return true;
-}
-
-std::string ParentOf(const std::string& path) {
-  const size_t cut = path.size() - LastPathComponent(path).size();
-  return cut == 0 ? std::string(".") : path.substr(0, cut);
 }
 
 std::string RefusalText(const ListRefusal& refusal) {
@@ -270,7 +267,8 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   if (!ReportRecovery(RecoverInterruptedSwitch(state), options, context.err)) return kExitFailure;
 
   const std::string& list = *options.list;
-  const std::string base = options.base.value_or(IsHttpUrl(list) ? UrlFolder(list) : ParentOf(list));
+  const std::string base = options.base.value_or(
+      IsHttpUrl(list) ? UrlFolder(list) : ParentFolder(list, kPathSeparators, FolderEnd::Separator));
   UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs};
   // The folder's own state is read while the list is fetched.
   InstallStateRead installed(state);

@@ -134,11 +134,16 @@ std::string GetExtension(std::string_view path) {
   return std::string(component.substr(dot + 1));
 }
 
+std::string ParentFolder(std::string_view path, std::string_view separators, FolderEnd end,
+                         std::string_view bareFolder) {
+  const size_t last = path.find_last_of(separators);
+  if (last == std::string_view::npos) return std::string(bareFolder);
+  return std::string(path.substr(0, end == FolderEnd::Separator ? last + 1 : last));
+}
+
 std::string GetParentFolder(std::string_view path, char separator) {
-  size_t last = path.rfind(separator);
-  std::string folder = last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-  if (folder.empty() || folder.back() != separator) folder += separator;
-  return folder;
+  const std::string_view separators(&separator, 1);
+  return ParentFolder(path, separators, FolderEnd::Separator, separators);
 }
 
 bool IsAscii(std::string_view text) {

@@ -35,8 +35,15 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
 // Text after the last '.' of the last '\'-separated component; empty when there is none.
 std::string GetExtension(std::string_view path);
 
-// Path up to and including its last separator, always ending in one ("\" for a bare name).
-std::string GetParentFolder(std::string_view path, char separator = '\\');
+// The folder part of a path: the path up to its last separator (any character of
+// `separators`), which it keeps to have a name appended (Separator) or drops, as a system
+// call takes a folder (Name). A path with no separator gives bareFolder.
+enum class FolderEnd { Separator, Name };
+std::string ParentFolder(std::string_view path, std::string_view separators, FolderEnd end,
+                         std::string_view bareFolder = ".");
 
+// The tool's own rule: ParentFolder at `separator` alone, always ending in it ("\" for a
+// bare name).
+std::string GetParentFolder(std::string_view path, char separator = '\\');
 
 }  // namespace tarvelo

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "common/file_system.h"
-#include "common/temporary_name.h"
+#include "common/text.h"
 #include "update/durable_files.h"
 
 namespace tarvelo {
@@ -16,10 +16,8 @@ std::atomic<long> changesMade{0};
 long faultAfter = 0;
 #endif
 
-std::string ParentFolder(const std::string& path) {
-  size_t cut = path.size() - LastPathComponent(path).size();
-  return cut == 0 ? std::string(".") : path.substr(0, cut - 1);
-}
+// The folder whose entries a change alters, as FlushFolder opens it.
+std::string FolderOf(const std::string& path) { return ParentFolder(path, kPathSeparators, FolderEnd::Name); }
 
 bool Counted(bool done) {
   if (done) CountFileChange();
@@ -44,12 +42,12 @@ void CountFileChange() {
 }
 
 bool ChangeMakeFolder(const std::string& path) {
-  return Counted(MakeFolder(path) && FlushFolder(ParentFolder(path)));
+  return Counted(MakeFolder(path) && FlushFolder(FolderOf(path)));
 }
 
 bool ChangeRename(const std::string& from, const std::string& to, std::set<std::string>* flushLater) {
   if (!MoveFileReplacing(from, to)) return false;
-  const std::string fromFolder = ParentFolder(from), toFolder = ParentFolder(to);
+  const std::string fromFolder = FolderOf(from), toFolder = FolderOf(to);
   if (flushLater) {
     flushLater->insert(fromFolder);
     flushLater->insert(toFolder);
@@ -67,23 +65,19 @@ std::optional<std::string> FlushFolders(const std::set<std::string>& folders) {
 }
 
 bool ChangeRemoveFile(const std::string& path, Durability durability) {
-  return Counted(RemoveFile(path) && (durability == Durability::NotNeeded || FlushFolder(ParentFolder(path))));
+  return Counted(RemoveFile(path) && (durability == Durability::NotNeeded || FlushFolder(FolderOf(path))));
 }
 
 bool ChangeRemoveFolder(const std::string& path, Durability durability) {
   return Counted(RemoveEmptyFolder(path) &&
-                 (durability == Durability::NotNeeded || FlushFolder(ParentFolder(path))));
+                 (durability == Durability::NotNeeded || FlushFolder(FolderOf(path))));
 }
 
 bool ChangeWriteFile(const std::string& path, std::string_view bytes) {
-  const std::string beside = TemporaryNameBeside(path);
-  bool written = false;
-  {
-    NewFile file;
-    written = file.Create(beside) == 0 && file.Write(bytes.data(), bytes.size()) == 0 && file.Finish() == 0;
-  }
-  if (written && ChangeRename(beside, path)) return true;
-  RemoveFile(beside);
+  const FileBeside beside = WriteFileBeside(path, bytes);
+  if (beside.path.empty()) return false;
+  if (ChangeRename(beside.path, path)) return true;
+  RemoveFile(beside.path);
   return false;
 }
 

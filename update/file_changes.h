@@ -30,8 +30,8 @@ std::optional<std::string> FlushFolders(const std::set<std::string>& folders);
 enum class Durability { Needed, NotNeeded };
 bool ChangeRemoveFile(const std::string& path, Durability durability = Durability::Needed);
 bool ChangeRemoveFolder(const std::string& path, Durability durability = Durability::Needed);
-// A small file written whole beside its place, flushed, then renamed over it: the place
-// holds the old bytes or the new ones, never a part.
+// A small file written whole beside its place (WriteFileBeside), flushed, then renamed
+// over it as one change: the place holds the old bytes or the new ones, never a part.
 bool ChangeWriteFile(const std::string& path, std::string_view bytes);
 // Counts a change made elsewhere (a staged file written and flushed).
 void CountFileChange();

@@ -125,6 +125,31 @@ TEST(GetParentFolder, FolderPartEndingInASeparator) {
   EXPECT_EQ(GetParentFolder("/srv/pub/bin", '/'), "/srv/pub/");
 }
 
+// The folder part as the system takes it: each of the separators cuts, a bare name lies
+// in ".", and the form with the separator keeps every byte before the name.
+TEST(ParentFolder, CutsAtTheLastOfTheSeparatorsWithOrWithoutIt) {
+  const struct {
+    const char* path;
+    const char* withSeparator;
+    const char* withoutSeparator;
+  } cases[] = {
+      {"C:\\pub\\setup.exe", "C:\\pub\\", "C:\\pub"},
+      {"C:\\pub/sub\\a.txt", "C:\\pub/sub\\", "C:\\pub/sub"},
+      {"C:\\pub\\sub/a.txt", "C:\\pub\\sub/", "C:\\pub\\sub"},
+      {"pub//a.txt", "pub//", "pub/"},
+      {"pub/", "pub/", "pub"},
+      {"a.txt", ".", "."},
+      {"", ".", "."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParentFolder(c.path, "\\/", FolderEnd::Separator), c.withSeparator) << c.path;
+    EXPECT_EQ(ParentFolder(c.path, "\\/", FolderEnd::Name), c.withoutSeparator) << c.path;
+  }
+  // '\' is an ordinary byte where only '/' separates.
+  EXPECT_EQ(ParentFolder("/srv/pub\\a.txt", "/", FolderEnd::Name), "/srv");
+  EXPECT_EQ(ParentFolder("pub\\a.txt", "/", FolderEnd::Separator, "\\"), "\\");
+}
+
 TEST(IsAscii, AByteWithTheTopBitAnywhereMakesTextNotAscii) {
   EXPECT_TRUE(IsAscii(""));
   EXPECT_TRUE(IsAscii(std::string(40, '\x7f')));
