@@ -1,6 +1,7 @@
 // An update stopped after each of its changes to the folder in turn, as a power cut
 // would stop it (the test build's TARVELO_FAULT_AFTER), and killed at random moments;
-// each time the next run recovers and finishes.
+// each time the next run recovers and finishes. The switch alone is stopped the same way
+// and recovered from what it left.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,8 +19,10 @@
 #include "common/file_system.h"
 #include "tests/cli_run.h"
 #include "tests/cli_update_releases.h"
+#include "tests/update/switch_fixture.h"
 #include "update/file_changes.h"
 #include "update/state_folder.h"
+#include "update/switch_release.h"
 
 namespace tarvelo {
 namespace {
@@ -134,6 +137,64 @@ TEST_F(UpdatePowerCutTest, KilledAtRandomMomentsEndsAsOneRelease) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     FinishUpdate(RecoverOnly());
+  }
+}
+
+// The switch in a child process that the seam ends after the given change; the child's
+// exit status.
+int SwitchStoppedAfter(long change, const testing::Install& install) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    setenv("TARVELO_FAULT_AFTER", std::to_string(change).c_str(), 1);
+    StartCountingFileChanges();
+    _exit(SwitchRelease(install.state, install.steps).outcome == SwitchOutcome::Switched ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Wherever the switch stops, its journal is there whole or not at all. With a journal the
+// recovery finishes the switch, or undoes it when a new file was damaged meanwhile;
+// without one the folder is already one release. Either way nothing is left beside it.
+TEST(SwitchReleasePowerCut, WhateverItLeavesRecoversToOneRelease) {
+  for (bool damage : {false, true}) {
+    long change = 1;
+    for (;; ++change) {
+      SCOPED_TRACE((damage ? "damaged, stopped after change " : "stopped after change ") + std::to_string(change));
+      testing::Install install;
+      install.StepsToTheNewRelease();
+      const int status = SwitchStoppedAfter(change, install);
+      if (status == 0) break;  // the switch makes fewer changes than that
+      ASSERT_EQ(status, kFaultExitStatus);
+      const bool journal = PathExists(install.state.Journal());
+      if (journal) {
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(install.state.Journal(), text));
+        EXPECT_EQ(DecodeJournal(text), install.steps);
+      }
+      // The new file in its own folder, damaged where the switch left it.
+      const bool damaged = damage && journal && PathExists(install.Staged("1"));
+      if (damaged) install.temp.Write("inst/.tarvelo/staging/1", std::string(7, '\0'));
+      const RecoveryResult recovery = RecoverInterruptedSwitch(install.state);
+      const testing::Files files = testing::FilesUnder(install.root);
+      if (!journal) {
+        EXPECT_EQ(recovery.outcome, RecoveryOutcome::Nothing);
+        EXPECT_TRUE(files == testing::kOldRelease || files == testing::kNewRelease);
+      } else if (damaged) {
+        EXPECT_EQ(recovery.outcome, RecoveryOutcome::RolledBack);
+        EXPECT_EQ(files, testing::kOldRelease);
+      } else {
+        EXPECT_EQ(recovery.outcome, RecoveryOutcome::FinishedForward);
+        EXPECT_EQ(files, testing::kNewRelease);
+      }
+      install.ExpectNothingLeft();
+    }
+    // The backup folder and the journal, a move away and a move in per file, the
+    // removal, and the clean-up: every one of them tried.
+    EXPECT_GT(change, 8);
   }
 }
 
