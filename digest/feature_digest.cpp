@@ -3,18 +3,24 @@
 #include <vector>
 
 #include "digest/lane_digest.h"
+#include "digest/lane_fed_digest.h"
 
 namespace tarvelo {
 
-std::string ComputeFeatureDigest(const std::string& path, BlockSize blockSize, int64_t* fileSize,
-                                 const std::function<bool()>& pump) {
+std::string ComputeFeatureDigest(const std::string& path, BlockSize blockSize, int64_t* fileSize) {
   const std::vector<std::string> paths{path};
   LaneDigestWork work(paths, blockSize);
-  work.Work(pump);
+  work.Work();
   if (!work.WaitFor(0, std::chrono::milliseconds(0))) return {};
   FileDigest result = work.Take(0);
   if (!result.digest.empty() && fileSize) *fileSize = result.size;
   return result.digest;
+}
+
+std::string FeatureDigestOfBytes(std::string_view bytes) {
+  LaneFedDigest digest;
+  digest.Add(bytes.data(), bytes.size());
+  return digest.Finish();
 }
 
 }  // namespace tarvelo

@@ -1,22 +1,19 @@
 #include "digest/lane_digest.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <span>
 #include <system_error>
 #include <thread>
 
 #include "common/file_system.h"
 #include "common/large_buffer.h"
-#include "digest/feature_chain.h"
-#include "digest/md5.h"
+#include "digest/feature_digest_state.h"
 #include "digest/md5_lanes.h"
 
 namespace tarvelo {
 
 // A file of several blocks; whichever thread comes first takes its next blocks. All
-// but the file itself is guarded by the work's mutex, except each block's text and
+// but the file itself is guarded by the work's mutex, except each block's MD5 and
 // bytes, written by the thread that took the block.
 struct SplitFile {
   size_t index = 0;
@@ -26,7 +23,7 @@ struct SplitFile {
   size_t nextBlock = 0;     // the next one to hand out
   size_t blocksInWork = 0;  // handed out and not yet hashed
   bool failed = false;
-  std::vector<std::array<char, 32>> texts;
+  std::vector<Md5Digest> md5s;
   std::vector<int64_t> blockBytes;  // as read
 };
 
@@ -136,58 +133,50 @@ int64_t BlockWant(int64_t length, size_t block) {
   return std::clamp<int64_t>(length - static_cast<int64_t>(block) * kBlockLength, 0, kBlockLength);
 }
 
-// Streams the next block through buffer and appends its text to chain. Returns the
-// block's bytes: 0 at the end of the file, -1 when a read failed.
-int64_t StreamNextBlock(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char> buffer,
-                        const std::function<void(int64_t)>& onPiece, std::string& chain) {
-  Md5State block;
-  Md5Init(&block);
-  int64_t blockRead = 0;
-  while (blockRead < blockLength) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), blockLength - blockRead));
-    int64_t got = file.Read(buffer.data(), want);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    Md5Update(&block, buffer.data(), static_cast<size_t>(got));
-    blockRead += got;
-    onPiece(got);
-    if (static_cast<size_t>(got) < want) break;
-  }
-  if (blockRead == 0) return 0;
-  unsigned char digest[16];
-  char hex[32];
-  Md5Final(&block, digest);
-  Md5ToHex(digest, hex, false);
-  chain.append(hex, 32);
-  return blockRead;
+std::string Finished(FeatureDigestState& state) {
+  char digest[32];
+  state.Finish(digest);
+  return std::string(digest, sizeof digest);
+}
+
+std::string DigestOfOneBlock(const Md5Digest* md5) {
+  FeatureDigestState state;
+  if (md5) state.AddBlockMd5(md5->data());
+  return Finished(state);
 }
 
 // Blocks longer than a lane's buffer stream through one buffer, forward, the length
-// asked again after each block so that a growing file is read to its end. False when
-// afterBlock stopped the digest; digest stays empty when a read failed.
-bool StreamFile(ReadOnlyFile& file, int64_t blockLength, std::span<unsigned char> buffer,
+// asked again after each block and each short read, so that a growing file is read to
+// its end, its blocks cut where the lanes cut them. False when afterBlock stopped the
+// digest; digest stays empty when a read failed.
+bool StreamFile(ReadOnlyFile& file, BlockSize blockSize, std::span<unsigned char> buffer,
                 const std::function<void(int64_t)>& onPiece, const std::function<bool()>& afterBlock,
                 FileDigest& result) {
-  std::string chain;
+  FeatureDigestState state(blockSize);
   int64_t length = file.LengthAtOpen();
   int64_t position = 0;
   while (length >= 0 && position < length) {
-    int64_t blockRead = StreamNextBlock(file, blockLength, buffer, onPiece, chain);
+    const size_t want = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(buffer.size()), state.BlockLength() - state.BlockBytes()));
+    const int64_t got = file.Read(buffer.data(), want);
     // A digest of the blocks before a failed read is one no client could ever match.
-    if (blockRead < 0) return true;
-    if (blockRead == 0) break;  // the file got shorter while it was read
-    position += blockRead;
+    if (got < 0) return true;
+    if (got == 0) break;  // the file got shorter while it was read
+    state.Update(buffer.data(), static_cast<size_t>(got));
+    position += got;
+    onPiece(got);
+    if (state.BlockBytes() > 0 && static_cast<size_t>(got) == want) continue;
     if (!afterBlock()) return false;
     length = file.Size();
   }
-  result = FileDigest{FinishFeatureDigest(chain), std::max<int64_t>(file.Size(), 0)};
+  result = FileDigest{Finished(state), std::max<int64_t>(file.Size(), 0)};
   return true;
 }
 
 }  // namespace
 
 LaneDigestWork::LaneDigestWork(const std::vector<std::string>& paths, BlockSize blockSize)
-    : paths_(paths), blockLength_(blockSize.InBytes()), results_(paths.size()), done_(paths.size(), false) {}
+    : paths_(paths), blockSize_(blockSize), results_(paths.size()), done_(paths.size(), false) {}
 
 LaneDigestWork::~LaneDigestWork() = default;
 
@@ -197,7 +186,7 @@ void LaneDigestWork::Work(const std::function<bool()>& afterBlock, Reading readi
     Stop();
     return false;
   };
-  if (blockLength_ != kBlockLength) {
+  if (blockSize_ != kListBlockSize) {
     WorkFileByFile(goOn);
     return;
   }
@@ -277,14 +266,14 @@ bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<La
     split->file = std::move(file);
     split->length = length;
     split->blocks = BlockCount(length);
-    split->texts.resize(split->blocks);
+    split->md5s.resize(split->blocks);
     split->blockBytes.resize(split->blocks);
     std::lock_guard lock(mutex_);
     splits_.push_back(std::move(split));
     return true;
   }
   if (length <= 0) {
-    FinishFile(index, FileDigest{FinishFeatureDigest({}), 0});
+    FinishFile(index, FileDigest{DigestOfOneBlock(nullptr), 0});
     return true;
   }
   unsigned char* buffer = buffers.Reserve(messages.size());
@@ -296,7 +285,7 @@ bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<La
   // A file that got shorter since its open is as long as it now says.
   const int64_t size = got == length ? length : std::max<int64_t>(file->Size(), 0);
   if (got == 0) {
-    FinishFile(index, FileDigest{FinishFeatureDigest({}), size});
+    FinishFile(index, FileDigest{DigestOfOneBlock(nullptr), size});
     return true;
   }
   bytesDone_ += got;
@@ -334,13 +323,11 @@ void LaneDigestWork::Hash(const LaneBuffers& buffers, std::vector<LaneMessage>& 
   Md5DigestMany(std::span(spans, count), std::span(digests, count));
   for (size_t lane = 0; lane < count; ++lane) {
     LaneMessage& message = messages[lane];
-    char hex[32];
-    Md5ToHex(digests[lane].data(), hex, false);
     if (message.split) {
-      std::memcpy(message.split->texts[message.index].data(), hex, sizeof hex);
+      message.split->md5s[message.index] = digests[lane];
       BlockDone(message.split);
     } else {
-      FinishFile(message.index, FileDigest{FinishFeatureDigest(std::string_view(hex, sizeof hex)), message.size});
+      FinishFile(message.index, FileDigest{DigestOfOneBlock(&digests[lane]), message.size});
     }
   }
   messages.clear();
@@ -354,18 +341,18 @@ void LaneDigestWork::BlockDone(const std::shared_ptr<SplitFile>& split) {
   FinishSplit(split);
 }
 
-// Joins the texts of the blocks read whole, and of the first one that was not. A file
-// that grew meanwhile is queued again from that block on, so it is digested as it ends.
+// Digests the blocks read whole, and the first one that was not. A file that grew
+// meanwhile is queued again from that block on, so it is digested as it ends.
 void LaneDigestWork::FinishSplit(const std::shared_ptr<SplitFile>& split) {
   if (split->failed) {
     FinishFile(split->index, FileDigest{});
     return;
   }
-  std::string chain;
+  FeatureDigestState state;
   int64_t covered = 0;
   for (size_t block = 0; block < split->blocks; ++block) {
     const int64_t bytes = split->blockBytes[block];
-    if (bytes > 0) chain.append(split->texts[block].data(), 32);
+    if (bytes > 0) state.AddBlockMd5(split->md5s[block].data());
     covered += bytes;
     if (bytes < BlockWant(split->length, block)) break;
   }
@@ -376,7 +363,7 @@ void LaneDigestWork::FinishSplit(const std::shared_ptr<SplitFile>& split) {
       split->length = now;
       split->blocks = BlockCount(now);
       split->nextBlock = static_cast<size_t>(covered / kBlockLength);
-      split->texts.resize(split->blocks);
+      split->md5s.resize(split->blocks);
       split->blockBytes.resize(split->blocks);
       splits_.push_back(split);
     }
@@ -384,7 +371,7 @@ void LaneDigestWork::FinishSplit(const std::shared_ptr<SplitFile>& split) {
     return;
   }
   split->file->Close();
-  FinishFile(split->index, FileDigest{FinishFeatureDigest(chain), now >= 0 ? now : covered});
+  FinishFile(split->index, FileDigest{Finished(state), now >= 0 ? now : covered});
 }
 
 void LaneDigestWork::WorkFileByFile(const std::function<bool()>& afterBlock) {
@@ -399,7 +386,7 @@ void LaneDigestWork::WorkFileByFile(const std::function<bool()>& afterBlock) {
     }
     ReadOnlyFile file;
     FileDigest result;
-    if (file.Open(paths_[index]) && !StreamFile(file, blockLength_, scratch, onPiece, afterBlock, result)) return;
+    if (file.Open(paths_[index]) && !StreamFile(file, blockSize_, scratch, onPiece, afterBlock, result)) return;
     FinishFile(index, std::move(result));
   }
 }

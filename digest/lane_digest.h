@@ -74,7 +74,7 @@ class LaneDigestWork {
   void FinishFile(size_t index, FileDigest digest);
 
   const std::vector<std::string>& paths_;
-  const int64_t blockLength_;
+  const BlockSize blockSize_;
   std::vector<FileDigest> results_;
 
   mutable std::mutex mutex_;

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/work_report.h"
 #include "digest/block_size.h"
 #include "digest/lane_digest.h"
 
@@ -36,9 +35,8 @@ int DefaultDigestJobs();
 // Digests every path, results in the order of paths. jobs <= 1 works on the calling
 // thread alone. Memory stays bounded: each thread holds at most one block buffer per
 // lane, two when it works alone. A block size other than the lists' is hashed file by file, each file on one
-// thread. report (when given) hears the progress on the calling thread, a few times a
-// second.
+// thread.
 std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int jobs,
-                                    BlockSize blockSize = kListBlockSize, WorkReport* report = nullptr);
+                                    BlockSize blockSize = kListBlockSize);
 
 }  // namespace tarvelo

@@ -9,8 +9,7 @@
 #include "common/file_system.h"
 #include "common/large_buffer.h"
 #include "common/text.h"
-#include "digest/block_size.h"
-#include "digest/feature_chain.h"
+#include "digest/lane_fed_digest.h"
 #include "digest/md5.h"
 #include "digest/md5_lanes.h"
 #include "update/durable_files.h"
@@ -22,70 +21,6 @@ namespace {
 constexpr size_t kCopyChunk = size_t{1} << 20;
 // A copy reads as many whole blocks at once as the MD5 path hashes side by side.
 constexpr size_t kMaxCopyLanes = 8;
-
-// The feature digest of the bytes as they are written, block by block as the lists cut
-// files, so the copy is checked without being read a second time.
-class CopyDigest {
- public:
-  CopyDigest() { Md5Init(&block_); }
-  void Add(const char* bytes, size_t length) {
-    if (inBlock_ > 0) AddToBlock(bytes, length);
-    AddWholeBlocks(bytes, length);
-    while (length > 0) AddToBlock(bytes, length);
-  }
-  std::string Finish() {
-    if (inBlock_ > 0) EndBlock();
-    return FinishFeatureDigest(chain_);
-  }
-
- private:
-  static constexpr int64_t kBlock = kListBlockSize.InBytes();
-
-  // Into the block begun, up to its end or the end of the bytes.
-  void AddToBlock(const char*& bytes, size_t& length) {
-    const size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), kBlock - inBlock_));
-    Md5Update(&block_, bytes, take);
-    bytes += take;
-    length -= take;
-    inBlock_ += static_cast<int64_t>(take);
-    if (inBlock_ == kBlock) EndBlock();
-  }
-
-  // The whole blocks at the start of the bytes (a block begun is ended first), hashed on
-  // the SIMD lanes; the bytes left are for the incremental path.
-  void AddWholeBlocks(const char*& bytes, size_t& length) {
-    const size_t blockBytes = static_cast<size_t>(kBlock);
-    while (length >= 2 * blockBytes) {
-      const size_t count = std::min(kMaxCopyLanes, length / blockBytes);
-      std::span<const unsigned char> blocks[kMaxCopyLanes];
-      Md5Digest digests[kMaxCopyLanes];
-      for (size_t i = 0; i < count; ++i) {
-        blocks[i] = {reinterpret_cast<const unsigned char*>(bytes) + i * blockBytes, blockBytes};
-      }
-      Md5DigestMany(std::span(blocks, count), std::span(digests, count));
-      for (size_t i = 0; i < count; ++i) {
-        char hex[32];
-        Md5ToHex(digests[i].data(), hex, false);
-        chain_.append(hex, sizeof hex);
-      }
-      bytes += count * blockBytes;
-      length -= count * blockBytes;
-    }
-  }
-
-  void EndBlock() {
-    unsigned char digest[16];
-    Md5Final(&block_, digest);
-    char hex[32];
-    Md5ToHex(digest, hex, false);
-    chain_.append(hex, sizeof hex);
-    Md5Init(&block_);
-    inBlock_ = 0;
-  }
-  Md5State block_;
-  int64_t inBlock_ = 0;
-  std::string chain_;
-};
 
 // Every staged byte passes here: at most the row's size is accepted, each byte is
 // written and digested once, and Finish compares the whole with the row.
@@ -157,7 +92,7 @@ class CheckedWriter {
   std::string source_;
   const FileEntry& row_;
   NewFile file_;
-  CopyDigest digest_;
+  LaneFedDigest digest_;  // of the bytes as they are written, so the copy is never read again
   int64_t written_ = 0;
   std::optional<StageFailure> failure_;
 };

@@ -4,14 +4,14 @@
 #include <windows.h>
 
 #include "companion/library/file_reading_win.h"
-#include "digest/md5.h"
+#include "digest/block_size.h"
+#include "digest/feature_digest_state.h"
 
 namespace {
 
+using tarvelo::BlockSize;
 using tarvelo::library::OpenForReading;
 
-constexpr int kMaxBlockSizeMiB = 2047;
-constexpr LONGLONG kMebibyte = 1048576;
 // A block is read in pieces of this size, so even a 2047 MiB block costs no more memory.
 constexpr DWORD kReadChunk = 64 * 1024;
 constexpr SIZE_T kDigestLength = 32;
@@ -54,15 +54,13 @@ LONGLONG CurrentLength(HANDLE file) {
 // loop: the caller still gets 32 digits, but not those of the whole file, so the file
 // never passes as unchanged. The tool, which has a row to mark instead, gives such a
 // file the empty digest.
-LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, LONGLONG blockBytes, char* digestText) {
+LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, BlockSize blockSize, char* digestText) {
   unsigned char* chunk = static_cast<unsigned char*>(HeapAlloc(heap, 0, kReadChunk));
-  tarvelo::Md5State chain;
-  tarvelo::Md5Init(&chain);
+  tarvelo::FeatureDigestState state(blockSize);
+  const LONGLONG blockBytes = blockSize.InBytes();
   LONGLONG position = 0;
   bool stop = false;
   while (!stop && position < CurrentLength(file)) {
-    tarvelo::Md5State block;
-    tarvelo::Md5Init(&block);
     LONGLONG blockRead = 0;
     bool failed = chunk == nullptr;
     while (!failed && blockRead < blockBytes) {
@@ -74,26 +72,21 @@ LONGLONG DigestOpenFile(HANDLE heap, HANDLE file, LONGLONG blockBytes, char* dig
       } else if (got == 0) {
         break;  // the file ended early (it shrank while we read)
       } else {
-        tarvelo::Md5Update(&block, chunk, got);
+        state.Update(chunk, got);
         blockRead += got;
       }
     }
     if (failed || blockRead == 0) {
-      tarvelo::Md5Init(&block);
+      state.EndBlockAsEmpty();
       stop = true;
+    } else {
+      state.EndBlock();
     }
     position += blockRead;
-    unsigned char digest[16];
-    char blockText[kDigestLength];
-    tarvelo::Md5Final(&block, digest);
-    tarvelo::Md5ToHex(digest, blockText, false);
-    tarvelo::Md5Update(&chain, blockText, kDigestLength);
     DrainMessages();
   }
   if (chunk != nullptr) HeapFree(heap, 0, chunk);
-  unsigned char digest[16];
-  tarvelo::Md5Final(&chain, digest);
-  tarvelo::Md5ToHex(digest, digestText, true);
+  state.Finish(digestText);
   digestText[kDigestLength] = '\0';
   LONGLONG length = CurrentLength(file);
   return length < 0 ? position : length;
@@ -108,7 +101,7 @@ const char* DigestIntoSlot(const Char* callerPath, int dwBlockSize, LONGLONG* fi
   static char emptyFallback[1] = {'\0'};
   HANDLE heap = GetProcessHeap();
   int blockSizeMiB = dwBlockSize <= 0 ? 1 : dwBlockSize;
-  if (blockSizeMiB > kMaxBlockSizeMiB) blockSizeMiB = kMaxBlockSizeMiB;
+  if (blockSizeMiB > BlockSize::kMaxMebibytes) blockSizeMiB = BlockSize::kMaxMebibytes;
 
   Char* path = CopyText(heap, callerPath);
   char* result = static_cast<char*>(HeapAlloc(heap, 0, kDigestLength + 1));
@@ -116,7 +109,7 @@ const char* DigestIntoSlot(const Char* callerPath, int dwBlockSize, LONGLONG* fi
     result[0] = '\0';
     HANDLE file = path != nullptr && path[0] != 0 ? OpenForReading(path) : INVALID_HANDLE_VALUE;
     if (file != INVALID_HANDLE_VALUE) {
-      *fileSize = DigestOpenFile(heap, file, blockSizeMiB * kMebibyte, result);
+      *fileSize = DigestOpenFile(heap, file, *BlockSize::FromMebibytes(blockSizeMiB), result);
       CloseHandle(file);
     }
   }

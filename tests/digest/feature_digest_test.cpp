@@ -69,17 +69,5 @@ TEST(FeatureDigest, BlockSizesOutsideTheRangeAreRefused) {
   }
 }
 
-TEST(FeatureDigest, PumpRunsAfterEachBlockAndCanAbandon) {
-  TempFolder folder;
-  std::string path = folder.WriteRepeated("three blocks", 'x', 2 * 1048576 + 10);
-  int pumps = 0;
-  EXPECT_EQ(ComputeFeatureDigest(path, kListBlockSize, nullptr, [&] { return ++pumps > 0; }).size(), 32u);
-  EXPECT_EQ(pumps, 3);
-
-  int64_t size = 5;
-  EXPECT_EQ(ComputeFeatureDigest(path, kListBlockSize, &size, [] { return false; }), "");
-  EXPECT_EQ(size, 5);
-}
-
 }  // namespace
 }  // namespace tarvelo

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <fstream>
 #include <iostream>
@@ -8,7 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <filesystem>
 #include <thread>
 
 #ifdef _WIN32
@@ -22,7 +22,6 @@
 #include <cstdio>
 #endif
 
-#include "digest/feature_chain.h"
 #include "digest/feature_digest.h"
 #include "digest/md5.h"
 #include "digest/md5_lanes.h"
@@ -94,7 +93,11 @@ std::string ReferenceDigest(const std::string& bytes) {
     Md5HexOf(bytes.data() + at, std::min<size_t>(1048576, bytes.size() - at), hex);
     chain.append(hex, 32);
   }
-  return FinishFeatureDigest(chain);
+  char hex[32];
+  Md5HexOf(chain.data(), chain.size(), hex);
+  std::string digest(hex, sizeof hex);
+  for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return digest;
 }
 
 // Small files between large ones whose block counts leave lanes idle on every path
@@ -158,6 +161,26 @@ TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
     EXPECT_EQ(got.digest, "DF8C1D307CC4247795C6C46DDE3D099A") << "jobs " << jobs;
     EXPECT_EQ(got.size, 1572864 + 1048576) << "jobs " << jobs;
   }
+}
+
+// Streamed at a block size other than the lists', a file that grows after a read found
+// its end inside a block is cut where the lanes would cut it: at 2 MiB of the file as it
+// ends, 'g' * (1.5 MiB + 1000) then 'h' * 1 MiB (the digest from Python's hashlib).
+TEST(LaneDigest, AStreamedFileThatGrowsMidBlockIsCutAtItsBlockBoundaries) {
+  testing::TempFolder temp;
+  const std::string path = temp.WriteRepeated("grow.bin", 'g', 1572864 + 1000);
+  const std::vector<std::string> paths{path};
+  LaneDigestWork work(paths, BlockSize::Mebibytes(2));
+  bool grown = false;
+  work.Work([&] {
+    if (!grown) std::ofstream(testing::PathFromUtf8(path), std::ios::binary | std::ios::app) << std::string(1048576, 'h');
+    grown = true;
+    return true;
+  });
+  ASSERT_TRUE(work.WaitFor(0, std::chrono::milliseconds(0)));
+  const FileDigest got = work.Take(0);
+  EXPECT_EQ(got.digest, "9F1E038B59311ED151D4F4DBA8FB2D89");
+  EXPECT_EQ(got.size, 1572864 + 1000 + 1048576);
 }
 
 // A thread that finds no file left to take while another is still opening the last one
@@ -274,55 +297,6 @@ TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
     EXPECT_EQ(got[0].digest, "E203A0B2EC60ABFA3EE06171FC18E64E");
     EXPECT_EQ(got[0].size, 2097152);
     EXPECT_EQ(got[1].digest, "EC0405C5AEF93E771CD80E0DB180B88B");
-  }
-}
-
-// The first read of the run is held until progress has been heard, so the run lasts
-// until then however fast the machine is. The calling thread of a one-job run reports
-// only between reads: for it the hold ends after a while.
-TEST_F(ParallelDigestTest, ProgressIsReportedAndNeverRunsAheadOfTheWork) {
-  int64_t total = 0;
-  for (const std::string& path : paths) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) total += static_cast<int64_t>(std::filesystem::file_size(path));
-  }
-  ASSERT_GT(total, 7 * 1048576);
-
-  for (int jobs : {1, 3}) {
-    std::atomic<bool> heard = false, held = false;
-    const auto start = std::chrono::steady_clock::now();
-    testing::ScopedReadFault hold([&](const std::string&, int64_t) {
-      if (!held.exchange(true)) {
-        while (!heard && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-      }
-      return false;
-    });
-    struct Recorder : WorkReport {
-      std::vector<WorkProgress> reports;
-      std::atomic<bool>* heard = nullptr;
-      void SetProgress(const WorkProgress& now) override {
-        reports.push_back(now);
-        *heard = true;
-      }
-    } recorder;
-    recorder.heard = &heard;
-    std::vector<FileDigest> got = DigestFiles(paths, jobs, kListBlockSize, &recorder);
-    const std::vector<WorkProgress>& reports = recorder.reports;
-
-    ASSERT_EQ(got.size(), paths.size()) << "jobs " << jobs;
-    EXPECT_EQ(got[3].digest, "58ECA3CCC6CBEC8A1F3404EEDB248686") << "jobs " << jobs;  // held, not harmed
-    ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
-    for (size_t i = 0; i < reports.size(); ++i) {
-      EXPECT_LE(reports[i].done, static_cast<int64_t>(paths.size())) << "jobs " << jobs;
-      EXPECT_EQ(reports[i].total, static_cast<int64_t>(paths.size())) << "jobs " << jobs;
-      EXPECT_LE(reports[i].bytesDone, total) << "jobs " << jobs;
-      if (i > 0) {
-        EXPECT_GE(reports[i].done, reports[i - 1].done) << "jobs " << jobs << ", report " << i;
-        EXPECT_GE(reports[i].bytesDone, reports[i - 1].bytesDone) << "jobs " << jobs << ", report " << i;
-      }
-    }
   }
 }
 

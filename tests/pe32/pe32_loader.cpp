@@ -136,6 +136,7 @@ STDCALL int ReadFile(uint32_t handle, void* buffer, uint32_t wanted, uint32_t* g
   if (system.postedAfterRead) {
     system.reads.push_back({static_cast<uint64_t>(lseek(fd, 0, SEEK_CUR)), system.dispatched.size()});
   }
+  if (system.failReadsFrom && static_cast<uint64_t>(lseek(fd, 0, SEEK_CUR)) >= *system.failReadsFrom) return 0;
   ssize_t n = read(fd, buffer, wanted);
   if (n < 0) return 0;
   *got = static_cast<uint32_t>(n);

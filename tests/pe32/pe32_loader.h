@@ -42,6 +42,8 @@ struct System {
   // records each ReadFile meanwhile.
   std::optional<Message> postedAfterRead;
   std::vector<ReadSeen> reads;
+  // When set, a ReadFile that begins at or past this offset fails, as a bad sector would.
+  std::optional<uint64_t> failReadsFrom;
   uint32_t lastAccess = 0, lastShare = 0, lastDisposition = 0;  // of the last CreateFile
   std::vector<std::string> faults;    // misuse of a stand-in, e.g. a foreign block freed
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/companion/signed_list_cases.h"
+#include "tests/feature_digest_cases.h"
 #include "tests/pe32/pe32_loader.h"
 
 namespace {
@@ -115,6 +116,7 @@ class ShippedLibrary : public testing::TestWithParam<std::string> {
     system.translated = 0;
     system.postedAfterRead.reset();
     system.reads.clear();
+    system.failReadsFrom.reset();
     firstSerial_ = system.allocations;
     blocksBefore_ = system.liveBlocks.size();
   }
@@ -229,6 +231,45 @@ TEST_P(ShippedLibrary, WorkedDigestsAndSizesAtEachBlockSize) {
   EXPECT_EQ(system.lastAccess, kGenericRead);
   EXPECT_EQ(system.lastShare & kShareReadWrite, kShareReadWrite);
   EXPECT_EQ(system.lastDisposition, kOpenExisting);
+}
+
+TEST_P(ShippedLibrary, TheSharedDigestCasesAtEachBlockSize) {
+  using tarvelo::testing::kFeatureDigestCaseBlocks;
+  for (const tarvelo::testing::FeatureDigestCase& c : tarvelo::testing::kFeatureDigestCases) {
+    const std::string path = temp_.Write(c.name, tarvelo::testing::FeatureDigestCaseBytes(c));
+    const std::u16string widePath = temp_.Wide(std::u16string(c.name, c.name + strlen(c.name)));
+    for (size_t b = 0; b < std::size(kFeatureDigestCaseBlocks); ++b) {
+      SCOPED_TRACE(std::string(c.name) + " block " + std::to_string(kFeatureDigestCaseBlocks[b]));
+      int32_t size = kUntouched;
+      EXPECT_EQ(Plain(path.c_str(), kFeatureDigestCaseBlocks[b], &size), c.digests[b]);
+      EXPECT_EQ(size, static_cast<int32_t>(c.length));
+      uint64_t size64 = kUntouched64;
+      EXPECT_EQ(Wide(widePath.c_str(), kFeatureDigestCaseBlocks[b], &size64), c.digests[b]);
+      EXPECT_EQ(size64, c.length);
+    }
+  }
+}
+
+// A block that cannot be read counts as empty and ends the digest: 32 digits still, but
+// never those of the file. Failing in block 2, at its start or inside it, the chain is the
+// MD5 texts of blocks 0 and 1 and of nothing (see tests/feature_digest_cases.h).
+TEST_P(ShippedLibrary, ABlockThatCannotBeReadCountsAsEmptyAndEndsTheDigest) {
+  const tarvelo::testing::FeatureDigestCase& c = tarvelo::testing::kSeveralBlocksCase;
+  ASSERT_GT(c.length, 3 * kMiB);
+  const std::string path = temp_.Write(c.name, tarvelo::testing::FeatureDigestCaseBytes(c));
+  pe32::System& system = pe32::TheSystem();
+  for (uint64_t from : {2 * kMiB, 2 * kMiB + kMiB / 2}) {
+    SCOPED_TRACE(from);
+    system.failReadsFrom = from;
+    int32_t size = kUntouched;
+    EXPECT_EQ(Plain(path.c_str(), 1, &size), "DEAA14397C4B25E8E8AC65C51D528EDE");
+    EXPECT_EQ(size, static_cast<int32_t>(c.length));
+    uint64_t size64 = kUntouched64;
+    // At 2 MiB blocks: block 0 whole, block 1 in its place.
+    EXPECT_EQ(Wide(temp_.Wide(std::u16string(c.name, c.name + strlen(c.name))).c_str(), 2, &size64),
+              "F40E6E94D1B71D4E3ED63F7376402F44");
+    EXPECT_EQ(size64, c.length);
+  }
 }
 
 TEST_P(ShippedLibrary, NamesOutsideGbkOpenThroughTheWideExport) {
@@ -347,6 +388,19 @@ TEST_P(ShippedLibrary, LargeSparseFilesReportTheirSizes) {
     EXPECT_EQ(Wide(temp_.Wide(std::u16string(c.name, c.name + strlen(c.name))).c_str(), 1, &size64), c.digest);
     EXPECT_EQ(size64, c.length);
   }
+}
+
+// Past every 32-bit size: one-MiB blocks through the plain export, the largest block
+// (two whole and one of 2 MiB and a byte) through the wide one.
+TEST_P(ShippedLibrary, TheLargeSparseDigestCaseAtOneMiBAndTheLargestBlock) {
+  const tarvelo::testing::FeatureDigestCase& c = tarvelo::testing::kLargeSparseCase;
+  const std::string path = temp_.Sparse(c.name, c.length);
+  int32_t size = kUntouched;
+  EXPECT_EQ(Plain(path.c_str(), 1, &size), c.digests[0]);
+  EXPECT_EQ(static_cast<uint32_t>(size), 0xFFFFFFFFu);
+  uint64_t size64 = kUntouched64;
+  EXPECT_EQ(Wide(temp_.Wide(std::u16string(c.name, c.name + strlen(c.name))).c_str(), 2047, &size64), c.digests[2]);
+  EXPECT_EQ(size64, c.length);
 }
 
 // The folder tests/companion/make_signed_lists.sh filled, from TARVELO_SIGNED_LISTS.

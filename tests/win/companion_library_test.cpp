@@ -10,6 +10,7 @@
 
 #include "common/file_system.h"
 #include "common/utf8.h"
+#include "tests/feature_digest_cases.h"
 #include "tests/test_files.h"
 
 namespace tarvelo {
@@ -101,6 +102,22 @@ TEST_F(CompanionLibraryTest, WorkedDigestsAndSizes) {
   EXPECT_EQ(size, 3);
 }
 
+TEST_F(CompanionLibraryTest, TheSharedDigestCasesAtEachBlockSize) {
+  using testing::kFeatureDigestCaseBlocks;
+  for (const testing::FeatureDigestCase& c : testing::kFeatureDigestCases) {
+    const std::string path = temp_.Write(c.name, testing::FeatureDigestCaseBytes(c));
+    for (size_t b = 0; b < std::size(kFeatureDigestCaseBlocks); ++b) {
+      SCOPED_TRACE(std::string(c.name) + " block " + std::to_string(kFeatureDigestCaseBlocks[b]));
+      int size = kUntouched;
+      EXPECT_EQ(Digest(path.c_str(), kFeatureDigestCaseBlocks[b], &size), c.digests[b]);
+      EXPECT_EQ(size, static_cast<int>(c.length));
+      unsigned long long size64 = 0;
+      EXPECT_EQ(DigestEx(Utf8ToWide(path), kFeatureDigestCaseBlocks[b], &size64), c.digests[b]);
+      EXPECT_EQ(size64, c.length);
+    }
+  }
+}
+
 TEST_F(CompanionLibraryTest, BlockSizes) {
   std::string twoMiB = temp_.WriteRepeated("two_mib_a", 'a', 2 * kMiB);
   std::string abc = temp_.Write("abc", "abc");
@@ -132,6 +149,19 @@ TEST_F(CompanionLibraryTest, TheWideExportOpensNamesOutsideGbk) {
   EXPECT_EQ(size, 99u);
 }
 
+// A file of zeros that takes no disk.
+bool MakeSparseFile(const std::wstring& path, uint64_t length) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(length);
+  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  return sized;
+}
+
 // Sparse files read as zeros. VF_GetFileMD5's size is a DWORD: exact below 4 GiB,
 // 0xFFFFFFFF from 4 GiB on; VF_GetFileMD5Ex reports every size exactly.
 TEST_F(CompanionLibraryTest, LargeSparseFilesReportTheirSizes) {
@@ -147,15 +177,7 @@ TEST_F(CompanionLibraryTest, LargeSparseFilesReportTheirSizes) {
   };
   for (const Case& c : cases) {
     std::wstring path = Utf8ToWide(temp_.Path(c.name));
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
-    DWORD returned = 0;
-    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(c.length);
-    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << c.name;
-    CloseHandle(file);
-
+    ASSERT_TRUE(MakeSparseFile(path, c.length)) << c.name;
     int size = kUntouched;
     EXPECT_EQ(Digest(WideToUtf8(path).c_str(), 1, &size), c.digest) << c.name;
     EXPECT_EQ(static_cast<DWORD>(size), c.dwordSize) << c.name;
@@ -164,6 +186,21 @@ TEST_F(CompanionLibraryTest, LargeSparseFilesReportTheirSizes) {
     EXPECT_EQ(size64, c.length) << c.name;
     DeleteFileW(path.c_str());
   }
+}
+
+// Past every 32-bit size: one-MiB blocks through the plain export, the largest block
+// (two whole and one of 2 MiB and a byte) through the wide one.
+TEST_F(CompanionLibraryTest, TheLargeSparseDigestCaseAtOneMiBAndTheLargestBlock) {
+  const testing::FeatureDigestCase& c = testing::kLargeSparseCase;
+  const std::wstring path = Utf8ToWide(temp_.Path(c.name));
+  ASSERT_TRUE(MakeSparseFile(path, c.length));
+  int size = kUntouched;
+  EXPECT_EQ(Digest(WideToUtf8(path).c_str(), 1, &size), c.digests[0]);
+  EXPECT_EQ(static_cast<DWORD>(size), 0xFFFFFFFFu);
+  unsigned long long size64 = 0;
+  EXPECT_EQ(DigestEx(path, 2047, &size64), c.digests[2]);
+  EXPECT_EQ(size64, c.length);
+  DeleteFileW(path.c_str());
 }
 
 TEST_F(CompanionLibraryTest, UnopenablePathsGiveAnEmptyTextAndKeepTheSize) {
