@@ -2,11 +2,16 @@
 #include "common/file_system.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <limits>
 
+#ifdef TARVELO_FAULT_SEAM
+#include <atomic>
+#endif
+
 namespace tarvelo {
+
+#ifdef TARVELO_FAULT_SEAM
 namespace {
 
 ReadFault& InstalledReadFault() {
@@ -17,6 +22,7 @@ ReadFault& InstalledReadFault() {
 std::atomic<int64_t> clockShift{0};
 
 }  // namespace
+#endif
 
 std::string NativePath(std::string path) {
 #ifdef _WIN32
@@ -30,16 +36,24 @@ std::string_view LastPathComponent(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
+#ifdef TARVELO_FAULT_SEAM
 void InstallReadFault(ReadFault fault) { InstalledReadFault() = std::move(fault); }
+#endif
 
-void ReadOnlyFile::NoteOpened(const std::string& path, int64_t length) {
+void ReadOnlyFile::NoteOpened([[maybe_unused]] const std::string& path, int64_t length) {
   position_ = 0;
   lengthAtOpen_ = length;
+#ifdef TARVELO_FAULT_SEAM
   faultPath_ = InstalledReadFault() ? path : std::string();
+#endif
 }
 
-bool ReadOnlyFile::ReadFails(int64_t offset) const {
+bool ReadOnlyFile::ReadFails([[maybe_unused]] int64_t offset) const {
+#ifdef TARVELO_FAULT_SEAM
   return !faultPath_.empty() && InstalledReadFault() && InstalledReadFault()(faultPath_, offset);
+#else
+  return false;
+#endif
 }
 
 BoundedRead ReadRestUpTo(ReadOnlyFile& file, int64_t maxBytes, std::string& bytes) {
@@ -99,7 +113,9 @@ std::optional<FileReadError> ReadWholeFileOrWhy(const std::string& path, std::st
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) { return !ReadWholeFileOrWhy(path, bytes); }
 
+#ifdef TARVELO_FAULT_SEAM
 void ShiftFileClock(int64_t units) { clockShift = units; }
+#endif
 
 int64_t CurrentFileTime() {
   using FileTimeUnit = std::chrono::duration<int64_t, std::ratio<1, kFileTimeUnitsPerSecond>>;
@@ -108,7 +124,10 @@ int64_t CurrentFileTime() {
   // A FILETIME counts from 1601, 11644473600 seconds before the system clock's 1970.
   now += int64_t{11644473600} * kFileTimeUnitsPerSecond;
 #endif
-  return now + clockShift;
+#ifdef TARVELO_FAULT_SEAM
+  now += clockShift;
+#endif
+  return now;
 }
 
 }  // namespace tarvelo

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#ifdef TARVELO_FAULT_SEAM
 #include <functional>
+#endif
 #include <optional>
 #include <span>
 #include <string>
@@ -73,21 +75,25 @@ class ReadOnlyFile {
 #else
   int fd_ = -1;
 #endif
-  // Asks the installed read fault, if any; kept apart so the platforms share it.
+  // Asks the installed read fault, if any (test builds); kept apart so the platforms share it.
   bool ReadFails(int64_t offset) const;
   void NoteOpened(const std::string& path, int64_t length);
 
   int64_t position_ = 0;
   int64_t lengthAtOpen_ = -1;
   int error_ = 0;
+#ifdef TARVELO_FAULT_SEAM
   std::string faultPath_;  // kept only while a read fault is installed
+#endif
 };
 
-// A seam for tests: while installed, every ReadOnlyFile::Read first asks it, with the
-// file's path and the offset of the read, whether the read fails as a failing disk's
-// would. It runs on the reading thread and may also hold it. Null in the program.
+#ifdef TARVELO_FAULT_SEAM
+// A seam of the test builds: while installed, every ReadOnlyFile::Read first asks it,
+// with the file's path and the offset of the read, whether the read fails as a failing
+// disk's would. It runs on the reading thread and may also hold it.
 using ReadFault = std::function<bool(const std::string& path, int64_t offset)>;
 void InstallReadFault(ReadFault fault);
+#endif
 
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
@@ -194,12 +200,14 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp);
 // On POSIX a run of paths in one folder is asked relative to that folder, which is
 // looked up once.
 void GetFileStamps(std::span<const std::string> paths, std::span<std::optional<FileStamp>> stamps);
-// The present in the unit of FileStamp::modified, later by the shift a test installed.
+// The present in the unit of FileStamp::modified; in a test build, later by the shift a
+// test installed.
 int64_t CurrentFileTime();
-// A seam for tests: CurrentFileTime answers this many units later, so that files a test
-// has just made (whose change time it cannot set back) count as written long ago. Zero in
-// the program.
+#ifdef TARVELO_FAULT_SEAM
+// A seam of the test builds: CurrentFileTime answers this many units later, so that files
+// a test has just made (whose change time it cannot set back) count as written long ago.
 void ShiftFileClock(int64_t units);
+#endif
 #ifdef _WIN32
 inline constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 #else

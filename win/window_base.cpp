@@ -1,13 +1,17 @@
 #include "win/window_base.h"
 
+#ifdef TARVELO_FAULT_SEAM
 #include <cwchar>
+#endif
 
 #include "win/controls.h"
 
 namespace tarvelo {
 namespace {
 
+#ifdef TARVELO_FAULT_SEAM
 const wchar_t* failingClass = nullptr;
+#endif
 
 bool RegisterWindowClass(const wchar_t* className, WNDPROC proc) {
   WNDCLASSEXW windowClass{};
@@ -38,13 +42,17 @@ POINT CentredOver(HWND owner, int width, int height) {
 
 }  // namespace
 
+#ifdef TARVELO_FAULT_SEAM
 void FailWindowCreationForTesting(const wchar_t* className) { failingClass = className; }
+#endif
 
 HWND OpenProgramWindow(std::unique_ptr<WindowBase> window, const WindowFrame& frame, HWND owner, HMENU menu,
                        int showCommand) {
   InitializeControls();
   if (!RegisterWindowClass(frame.className, WindowBase::WindowProc)) return nullptr;
+#ifdef TARVELO_FAULT_SEAM
   window->className_ = frame.className;
+#endif
   window->owner_ = owner;
   window->disablesOwner_ = frame.disablesOwner;
   int width = Scaled(frame.width);
@@ -85,8 +93,10 @@ LRESULT WindowBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     if (disablesOwner_) EnableWindow(owner_, FALSE);
     LRESULT result = HandleMessage(message, wParam, lParam);
-    bool failing = failingClass && wcscmp(failingClass, className_) == 0;
-    return failing ? -1 : result;
+#ifdef TARVELO_FAULT_SEAM
+    if (failingClass && wcscmp(failingClass, className_) == 0) return -1;
+#endif
+    return result;
   }
   if (message == WM_COMMAND && lParam != 0) {
     TrackDefaultButton(reinterpret_cast<HWND>(lParam), HIWORD(wParam));

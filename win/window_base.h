@@ -69,7 +69,9 @@ class WindowBase {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
+#ifdef TARVELO_FAULT_SEAM
   const wchar_t* className_ = nullptr;
+#endif
   HWND owner_ = nullptr;
   bool disablesOwner_ = false;
   int busy_ = 0;
@@ -81,8 +83,10 @@ class WindowBase {
 HWND OpenProgramWindow(std::unique_ptr<WindowBase> window, const WindowFrame& frame, HWND owner,
                        HMENU menu = nullptr, int showCommand = SW_SHOW);
 
-// Test seam: windows of that class fail at WM_CREATE, after their own handler has run,
-// as a window does whose creation fails half-way. nullptr: none fail.
+#ifdef TARVELO_FAULT_SEAM
+// A seam of the test builds: windows of that class fail at WM_CREATE, after their own
+// handler has run, as a window does whose creation fails half-way. nullptr: none fail.
 void FailWindowCreationForTesting(const wchar_t* className);
+#endif
 
 }  // namespace tarvelo
