@@ -6,6 +6,23 @@
 #include "model/job.h"
 
 namespace tarvelo {
+namespace {
+
+// All the formats that are opened in one entry, then each alone, then any file:
+// "所有支持的文件格式(*.xml;*.json)|*.xml;*.json|可扩展标记语言文件(*.xml)|*.xml|…".
+std::string OpenFilter() {
+  std::string patterns;
+  std::string eachAlone;
+  for (const ListFormatRule& rule : ListFormats()) {
+    if (!rule.parse) continue;
+    const std::string pattern = "*." + std::string(rule.extension);
+    patterns += (patterns.empty() ? "" : ";") + pattern;
+    eachAlone += "|" + std::string(rule.openFilterName) + "|" + pattern;
+  }
+  return "所有支持的文件格式(" + patterns + ")|" + patterns + eachAlone + "|所有文件(*.*)|*.*";
+}
+
+}  // namespace
 
 void OpenListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
@@ -22,8 +39,7 @@ void OpenListCommand(AppState& state, UiPort& port) {
   request.owner = WindowId::Main;
   request.initialFolder = GetExecutableFolder();
   request.title = "打开文件";
-  request.filter =
-      "所有支持的文件格式(*.xml;*.json)|*.xml;*.json|可扩展标记语言文件(*.xml)|*.xml|JSON文件|*.json|所有文件(*.*)|*.*";
+  request.filter = OpenFilter();
   std::string path = port.ShowOpenFileDialog(request);
   if (!path.empty()) LoadListFile(state, port, path);
 }

@@ -12,7 +12,7 @@ namespace tarvelo {
 // the list's file (also when the dialog is cancelled) and loads the chosen file.
 void OpenListCommand(AppState& state, UiPort& port);
 
-// Empties the list, then reads path by its extension: XML and JSON only. A job.
+// Empties the list, then reads path by its extension, in a format that is read. A job.
 void LoadListFile(AppState& state, UiPort& port, const std::string& path);
 
 }  // namespace tarvelo

@@ -1,6 +1,8 @@
 #include "app/save_list_command.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "app/list_file_steps.h"
 #include "common/file_system.h"
@@ -10,13 +12,28 @@
 namespace tarvelo {
 namespace {
 
+// "XML文件|*.xml|文本文档|*.txt|…": every format, in the save dialog's order.
+std::string SaveFilter() {
+  std::vector<const ListFormatRule*> rules;
+  for (const ListFormatRule& rule : ListFormats()) rules.push_back(&rule);
+  std::sort(rules.begin(), rules.end(), [](const ListFormatRule* a, const ListFormatRule* b) {
+    return a->saveFilterPosition < b->saveFilterPosition;
+  });
+  std::string filter;
+  for (const ListFormatRule* rule : rules) {
+    if (!filter.empty()) filter += '|';
+    filter.append(rule->saveFilterName).append("|*.").append(rule->extension);
+  }
+  return filter;
+}
+
 std::string ChooseSaveTarget(UiPort& port) {
   SaveDialogRequest request;
   request.owner = WindowId::Main;
   request.initialFolder = GetExecutableFolder();
   request.title = "保存文件";
   request.defaultName = "UpdateListData.xml";
-  request.filter = "XML文件|*.xml|文本文档|*.txt|JSON文件|*.json|CSV文件|*.csv";
+  request.filter = SaveFilter();
   request.filterIndex = 1;
   request.keepFolder = false;
   return port.ShowSaveFileDialog(request);

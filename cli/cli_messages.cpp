@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <variant>
+#include <vector>
 
 #include "cli/terminal_text.h"
 #include "common/system_error.h"
@@ -20,6 +21,7 @@ struct Wording {
   std::string_view before;
   std::string_view after;
   std::string_view reason;
+  std::optional<ListedFormats> extensions = std::nullopt;  // the reason ends in these formats' extensions
 };
 
 constexpr Wording kWordings[] = {
@@ -28,7 +30,7 @@ constexpr Wording kWordings[] = {
     {FileReadFailure::NotRegularFile, {}, "cannot open ", "", "it is a device, a pipe or a socket, not a regular file"},
     {FileReadFailure::Unreadable, {}, "cannot read ", "", "read error"},
     {FileReadFailure::TooLarge, {}, "cannot read ", "", "too large to hold in memory"},
-    {ListReadFailure::UnknownFormat, {}, "", " is not a list", "a list's name ends in .xml or .json"},
+    {ListReadFailure::UnknownFormat, {}, "", " is not a list", "a list's name ends in ", ListedFormats::Read},
     {ListReadFailure::FormatNotRead, ListFormat::Csv, "cannot read ", "", "a CSV list is written, never read"},
     {ListReadFailure::FormatNotRead, ListFormat::Text, "cannot read ", "", "a text export is written, never read"},
     {ListReadFailure::Empty, {}, "", " is not a list", "it is empty"},
@@ -36,8 +38,8 @@ constexpr Wording kWordings[] = {
     {ListReadFailure::Damaged, ListFormat::Json, "", " is not a list", "not valid JSON, or not in UTF-8"},
     {ListReadFailure::NotAList, ListFormat::Xml, "", " is not a list", "its root element is not UpdateList"},
     {ListReadFailure::NotAList, ListFormat::Json, "", " is not a list", "it has no \"data\" array of rows"},
-    {ListWriteFailure::UnknownFormat, {}, "cannot write ", "",
-     "unknown list format; the name must end in .xml, .json, .csv or .txt"},
+    {ListWriteFailure::UnknownFormat, {}, "cannot write ", "", "unknown list format; the name must end in ",
+     ListedFormats::All},
     {ListWriteFailure::TargetIsFolder, {}, "cannot write ", "", "it is a folder"},
     {ListWriteFailure::NotEncodable, ListFormat::Xml, "cannot write ", "", "a name is not valid UTF-8"},
     {ListWriteFailure::NotEncodable, ListFormat::Json, "cannot write ", "", "a name is not valid UTF-8"},
@@ -55,8 +57,25 @@ const Wording* FindWording(ResultKind kind, ListFormat format) {
 
 std::string Reason(const Wording* wording, int systemError) {
   std::string reason = SystemErrorText(systemError);
-  if (reason.empty() && wording) reason = wording->reason;
+  if (reason.empty() && wording) {
+    reason = wording->reason;
+    if (wording->extensions) reason += FormatExtensions(*wording->extensions, ".");
+  }
   return reason;
+}
+
+std::string Listed(ListedFormats which, std::string_view ListFormatRule::*word, std::string_view prefix,
+                   std::string_view lastJoint) {
+  std::vector<std::string_view> words;
+  for (const ListFormatRule& rule : ListFormats()) {
+    if (which == ListedFormats::All || rule.parse) words.push_back(rule.*word);
+  }
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? lastJoint : ", ";
+    text.append(prefix).append(words[i]);
+  }
+  return text;
 }
 
 std::string ProblemBecause(ResultKind kind, ListFormat format, std::string_view path, const std::string& reason) {
@@ -96,6 +115,12 @@ std::string OpenReason(const std::string& path) {
   const FileReadError why = WhyNotOpened(path);
   return Reason(FindWording(why.failure, ListFormat::Xml), why.systemError);
 }
+
+std::string FormatExtensions(ListedFormats which, std::string_view prefix, std::string_view lastJoint) {
+  return Listed(which, &ListFormatRule::extension, prefix, lastJoint);
+}
+
+std::string FormatNames(ListedFormats which) { return Listed(which, &ListFormatRule::name, {}, " or "); }
 
 std::string ListReadProblem(const ListReadError& error, std::string_view path) {
   if (error.failure == ListReadFailure::FileNotRead) return FileReadProblem(error.file, path);

@@ -27,6 +27,13 @@ std::string OpenProblem(const std::string& path);
 // The reason alone, for messages that name a file in their own way ("the secret key K").
 std::string OpenReason(const std::string& path);
 
+// The list formats as the CLI's texts name them, in the table's order and joined as
+// prose joins a list ("xml, json, csv or txt"): every format or only those read; their
+// extensions, each after prefix (".xml"), or their names ("XML or JSON").
+enum class ListedFormats { All, Read };
+std::string FormatExtensions(ListedFormats which, std::string_view prefix = {}, std::string_view lastJoint = " or ");
+std::string FormatNames(ListedFormats which);
+
 // Writes "tarvelo-cli COMMAND: PROBLEM" and a line break to err.
 void ReportProblem(std::ostream& err, std::string_view command, std::string_view problem);
 

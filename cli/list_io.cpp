@@ -40,7 +40,8 @@ bool CheckListOutput(const ListOutput& output, std::string_view command, std::os
   }
   const ListFormatRule* rule = FindOutputFormat(output);
   if (!rule && output.formatName) {
-    ReportProblem(err, command, "--format must be xml, json, csv or txt, not '" + *output.formatName + "'");
+    ReportProblem(err, command,
+                  "--format must be " + FormatExtensions(ListedFormats::All) + ", not '" + *output.formatName + "'");
     return false;
   }
   if (!rule) {

@@ -21,7 +21,7 @@ inline constexpr std::string_view kStandardStream = "-";
 // output in the format --format names, XML unless it names one.
 struct ListOutput {
   std::string path;                         // "-" for standard output
-  std::optional<std::string> formatName;    // --format: xml, json, csv or txt
+  std::optional<std::string> formatName;    // --format: a format's extension
   std::optional<std::string> templateText;  // --template, for text only
 };
 
@@ -42,9 +42,9 @@ bool ProbeListOutput(const ListOutput& output, std::string_view command, std::os
 bool WriteListOutput(const ListOutput& output, const EntryList& entries, std::string_view command,
                      CliContext& context);
 
-// Reads a list (XML or JSON; from standard input in the format its first character
-// names) into entries, emptied first. Only update lists are taken: another document of
-// the format is refused as well as a damaged one. False after the message.
+// Reads a list (in a format that is read; from standard input in the one its first
+// character names) into entries, emptied first. Only update lists are taken: another
+// document of the format is refused as well as a damaged one. False after the message.
 bool ReadListFile(const std::string& path, EntryList& entries, std::string_view command, CliContext& context);
 
 }  // namespace tarvelo::cli

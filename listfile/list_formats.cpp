@@ -11,18 +11,18 @@ namespace tarvelo {
 namespace {
 
 constexpr ListFormatRule kListFormats[] = {
-    {ListFormat::Xml, "xml",
+    {ListFormat::Xml, "xml", "XML",
      [](const EntryList& entries, std::string_view) { return ListBytes{FormatXmlList(entries)}; }, ParseXmlList,
-     "此XML文件格式不支持或结构已损坏。"},
-    {ListFormat::Json, "json",
+     "此XML文件格式不支持或结构已损坏。", "XML文件", "可扩展标记语言文件(*.xml)", 1},
+    {ListFormat::Json, "json", "JSON",
      [](const EntryList& entries, std::string_view) { return ListBytes{FormatJsonList(entries)}; }, ParseJsonList,
-     "此JSON文件格式不支持或结构已损坏。"},
-    {ListFormat::Csv, "csv",
+     "此JSON文件格式不支持或结构已损坏。", "JSON文件", "JSON文件", 3},
+    {ListFormat::Csv, "csv", "CSV",
      [](const EntryList& entries, std::string_view) { return ListBytes{FormatCsvList(entries)}; }, nullptr,
-     kUnsupportedListFormat},
-    {ListFormat::Text, "txt",
+     kUnsupportedListFormat, "CSV文件", {}, 4},
+    {ListFormat::Text, "txt", "text",
      [](const EntryList& entries, std::string_view templateText) { return FormatTextExport(templateText, entries); },
-     nullptr, "暂不支持打开文本文档格式列表。"},
+     nullptr, "暂不支持打开文本文档格式列表。", "文本文档", {}, 2},
 };
 
 const ListFormatRule& RuleOf(ListFormat format) {
@@ -39,6 +39,8 @@ std::string ListFileExtension(std::string_view path) {
 }
 
 }  // namespace
+
+std::span<const ListFormatRule> ListFormats() { return kListFormats; }
 
 const ListFormatRule* FindListFormat(std::string_view path) {
   std::string extension = ListFileExtension(path);

@@ -1,8 +1,10 @@
 // The list file formats and the one rule that tells them apart: the extension of the
-// file's name. The save and open commands and the CLI all go through this table.
+// file's name. The save and open commands and the CLI all go through this table, and
+// every text that names the formats (dialog filters, usage, messages) is made from it.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@ inline constexpr std::string_view kUnsupportedListFormat = "不支持此类型�
 struct ListFormatRule {
   ListFormat format;
   std::string_view extension;  // lower case, without the dot
+  std::string_view name;       // in the CLI's English: "an XML or JSON list"
   // The file's bytes; templateText shapes the lines of Text only.
   ListBytes (*formatBytes)(const EntryList& entries, std::string_view templateText);
   // nullptr for the formats that are written but never opened.
@@ -28,7 +31,15 @@ struct ListFormatRule {
   // The tool's words for a file it did not read: a broken file of a format with parse,
   // else the format.
   std::string_view notReadMessage;
+  // The file dialogs' names of the format: the save dialog's, and the open dialog's for a
+  // format with parse.
+  std::string_view saveFilterName;
+  std::string_view openFilterName;
+  int saveFilterPosition;  // from 1: the save dialog offers the text export second
 };
+
+// Every format, in the order the CLI names them and the open dialog offers them.
+std::span<const ListFormatRule> ListFormats();
 
 // The rule the extension of the path's last component names (A-Z folded; '/' ends a
 // component too, as it does on Linux and in Windows paths typed with it), or nullptr.

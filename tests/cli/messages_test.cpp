@@ -4,32 +4,33 @@
 
 #include <sstream>
 
+#include "tests/cli_run.h"
+
 namespace tarvelo {
 namespace {
 
 // Every result the core can give has words of its own, never the fallback for a kind
 // the table forgot.
 TEST(CliMessages, EveryResultHasItsOwnWords) {
-  constexpr ListFormat kFormats[] = {ListFormat::Xml, ListFormat::Json, ListFormat::Csv, ListFormat::Text};
   std::vector<std::string> problems;
   for (FileReadFailure failure : {FileReadFailure::Missing, FileReadFailure::Folder, FileReadFailure::NotRegularFile,
                                   FileReadFailure::Unreadable, FileReadFailure::TooLarge}) {
     problems.push_back(cli::FileReadProblem({failure, 0}, "P"));
   }
-  for (ListFormat format : {ListFormat::Xml, ListFormat::Json}) {
-    for (ListReadFailure failure : {ListReadFailure::Empty, ListReadFailure::Damaged, ListReadFailure::NotAList}) {
-      problems.push_back(cli::ListReadProblem({failure, format}, "P"));
-    }
-  }
-  for (ListFormat format : {ListFormat::Csv, ListFormat::Text}) {
-    problems.push_back(cli::ListReadProblem({ListReadFailure::FormatNotRead, format}, "P"));
-  }
   problems.push_back(cli::ListReadProblem({ListReadFailure::UnknownFormat}, "P"));
-  for (ListFormat format : kFormats) {
+  // Every format of the table, so a new one fails here until the CLI has its words.
+  for (const ListFormatRule& rule : ListFormats()) {
+    if (rule.parse) {
+      for (ListReadFailure failure : {ListReadFailure::Empty, ListReadFailure::Damaged, ListReadFailure::NotAList}) {
+        problems.push_back(cli::ListReadProblem({failure, rule.format}, "P"));
+      }
+    } else {
+      problems.push_back(cli::ListReadProblem({ListReadFailure::FormatNotRead, rule.format}, "P"));
+    }
     for (ListWriteFailure failure :
          {ListWriteFailure::UnknownFormat, ListWriteFailure::TargetIsFolder, ListWriteFailure::NotEncodable,
           ListWriteFailure::FileNotWritten}) {
-      problems.push_back(cli::ListWriteProblem({failure, format}, "P"));
+      problems.push_back(cli::ListWriteProblem({failure, rule.format}, "P"));
     }
   }
   for (const std::string& problem : problems) {
@@ -49,6 +50,28 @@ TEST(CliMessages, TheSystemsReasonStandsInForTheTablesWords) {
   std::ostringstream err;
   cli::ReportProblem(err, "check", "a.xml is not a list: it is empty");
   EXPECT_EQ(err.str(), "tarvelo-cli check: a.xml is not a list: it is empty\n");
+}
+
+// The texts that name the list formats, each with the lines around it, as --help and a
+// usage error print them.
+TEST(CliMessages, TheUsageNamesTheListFormats) {
+  const std::string passages[] = {
+      "  show LIST                        print name, digest and size text, TAB-separated,\n"
+      "                                   for each row of an XML or JSON list\n"
+      "  convert IN OUT [--format F] [--template T]\n"
+      "                                   read an XML or JSON list and write it as OUT's\n"
+      "                                   extension says: xml, json, csv, or txt with lines\n"
+      "                                   from T (default \"[MD5]|[SIZE]|[FILE_NAME]\")\n",
+      "\n"
+      "A LIST, IN, OLD or NEW of - is read from standard input (XML or JSON, told by its\n"
+      "first character); an OUT of - is standard output, in XML unless --format names\n"
+      "xml, json, csv or txt. A value may follow its option after '=' (--jobs=4).\n"
+      "\n",
+  };
+  const testing::CliRun help = testing::RunTool({"--help"});
+  const testing::CliRun none = testing::RunTool({});
+  EXPECT_EQ(none.err, help.out);
+  for (const std::string& passage : passages) EXPECT_NE(help.out.find(passage), std::string::npos) << passage;
 }
 
 }  // namespace
