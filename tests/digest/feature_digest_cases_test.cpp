@@ -17,9 +17,10 @@ namespace tarvelo {
 namespace {
 
 using testing::FeatureDigestCase;
-using testing::kCaseMiB;
 using testing::kFeatureDigestCaseBlocks;
 using testing::kFeatureDigestCases;
+
+constexpr size_t kMiB = 1048576;
 
 BlockSize CaseBlock(size_t i) { return *BlockSize::FromMebibytes(kFeatureDigestCaseBlocks[i]); }
 
@@ -30,7 +31,7 @@ std::string Finished(FeatureDigestState& state) {
 }
 
 // Pieces that end inside blocks, on their ends, and span several.
-const size_t kPieces[] = {63, 65536, kCaseMiB - 1, kCaseMiB, 3 * kCaseMiB + 7, SIZE_MAX};
+const size_t kPieces[] = {63, 65536, kMiB - 1, kMiB, 3 * kMiB + 7, SIZE_MAX};
 
 TEST(FeatureDigestCases, TheStateFedInPiecesOfEverySize) {
   for (const FeatureDigestCase& c : kFeatureDigestCases) {
@@ -54,7 +55,7 @@ TEST(FeatureDigestCases, TheLaneFedDigestAndTheDigestOfBytesInMemory) {
   for (const FeatureDigestCase& c : kFeatureDigestCases) {
     const std::string bytes = testing::FeatureDigestCaseBytes(c);
     EXPECT_EQ(FeatureDigestOfBytes(bytes), c.digests[0]) << c.name;
-    for (size_t piece : {size_t{16384}, kCaseMiB + 1, 3 * kCaseMiB - 5, 8 * kCaseMiB, SIZE_MAX}) {
+    for (size_t piece : {size_t{16384}, kMiB + 1, 3 * kMiB - 5, 8 * kMiB, SIZE_MAX}) {
       LaneFedDigest digest;
       for (size_t at = 0; at < bytes.size(); at += piece) digest.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
       EXPECT_EQ(digest.Finish(), c.digests[0]) << c.name << ", piece " << piece;
@@ -90,9 +91,9 @@ TEST(FeatureDigestCases, FilesOnOneAndSeveralThreads) {
 // header, of blocks 0 and 1 and b""). A whole block's MD5 from the lanes joins as well.
 TEST(FeatureDigestState, ABlockThatCannotBeReadCountsAsEmpty) {
   const std::string bytes = testing::FeatureDigestCaseBytes(testing::kSeveralBlocksCase);
-  for (size_t begun : {size_t{0}, size_t{5}, kCaseMiB - 1}) {
+  for (size_t begun : {size_t{0}, size_t{5}, kMiB - 1}) {
     FeatureDigestState state;
-    state.Update(bytes.data(), 2 * kCaseMiB + begun);
+    state.Update(bytes.data(), 2 * kMiB + begun);
     state.EndBlockAsEmpty();
     EXPECT_EQ(Finished(state), "DEAA14397C4B25E8E8AC65C51D528EDE") << begun;
   }
@@ -100,11 +101,11 @@ TEST(FeatureDigestState, ABlockThatCannotBeReadCountsAsEmpty) {
   unsigned char first[16];
   Md5State md5;
   Md5Init(&md5);
-  Md5Update(&md5, bytes.data(), kCaseMiB);
+  Md5Update(&md5, bytes.data(), kMiB);
   Md5Final(&md5, first);
   state.AddBlockMd5(first);
   state.EndBlock();  // between blocks: nothing
-  state.Update(bytes.data() + kCaseMiB, kCaseMiB);
+  state.Update(bytes.data() + kMiB, kMiB);
   state.EndBlock();
   state.EndBlockAsEmpty();
   EXPECT_EQ(Finished(state), "DEAA14397C4B25E8E8AC65C51D528EDE");
