@@ -421,10 +421,9 @@ bool LaneDigestWork::WaitFor(size_t index, std::chrono::milliseconds timeout) {
   return done_[index];
 }
 
-bool LaneDigestWork::WaitForAll(std::chrono::milliseconds timeout) {
+void LaneDigestWork::WaitForAll() {
   std::unique_lock lock(mutex_);
-  finished_.wait_for(lock, timeout, [&] { return filesDone_.load() == paths_.size() || stopped_; });
-  return filesDone_.load() == paths_.size();
+  finished_.wait(lock, [&] { return filesDone_.load() == paths_.size() || stopped_; });
 }
 
 FileDigest LaneDigestWork::Take(size_t index) { return std::move(results_[index]); }

@@ -51,9 +51,10 @@ class LaneDigestWork {
   void Stop();
   bool Stopped() const;
 
-  // Wait at most timeout; true once the file's result (or every result) is in.
+  // Wait at most timeout; true once the file's result is in.
   bool WaitFor(size_t index, std::chrono::milliseconds timeout);
-  bool WaitForAll(std::chrono::milliseconds timeout);
+  // Waits until every result is in or the work stopped.
+  void WaitForAll();
   // A result that is in, moved out.
   FileDigest Take(size_t index);
   // Files finished of all, and the bytes read for hashing so far, also inside files still

@@ -1,6 +1,5 @@
 #include "digest/parallel_digest.h"
 
-#include <chrono>
 #include <system_error>
 
 namespace tarvelo {
@@ -31,8 +30,7 @@ std::vector<FileDigest> DigestFiles(const std::vector<std::string>& paths, int j
   {
     DigestWorkers workers(work, jobs > 1 && !paths.empty() ? jobs : 0);
     if (workers.Started()) {
-      while (!work.WaitForAll(std::chrono::hours(1))) {
-      }
+      work.WaitForAll();
     } else {
       work.Work();
     }
