@@ -50,8 +50,9 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
                                                             std::move(installed.cache), request.jobs,
                                                             request.countBytes, report);
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
-  const bool stateChanges =
-      !SameBytes(state.AppliedList(), request.listBytes) || !SameBytes(state.AppliedSignature(), request.signatureBytes);
+  const bool stateChanges = !SameBytes(state.AppliedList(), request.listBytes) ||
+                            !SameBytes(state.AppliedSignature(), request.signatureBytes) ||
+                            (request.trustBytes && !SameBytes(state.Trust(), request.trustBytes));
   if (!plan.FilesChange() && !stateChanges) return result;
 
   const auto notStaged = [&result](StageFailure failure) {
@@ -89,9 +90,14 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   } else if (PathExists(state.AppliedSignature())) {
     steps.push_back({StepKind::Remove, Relative(state, state.AppliedSignature()), "", BackupName(steps), "", 0});
   }
+  if (request.trustBytes && !SameBytes(state.Trust(), request.trustBytes) &&
+      !StageStateFile(state, state.Trust(), *request.trustBytes, steps)) {
+    return notStaged({StageProblem::WriteFailed, state.Trust()});
+  }
 
   SwitchResult switched = SwitchRelease(state, steps);
   result.failedPath = switched.failedPath;
+  result.systemError = switched.systemError;
   switch (switched.outcome) {
     case SwitchOutcome::Switched:
       result.outcome = plan.FilesChange() ? UpdateOutcome::Updated : UpdateOutcome::UpToDate;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/scan_report.h"
 #include "update/install_state.h"
@@ -32,6 +33,9 @@ struct UpdateResult {
   std::optional<ListRefusal> refusal;
   std::optional<StageFailure> stageFailure;  // the second try's
   std::string failedPath;                    // RolledBack, Stuck
+  int systemError = 0;                       // why failedPath could not be changed; 0 when unknown
+  // Work folders of earlier runs that could not be removed and were moved aside.
+  std::vector<std::string> leftovers;
   size_t fetched = 0;  // files copied from the base
   size_t moved = 0;    // files copied from elsewhere in the folder
   size_t removed = 0;

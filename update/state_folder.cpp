@@ -20,6 +20,7 @@ std::string StateFolder::Partial() const { return Inside(path, "partial"); }
 std::string StateFolder::Backup() const { return Inside(path, "backup"); }
 std::string StateFolder::AppliedList() const { return Inside(path, "applied-list"); }
 std::string StateFolder::AppliedSignature() const { return Inside(path, "applied-list.minisig"); }
+std::string StateFolder::Trust() const { return Inside(path, "trust"); }
 
 StateFolder StateFolderOf(const std::string& installFolder) {
   return {installFolder, RowFilePath(installFolder, std::string(kStateFolderName))};

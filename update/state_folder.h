@@ -27,6 +27,9 @@ struct StateFolder {
   // The list applied last, its bytes as fetched, and its signature when it had one.
   std::string AppliedList() const;
   std::string AppliedSignature() const;
+  // What the install has come to trust, kept whatever a later run applies: the highest
+  // signed version applied and whether a signed list was ever applied.
+  std::string Trust() const;
 };
 
 StateFolder StateFolderOf(const std::string& installFolder);

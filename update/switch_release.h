@@ -21,6 +21,7 @@ enum class SwitchOutcome {
 struct SwitchResult {
   SwitchOutcome outcome = SwitchOutcome::Switched;
   std::string failedPath;  // the file a step could not move
+  int systemError = 0;     // the system's reason; 0 when unknown
 };
 
 // The staged files are in the staging folder, checked. Writes the journal, moves every old
@@ -39,6 +40,7 @@ enum class RecoveryOutcome {
 struct RecoveryResult {
   RecoveryOutcome outcome = RecoveryOutcome::Nothing;
   std::string failedPath;
+  int systemError = 0;  // the system's reason; 0 when unknown
 };
 
 // Runs before anything else an updater does. Without a journal it only clears what an

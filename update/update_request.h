@@ -18,6 +18,7 @@ struct UpdateRequest {
   std::vector<FileEntry> rows;                // of the list
   std::string listBytes;                      // recorded as the applied list
   std::optional<std::string> signatureBytes;  // recorded beside it
+  std::optional<std::string> trustBytes;      // the trust file's new bytes; none leaves it as it is
   std::string base;                           // a folder, or the http(s) URL of one
   HttpLimits http;                            // for a base URL
   int jobs = 1;
