@@ -18,11 +18,11 @@ struct UpdateRequest {
   std::vector<FileEntry> rows;                // of the list
   std::string listBytes;                      // recorded as the applied list
   std::optional<std::string> signatureBytes;  // recorded beside it
-  std::optional<std::string> trustBytes;      // the trust file's new bytes; none leaves it as it is
   std::string base;                           // a folder, or the http(s) URL of one
   HttpLimits http;                            // for a base URL
   int jobs = 1;
   bool countBytes = false;  // for a progress line over the digests
+  std::optional<std::string> trustBytes;  // the trust file's new bytes; none leaves it as it is
 };
 
 }  // namespace tarvelo
