@@ -269,7 +269,7 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   const std::string& list = *options.list;
   const std::string base = options.base.value_or(
       IsHttpUrl(list) ? UrlFolder(list) : ParentFolder(list, kPathSeparators, FolderEnd::Separator));
-  UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs};
+  UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs, false, std::nullopt};
   // The folder's own state is read while the list is fetched.
   InstallStateRead installed(state);
   if (std::optional<int> status = ReadUpdateList(options, state, request, context.err)) return *status;
