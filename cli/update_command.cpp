@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/command_usage.h"
 #include "cli/console_scan_report.h"
+#include "cli/install_trust.h"
 #include "cli/json_output.h"
 #include "cli/pipeline_options.h"
 #include "cli/terminal_text.h"
@@ -44,6 +45,8 @@ struct UpdateOptions {
   std::optional<std::string> base;
   std::vector<std::string> publicKeys;
   int jobs = DefaultDigestJobs();
+  bool allowUnsigned = false;  // a list without a signature where a signed one was applied before
+  bool adopt = false;          // record the list as applied to the folder as it is
   bool json = false;
   bool quiet = false;
 };
@@ -52,11 +55,17 @@ bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& o
   const CommandSyntax syntax{"update",
                              kUpdateUsage,
                              {ValueOption("--list", options.list), ValueOption("--from", options.base),
-                              RepeatedPathOption("--pub", options.publicKeys), JobsOption(options.jobs),
-                              FlagOption("--json", options.json), FlagOption("--quiet", options.quiet)}};
+                              RepeatedPathOption("--pub", options.publicKeys),
+                              FlagOption("--allow-unsigned", options.allowUnsigned), FlagOption("--adopt", options.adopt),
+                              JobsOption(options.jobs), FlagOption("--json", options.json),
+                              FlagOption("--quiet", options.quiet)}};
   if (!ParseCommandLine(args, syntax, options.folders, err)) return false;
   if (options.folders.size() != 1 || !options.list) {
     err << kUpdateUsage;
+    return false;
+  }
+  if (options.allowUnsigned && !options.publicKeys.empty()) {
+    err << "tarvelo-cli update: --pub demands a signature and --allow-unsigned accepts a list without one: give one\n";
     return false;
   }
   // A URL keeps its slashes; a path is taken as NativePath makes it.
@@ -165,10 +174,20 @@ std::optional<int> ReadLocation(const std::string& location, const std::string& 
   return kExitUsage;
 }
 
-// The list's bytes and rows, and its signature's text when keys demand one. The exit
-// status when the list cannot be used, after the message.
+// The list's bytes and rows, its signature's text when keys demand one, and the trust the
+// install holds after it. The exit status when the list cannot be used, after the message.
 std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolder& state, UpdateRequest& request,
                                   std::ostream& err) {
+  const InstallTrustRead trust = ReadInstallTrust(state);
+  if (!trust.problem.empty()) {
+    ReportProblem(err, "update", trust.problem + "; nothing was changed");
+    return kExitFailure;
+  }
+  if (options.publicKeys.empty() && trust.trust.signedListApplied && !options.allowUnsigned) {
+    ReportProblem(err, "update", options.folders[0] + " applied a signed list before; give --pub KEY, or "
+                                 "--allow-unsigned to accept an unsigned list (a downgrade of trust); nothing was changed");
+    return kExitUsage;
+  }
   const std::string& list = *options.list;
   if (std::optional<int> status = ReadLocation(list, "", request.http, request.listBytes, err)) return status;
   if (std::optional<ListReadError> error = ParseListBytes(request.listBytes, ListFormatOfBytes(request.listBytes),
@@ -176,22 +195,23 @@ std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolde
     ReportProblem(err, "update", ListReadProblem(*error, list));
     return kExitUsage;
   }
-  if (options.publicKeys.empty()) return std::nullopt;
-  UpdateSignatureCheck check{list, request.listBytes, "", list + ".minisig", options.publicKeys, std::nullopt,
-                             static_cast<int64_t>(std::time(nullptr))};
+  if (options.publicKeys.empty()) {
+    request.trustBytes = TrustFileBytes(trust.trust);
+    return std::nullopt;
+  }
+  UpdateSignatureCheck check{list,        request.listBytes, "", list + ".minisig", options.publicKeys,
+                             trust.trust.floor, static_cast<int64_t>(std::time(nullptr))};
   if (std::optional<int> status =
           ReadLocation(check.signatureName, "the signature ", request.http, check.signatureText, err)) {
     return status;
   }
-  std::string applied;
-  if (ReadWholeFileUpTo(state.AppliedSignature(), kMaxListBytes, applied) == BoundedRead::Read) {
-    check.appliedSignatureText = std::move(applied);
-  }
-  if (std::string problem = UpdateSignatureProblem(check); !problem.empty()) {
+  uint64_t version = 0;
+  if (std::string problem = UpdateSignatureProblem(check, version); !problem.empty()) {
     ReportProblem(err, "update", problem + "; nothing was changed");
     return kExitUsage;
   }
   request.signatureBytes = check.signatureText;
+  request.trustBytes = TrustFileBytes(TrustAfter(trust.trust, version));
   return std::nullopt;
 }
 

@@ -23,18 +23,16 @@ signing::Prehash PrehashBytes(const std::string& bytes) {
   return hash;
 }
 
-// The version of the list applied last; 0 when it had no signed version.
-uint64_t AppliedVersion(const std::optional<std::string>& signatureText) {
-  if (!signatureText) return 0;
-  std::optional<signing::Signature> signature = signing::ParseSignatureFile(*signatureText);
+}  // namespace
+
+std::optional<uint64_t> SignedVersion(const std::string& signatureText) {
+  std::optional<signing::Signature> signature = signing::ParseSignatureFile(signatureText);
   signing::ListTerms terms;
-  if (!signature || !signing::ReadListTerms(signature->trustedComment, terms) || !terms.hasVersion) return 0;
+  if (!signature || !signing::ReadListTerms(signature->trustedComment, terms)) return std::nullopt;
   return terms.version;
 }
 
-}  // namespace
-
-std::string UpdateSignatureProblem(const UpdateSignatureCheck& check) {
+std::string UpdateSignatureProblem(const UpdateSignatureCheck& check, uint64_t& version) {
   std::vector<signing::PublicKey> keys;
   for (const std::string& path : check.publicKeys) {
     std::string text;
@@ -69,16 +67,15 @@ std::string UpdateSignatureProblem(const UpdateSignatureCheck& check) {
   }
   signing::ListTerms terms;
   if (!signing::ReadListTerms(signature->trustedComment, terms)) {
-    return "the trusted comment in " + check.signatureName + " gives the version or the expiry twice, or an expiry "
-           "that is not a number of seconds";
+    return "bad signature: the trusted comment in " + check.signatureName +
+           " gives the version or the expiry twice, or one that is not a plain number";
   }
-  const uint64_t applied = AppliedVersion(check.appliedSignatureText);
-  switch (signing::CheckListTerms(terms, check.now, applied)) {
-    case signing::TermsCheck::Current: return "";
+  switch (signing::CheckListTerms(terms, check.now, check.floor)) {
+    case signing::TermsCheck::Current: version = terms.version; return "";
     case signing::TermsCheck::Expired: return check.listName + " expired on " + UtcTimeText(terms.expires);
     case signing::TermsCheck::BelowMinimum:
       return check.listName + (terms.hasVersion ? " is version " + std::to_string(terms.version) : " has no version") +
-             ", below version " + std::to_string(applied) + " applied last";
+             ", below version " + std::to_string(check.floor) + " applied before";
   }
   return "";
 }

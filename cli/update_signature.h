@@ -1,6 +1,6 @@
 // The signature an update demands with --pub: good by one of the keys, current, and of a
-// version not below the one applied last (read from the signature kept beside the
-// applied list). Built with the signing library; a build without libsodium refuses.
+// version not below the install's floor (install_trust.h). Built with the signing
+// library; a build without libsodium refuses.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,16 @@ struct UpdateSignatureCheck {
   std::string signatureText;    // of listBytes
   std::string signatureName;
   std::vector<std::string> publicKeys;
-  std::optional<std::string> appliedSignatureText;  // beside the list applied last
+  uint64_t floor = 0;           // the highest version the install applied
   int64_t now = 0;
 };
 
-// Why the list may not be applied; empty when it may.
-std::string UpdateSignatureProblem(const UpdateSignatureCheck& check);
+// Why the list may not be applied; empty when it may, with version set to the list's
+// (0 when it has none).
+std::string UpdateSignatureProblem(const UpdateSignatureCheck& check, uint64_t& version);
+
+// The version a signature file's trusted comment gives, 0 when it gives none; none when
+// the file or its comment cannot be read one way.
+std::optional<uint64_t> SignedVersion(const std::string& signatureText);
 
 }  // namespace tarvelo::cli

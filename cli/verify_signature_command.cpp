@@ -191,8 +191,8 @@ int RunVerifySignatureCommand(const std::vector<std::string>& args, CliContext& 
 
   signing::ListTerms terms;
   if (!signing::ReadListTerms(signature->trustedComment, terms)) {
-    context.err << "tarvelo-cli verify-signature: the trusted comment in " << signaturePath
-                << " gives the version or the expiry twice, or an expiry that is not a number of seconds\n";
+    context.err << "tarvelo-cli verify-signature: bad signature: the trusted comment in " << signaturePath
+                << " gives the version or the expiry twice, or one that is not a plain number\n";
     return kExitFailure;
   }
   if (!TermsAccepted(terms, demands, listPath, context.err)) return kExitFailure;

@@ -20,7 +20,6 @@ bool ReadNumber(std::string_view digits, uint64_t limit, uint64_t& value) {
 
 bool ReadListTerms(std::string_view trustedComment, ListTerms& terms) {
   terms = ListTerms{};
-  bool sawVersion = false;
   while (!trustedComment.empty()) {
     // No substr: its range check throws, and VF.dll has no exceptions.
     size_t tab = trustedComment.find('\t');
@@ -28,11 +27,9 @@ bool ReadListTerms(std::string_view trustedComment, ListTerms& terms) {
     std::string_view field(trustedComment.data(), fieldLength);
     trustedComment.remove_prefix(tab == std::string_view::npos ? fieldLength : fieldLength + 1);
     if (field.starts_with(kVersionField)) {
-      if (sawVersion) return false;
-      sawVersion = true;
       field.remove_prefix(kVersionField.size());
-      terms.hasVersion = ReadNumber(field, UINT64_MAX, terms.version);
-      if (!terms.hasVersion) terms.version = 0;
+      if (terms.hasVersion || !ReadNumber(field, UINT64_MAX, terms.version)) return false;
+      terms.hasVersion = true;
     } else if (field.starts_with(kExpiresField)) {
       uint64_t expires = 0;
       field.remove_prefix(kExpiresField.size());

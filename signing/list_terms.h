@@ -19,9 +19,10 @@ struct ListTerms {
   int64_t expires = 0;  // seconds since 1970, UTC: current before it, expired from it on
 };
 
-// False for a comment that cannot be read one way only: an expiry that is not a number
-// of seconds, or either field twice. A version that is not a plain number (a signer's
-// "version:1.2") is no version: a minimum version refuses it.
+// False for a comment that cannot be read one way only: a version or an expiry that is
+// not a plain number (a signer's "version:1.2", "version:7 ", a version past 64 bits),
+// or either field twice. Read as no version, such a list would pass where no minimum is
+// asked and count as 0 where one is, which is not what its signer meant.
 bool ReadListTerms(std::string_view trustedComment, ListTerms& terms);
 
 enum class TermsCheck { Current, Expired, BelowMinimum };

@@ -46,6 +46,17 @@ minisign -S -s "$keys/a.key" -m minisign-prehashed.xml -t "$(printf 'by minisign
 list minisign-legacy.xml
 minisign -S -l -s "$keys/a.key" -m minisign-legacy.xml -t "$(printf 'by minisign\tversion:3')" </dev/null >/dev/null
 
+# Genuine signatures whose version cannot be read one way: refused as bad, never taken as
+# no version.
+bad_version() {  # bad_version NAME VERSION-TEXT
+  list "$1"
+  minisign -S -s "$keys/a.key" -m "$1" -t "$(printf 'by minisign\tversion:%s' "$2")" </dev/null >/dev/null
+}
+bad_version version-letters.xml abc
+bad_version version-space.xml '7 '
+bad_version version-empty.xml ''
+bad_version version-65-bits.xml 18446744073709551616
+
 # Changed after signing: one byte of the list, one byte of the signature itself (inside
 # the base64 of the Ed25519 signature, past the algorithm and key id), the trusted comment.
 changed() {  # changed NAME: a copy of good.xml and its signature

@@ -36,12 +36,17 @@ TEST(ListTermsTest, TheTrustedCommentIsReadOneWayOnly) {
       {"timestamp:1\tfile:a.xml\thashed", true, false, 0, false, 0},
       {"timestamp:1\tfile:a.xml\thashed\tversion:42\texpires:1798761600", true, true, 42, true, kNewYear2027},
       {"version:18446744073709551615", true, true, UINT64_MAX, false, 0},
-      // Not a plain number: no version, which a minimum refuses.
-      {"version:1.2\texpires:5", true, false, 0, true, 5},
-      {"version:18446744073709551616", true, false, 0, false, 0},
-      {"version:", true, false, 0, false, 0},
+      {"version:007", true, true, 7, false, 0},
       {"release 1.5.0", true, false, 0, false, 0},
-      // An expiry that cannot be read, or a field given twice, could be read two ways.
+      // A version or an expiry that cannot be read, or a field given twice, could be read two ways.
+      {"version:1.2\texpires:5", false, false, 0, false, 0},
+      {"version:18446744073709551616", false, false, 0, false, 0},
+      {"version:", false, false, 0, false, 0},
+      {"version:abc", false, false, 0, false, 0},
+      {"version:7 ", false, false, 0, false, 0},
+      {"version: 7", false, false, 0, false, 0},
+      {"version:+7", false, false, 0, false, 0},
+      {"version:-1\texpires:5", false, false, 0, false, 0},
       {"expires:soon", false, false, 0, false, 0},
       {"expires:-5", false, false, 0, false, 0},
       {"expires:", false, false, 0, false, 0},
