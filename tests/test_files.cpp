@@ -84,6 +84,11 @@ std::string ReadBytes(const std::string& utf8Path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void WriteBytes(const std::string& utf8Path, std::string_view bytes) {
+  std::ofstream out(PathFromUtf8(utf8Path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 bool WaitForChangeTimePast(const TempFolder& temp, int64_t after) {
   for (int tries = 0; tries < 5000; ++tries) {
     FileStamp probe;

@@ -56,6 +56,8 @@ class TempFolder {
 };
 
 std::string ReadBytes(const std::string& utf8Path);
+// Writes a whole file at a full path whose folder exists.
+void WriteBytes(const std::string& utf8Path, std::string_view bytes);
 
 // Rewrites a probe file in the folder until the file system gives it a change time after
 // `after`, so that whatever changes next cannot share a change time taken before. False

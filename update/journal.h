@@ -10,12 +10,15 @@
 
 namespace tarvelo {
 
-enum class StepKind { Replace, Remove };
+enum class StepKind {
+  Replace,       // the old file at target (if any) goes to the backup name, the staged file takes its place
+  Remove,        // the file at target goes to the backup name
+  MakeFolder,    // a folder the new release needs and the old one had not
+  RemoveFolder,  // a folder of the old release, emptied by the removals, where the new one has a file
+};
 
-// Replace: the old file at target (if any) goes to the backup name, the staged file takes
-// its place. Remove: the file at target goes to the backup name. Targets are relative to
-// the install folder, in the platform's form; staged and backup names are bare file names
-// in the staging and backup folders.
+// Targets are relative to the install folder, in the platform's form; staged and backup
+// names are bare file names in the run's staging and backup folders.
 struct SwitchStep {
   StepKind kind = StepKind::Replace;
   std::string target;
@@ -27,9 +30,19 @@ struct SwitchStep {
   bool operator==(const SwitchStep&) const = default;
 };
 
+struct Journal {
+  std::string run;  // the run whose staging and backup folders the steps use
+  std::vector<SwitchStep> steps;
+  bool operator==(const Journal&) const = default;
+};
+
 // One line per step, fields separated by tabs (no safe name holds a control character),
 // then a closing line, so a journal cut short is never taken for a whole one.
-std::string EncodeJournal(const std::vector<SwitchStep>& steps);
-std::optional<std::vector<SwitchStep>> DecodeJournal(std::string_view text);
+std::string EncodeJournal(const Journal& journal);
+// Only a whole journal whose every name is safe: a target inside the folder (a safe list
+// name outside the state folder, or one of the state folder's own files), bare staged
+// and backup names, and a run name of letters and digits. The first format's journal
+// (no run line) is read too, with an empty run.
+std::optional<Journal> DecodeJournal(std::string_view text);
 
 }  // namespace tarvelo

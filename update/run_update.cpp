@@ -1,12 +1,14 @@
 #include "update/run_update.h"
 
 #include "common/file_system.h"
+#include "common/safe_list_name.h"
 #include "digest/feature_digest.h"
 #include "scan/scan_run.h"
 #include "update/file_changes.h"
 #include "update/install_state.h"
 #include "update/stage_files.h"
 #include "update/switch_release.h"
+#include "update/switch_steps.h"
 #include "update/update_plan.h"
 
 namespace tarvelo {
@@ -45,11 +47,26 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
     result.outcome = UpdateOutcome::Refused;
     return result;
   }
+  // The applied list is the folder's own state, which anyone who can write the folder
+  // can change: its removals stay inside the folder as a published list's would.
+  for (const FileEntry& row : installed.appliedRows) {
+    if (!IsSafeListName(row.FileName) || IsInsideStateFolder(row.FileName)) {
+      result.outcome = UpdateOutcome::Unfit;
+      result.folderProblem = FolderProblem{FolderProblemKind::UnsafeAppliedName, row.FileName};
+      return result;
+    }
+  }
   FolderSurvey survey = SurveyFolder(state.root, request.rows, installed.appliedRows);
   const std::vector<FileDigest> digests = DigestListedFiles(survey.AllFiles(), InstallDigestCache(state),
                                                             std::move(installed.cache), request.jobs,
                                                             request.countBytes, report);
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
+  if (request.recordOnly && plan.FilesChange()) {
+    result.outcome = UpdateOutcome::NotStaged;
+    result.stageFailure = StageFailure{StageProblem::Mismatch,
+                                       plan.stage.empty() ? plan.remove.front() : survey.rowFiles[plan.stage.front().row]};
+    return result;
+  }
   const bool stateChanges = !SameBytes(state.AppliedList(), request.listBytes) ||
                             !SameBytes(state.AppliedSignature(), request.signatureBytes) ||
                             (request.trustBytes && !SameBytes(state.Trust(), request.trustBytes));
@@ -60,12 +77,28 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
     result.stageFailure = std::move(failure);
     return result;
   };
-  if (!ChangeMakeFolder(state.Staging())) return notStaged({StageProblem::WriteFailed, state.Staging()});
+  // Nothing is staged for a folder that the switch could not change safely.
+  std::vector<std::string> fileTargets, removedTargets;
+  for (const FileToStage& item : plan.stage) fileTargets.push_back(Relative(state, survey.rowFiles[item.row]));
+  for (const std::string& path : plan.remove) removedTargets.push_back(Relative(state, path));
+  std::vector<std::string> targets = fileTargets;
+  targets.insert(targets.end(), removedTargets.begin(), removedTargets.end());
+  if (std::optional<std::string> link = LinkOnTheWayOfAny(state, targets)) {
+    result.outcome = UpdateOutcome::Unfit;
+    result.folderProblem = FolderProblem{FolderProblemKind::LinkOnTheWay, *link};
+    return result;
+  }
+  if (!ChangeMakeFolder(state.Staging())) {
+    return notStaged({StageProblem::WriteFailed, state.Staging(), LastChangeError()});
+  }
   if (IsHttpUrl(request.base) && !ChangeMakeFolder(state.Partial())) {
-    return notStaged({StageProblem::WriteFailed, state.Partial()});
+    return notStaged({StageProblem::WriteFailed, state.Partial(), LastChangeError()});
   }
   const StagedFiles staged = StageFiles(request, plan.stage, report);
-  std::vector<SwitchStep> steps;
+  std::vector<SwitchStep> steps = FolderSteps(state, fileTargets, removedTargets);
+  for (const std::string& target : removedTargets) {
+    steps.push_back({StepKind::Remove, target, "", BackupName(steps), "", 0});
+  }
   for (size_t k = 0; k < plan.stage.size(); ++k) {
     const FileToStage& item = plan.stage[k];
     const FileEntry& row = request.rows[item.row];
@@ -73,31 +106,28 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
     if (fromBase) result.bytesFetched += staged.bytesRead[k];
     if (staged.failure && staged.failedAt == k) return notStaged(*staged.failure);
     ++(fromBase ? result.fetched : result.moved);
-    steps.push_back({StepKind::Replace, Relative(state, survey.rowFiles[item.row]), StagedName(k),
-                     BackupName(steps), row.MD5, row.Size});
-  }
-  for (const std::string& path : plan.remove) {
-    steps.push_back({StepKind::Remove, Relative(state, path), "", BackupName(steps), "", 0});
+    steps.push_back({StepKind::Replace, fileTargets[k], StagedName(k), BackupName(steps), row.MD5, row.Size});
   }
   result.removed = plan.remove.size();
   if (!StageStateFile(state, state.AppliedList(), request.listBytes, steps)) {
-    return notStaged({StageProblem::WriteFailed, state.AppliedList()});
+    return notStaged({StageProblem::WriteFailed, state.AppliedList(), LastChangeError()});
   }
   if (request.signatureBytes) {
     if (!StageStateFile(state, state.AppliedSignature(), *request.signatureBytes, steps)) {
-      return notStaged({StageProblem::WriteFailed, state.AppliedSignature()});
+      return notStaged({StageProblem::WriteFailed, state.AppliedSignature(), LastChangeError()});
     }
   } else if (PathExists(state.AppliedSignature())) {
     steps.push_back({StepKind::Remove, Relative(state, state.AppliedSignature()), "", BackupName(steps), "", 0});
   }
   if (request.trustBytes && !SameBytes(state.Trust(), request.trustBytes) &&
       !StageStateFile(state, state.Trust(), *request.trustBytes, steps)) {
-    return notStaged({StageProblem::WriteFailed, state.Trust()});
+    return notStaged({StageProblem::WriteFailed, state.Trust(), LastChangeError()});
   }
 
   SwitchResult switched = SwitchRelease(state, steps);
   result.failedPath = switched.failedPath;
   result.systemError = switched.systemError;
+  result.leftovers = switched.leftovers;
   switch (switched.outcome) {
     case SwitchOutcome::Switched:
       result.outcome = plan.FilesChange() ? UpdateOutcome::Updated : UpdateOutcome::UpToDate;

@@ -23,14 +23,27 @@ enum class UpdateOutcome {
   Updated,
   UpToDate,
   Refused,     // the list is unfit; nothing changed
+  Unfit,       // the folder is unfit to update (see FolderProblem); nothing changed
   NotStaged,   // a file could not be staged; nothing changed
   RolledBack,  // the switch failed and was undone
   Stuck,       // the switch failed and could not be undone; the next run recovers
 };
 
+// What makes an install folder unfit for any list.
+enum class FolderProblemKind {
+  LinkOnTheWay,      // a folder the update would pass through is a link or reparse point
+  UnsafeAppliedName, // the applied list names a file outside the folder or in its state
+};
+
+struct FolderProblem {
+  FolderProblemKind kind;
+  std::string path;  // the link's full path, or the applied list's name
+};
+
 struct UpdateResult {
   UpdateOutcome outcome = UpdateOutcome::UpToDate;
   std::optional<ListRefusal> refusal;
+  std::optional<FolderProblem> folderProblem;  // Unfit
   std::optional<StageFailure> stageFailure;  // the second try's
   std::string failedPath;                    // RolledBack, Stuck
   int systemError = 0;                       // why failedPath could not be changed; 0 when unknown

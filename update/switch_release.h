@@ -22,11 +22,14 @@ struct SwitchResult {
   SwitchOutcome outcome = SwitchOutcome::Switched;
   std::string failedPath;  // the file a step could not move
   int systemError = 0;     // the system's reason; 0 when unknown
+  // The run's work folders when they could not be removed and were set aside.
+  std::vector<std::string> leftovers;
 };
 
-// The staged files are in the staging folder, checked. Writes the journal, moves every old
-// file to the backup folder, then every staged file into its place and the removals; on
-// success the journal, the backups and the staging folder are removed.
+// The staged files are in the state's staging folder, checked. Writes the journal, moves
+// every old file to the backup folder, then, in the steps' order, the removals, the
+// folders and every staged file into its place; on success the journal, the backups and
+// the staging folder are removed.
 SwitchResult SwitchRelease(const StateFolder& state, const std::vector<SwitchStep>& steps);
 
 enum class RecoveryOutcome {
@@ -41,10 +44,12 @@ struct RecoveryResult {
   RecoveryOutcome outcome = RecoveryOutcome::Nothing;
   std::string failedPath;
   int systemError = 0;  // the system's reason; 0 when unknown
+  // Work folders of earlier runs that could not be removed and were set aside.
+  std::vector<std::string> leftovers;
 };
 
-// Runs before anything else an updater does. Without a journal it only clears what an
-// earlier run left in the staging and backup folders.
+// Runs before anything else an updater does. Without a journal it only clears what
+// earlier runs left in their staging and backup folders.
 RecoveryResult RecoverInterruptedSwitch(const StateFolder& state);
 
 // Removes a work folder of the state folder and its files. Runs only where no journal

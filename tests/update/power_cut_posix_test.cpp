@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -90,8 +91,13 @@ TEST_F(UpdatePowerCutTest, ADamagedStagedFileRollsTheSwitchBack) {
     // last release file still waiting is damaged.
     std::string staged;
     long last = -1;
-    if (PathExists(state.Journal())) {
-      for (const auto& entry : std::filesystem::directory_iterator(state.Staging())) {
+    std::string journalText;
+    std::optional<Journal> journal;
+    if (ReadWholeFile(state.Journal(), journalText)) journal = DecodeJournal(journalText);
+    if (journal) {
+      StateFolder run = state;
+      run.run = journal->run;
+      for (const auto& entry : std::filesystem::directory_iterator(run.Staging())) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") == std::string::npos && std::stol(name) > last) {
           last = std::stol(name);
@@ -173,11 +179,11 @@ TEST(SwitchReleasePowerCut, WhateverItLeavesRecoversToOneRelease) {
       if (journal) {
         std::string text;
         ASSERT_TRUE(ReadWholeFile(install.state.Journal(), text));
-        EXPECT_EQ(DecodeJournal(text), install.steps);
+        EXPECT_EQ(DecodeJournal(text), install.Written());
       }
       // The new file in its own folder, damaged where the switch left it.
       const bool damaged = damage && journal && PathExists(install.Staged("1"));
-      if (damaged) install.temp.Write("inst/.tarvelo/staging/1", std::string(7, '\0'));
+      if (damaged) testing::WriteBytes(install.Staged("1"), std::string(7, '\0'));
       const RecoveryResult recovery = RecoverInterruptedSwitch(install.state);
       const testing::Files files = testing::FilesUnder(install.root);
       if (!journal) {

@@ -6,6 +6,7 @@
 #include "digest/feature_digest.h"
 #include "tests/feature_digest_cases.h"
 #include "tests/test_files.h"
+#include "update/durable_files.h"
 #include "update/staging.h"
 
 namespace tarvelo {
@@ -33,6 +34,7 @@ FileEntry RowFor(const std::string& digest, int64_t size) {
 TEST(UpdateStaging, CopiesPassTheirRowsWhateverTheirLength) {
   for (const testing::FeatureDigestCase& c : testing::kFeatureDigestCases) {
     TempFolder temp;
+    ContainChangesIn(temp.Path());
     const std::string bytes = testing::FeatureDigestCaseBytes(c);
     const std::string from = temp.Write("release/file.bin", bytes);
     const std::string staged = temp.Path("staged");
@@ -46,6 +48,7 @@ TEST(UpdateStaging, CopiesPassTheirRowsWhateverTheirLength) {
 
 TEST(UpdateStaging, RefusesACopyWithOneByteChangedInALaterBlock) {
   TempFolder temp;
+  ContainChangesIn(temp.Path());
   std::string bytes = Varied(9 * 1048576 + 5);
   const std::string listed = ComputeFeatureDigest(temp.Write("listed.bin", bytes));
   bytes[5 * 1048576 + 17] ^= 1;

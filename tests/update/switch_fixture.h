@@ -42,29 +42,34 @@ inline Files FilesUnder(const std::string& folder) {
 struct Install {
   Install() {
     for (const auto& [name, bytes] : kOldRelease) temp.Write("inst/" + name, bytes);
-    temp.MakeFolder("inst/.tarvelo/staging");
+    std::filesystem::create_directories(PathFromUtf8(state.Staging()));
   }
 
   // Stages bytes under the next number, for a step that puts them at target.
   void Replace(const std::string& target, const std::string& bytes) {
-    const std::string staged = std::to_string(steps.size());
-    temp.Write("inst/.tarvelo/staging/" + staged, bytes);
+    const std::string staged = std::to_string(files);
+    WriteBytes(Staged(staged), bytes);
     steps.push_back({StepKind::Replace, NativePath(target), staged, NextBackup(), FeatureDigestOfBytes(bytes),
                      static_cast<int64_t>(bytes.size())});
+    ++files;
   }
   void Remove(const std::string& target) {
     steps.push_back({StepKind::Remove, NativePath(target), "", NextBackup(), "", 0});
+    ++files;
   }
+  void Folder(StepKind kind, const std::string& target) { steps.push_back({kind, NativePath(target), "", "", "", 0}); }
   // a.txt changed, new/c.txt added in a folder of its own, old.txt gone.
   void StepsToTheNewRelease() {
     Replace("a.txt", "alpha2");
+    Folder(StepKind::MakeFolder, "new");
     Replace("new/c.txt", "charlie");
     Remove("old.txt");
   }
+  Journal Written() const { return {state.run, steps}; }
 
   std::string In(const std::string& name) const { return temp.Path("inst/" + name); }
-  std::string Staged(const std::string& name) const { return temp.Path("inst/.tarvelo/staging/" + name); }
-  std::string Backup(const std::string& name) const { return temp.Path("inst/.tarvelo/backup/" + name); }
+  std::string Staged(const std::string& name) const { return state.Staging() + kPathSeparator + name; }
+  std::string Backup(const std::string& name) const { return state.Backup() + kPathSeparator + name; }
 
   // No journal, nor what a switch keeps beside one.
   void ExpectNothingLeft() const {
@@ -79,7 +84,8 @@ struct Install {
   std::vector<SwitchStep> steps;
 
  private:
-  std::string NextBackup() const { return "b" + std::to_string(steps.size()); }
+  std::string NextBackup() const { return "b" + std::to_string(files); }
+  int files = 0;
 };
 
 }  // namespace tarvelo::testing

@@ -61,7 +61,8 @@ TEST(SwitchRelease, AStepThatFailsHalfWayRollsTheOthersBack) {
 TEST(RecoverInterruptedSwitch, WithoutAJournalOnlyClearsTheWorkFolders) {
   Install install;
   install.StepsToTheNewRelease();
-  install.temp.Write("inst/.tarvelo/backup/b0", "alpha");
+  std::filesystem::create_directories(testing::PathFromUtf8(install.state.Backup()));
+  testing::WriteBytes(install.Backup("b0"), "alpha");
   EXPECT_EQ(RecoverInterruptedSwitch(install.state).outcome, RecoveryOutcome::Nothing);
   EXPECT_EQ(FilesUnder(install.root), kOldRelease);
   install.ExpectNothingLeft();
@@ -70,7 +71,7 @@ TEST(RecoverInterruptedSwitch, WithoutAJournalOnlyClearsTheWorkFolders) {
 TEST(RecoverInterruptedSwitch, AJournalCutShortTouchesNothing) {
   Install install;
   install.StepsToTheNewRelease();
-  const std::string journal = EncodeJournal(install.steps);
+  const std::string journal = EncodeJournal(install.Written());
   ASSERT_TRUE(WriteFileReplacing(install.state.Journal(), journal.substr(0, journal.size() - 2)));
   Move(install.In("a.txt"), install.Backup("b0"));
   const RecoveryResult recovery = RecoverInterruptedSwitch(install.state);
@@ -111,7 +112,7 @@ const StoppedSwitch kStops[] = {
 void Stop(Install& install, const StoppedSwitch& stop) {
   install.StepsToTheNewRelease();
   std::filesystem::create_directories(testing::PathFromUtf8(install.state.Backup()));
-  ASSERT_TRUE(WriteFileReplacing(install.state.Journal(), EncodeJournal(install.steps)));
+  ASSERT_TRUE(WriteFileReplacing(install.state.Journal(), EncodeJournal(install.Written())));
   stop.moves(install);
 }
 
