@@ -17,6 +17,7 @@
 #include "common/system_error.h"
 #include "common/text.h"
 #include "listfile/list_formats.h"
+#include "update/durable_files.h"
 #include "update/file_changes.h"
 #include "update/file_holders.h"
 #include "update/folder_lock.h"
@@ -26,10 +27,6 @@
 
 namespace tarvelo::cli {
 namespace {
-
-// A list is read whole to check its signature over the very bytes applied; no real
-// list comes near this.
-constexpr int64_t kMaxListBytes = int64_t{1} << 30;
 
 // The digest cache is the updater's own: one missing or out of date is simply made again,
 // which is nothing to tell the user of a program being updated.
@@ -80,12 +77,32 @@ std::string RefusalText(const ListRefusal& refusal) {
   switch (refusal.reason) {
     case RefusalReason::UnsafeName: return "the list names " + name + ", which is not a safe name inside a folder";
     case RefusalReason::StateFolder: return "the list names " + name + ", inside the updater's own state folder";
+    case RefusalReason::ShortName:
+      return "the list names " + name + ", shaped as a Windows short name that may be another file's";
     case RefusalReason::SameWindowsFile:
       return "the list names " + ShownText(refusal.otherName) + " and " + name + ", one file on Windows";
     case RefusalReason::BadDigest: return "the list gives " + name + " no digest of 32 hex digits to check it with";
     case RefusalReason::BadSize: return "the list gives " + name + " a negative size";
   }
   return "";
+}
+
+std::string FolderProblemText(const FolderProblem& problem) {
+  switch (problem.kind) {
+    case FolderProblemKind::LinkOnTheWay:
+      return ShownText(problem.path) + " is a link (or a junction or mount point); an update never writes through one";
+    case FolderProblemKind::UnsafeAppliedName:
+      return "the list applied last names " + ShownText(problem.path) +
+             ", which is not a safe name inside the folder: the state folder was changed by someone else";
+  }
+  return "";
+}
+
+// The state folder is the updater's own: a link in it would carry its writes and
+// removals elsewhere.
+std::string UntrustedStateText(const std::string& entry) {
+  return "the updater's state " + ShownText(entry) +
+         " is a link or not what the updater made; remove it (the folder's files are not touched) and run again";
 }
 
 std::string StageFailureText(const StageFailure& failure, const HttpLimits& limits) {
@@ -129,6 +146,7 @@ const char* OutcomeWord(UpdateOutcome outcome) {
     case UpdateOutcome::Updated: return "updated";
     case UpdateOutcome::UpToDate: return "up to date";
     case UpdateOutcome::Refused: return "refused";
+    case UpdateOutcome::Unfit: return "unfit";
     case UpdateOutcome::NotStaged: return "failed";
     case UpdateOutcome::RolledBack: return "rolled back";
     case UpdateOutcome::Stuck: return "interrupted";
@@ -153,23 +171,24 @@ void PrintResult(const UpdateResult& result, bool json, std::ostream& out) {
   }
 }
 
-// The whole of a list or signature, from a folder or a URL; the exit status when it
-// cannot be had, after the message.
-std::optional<int> ReadLocation(const std::string& location, const std::string& what, const HttpLimits& limits,
-                                std::string& bytes, std::ostream& err) {
+// The whole of a list or signature, from a folder or a URL, up to its bound (a list is
+// read whole to check its signature over the very bytes applied); the exit status when
+// it cannot be had, after the message.
+std::optional<int> ReadLocation(const std::string& location, const std::string& what, const WholeRead& read,
+                                const HttpLimits& limits, std::string& bytes, std::ostream& err) {
   if (IsHttpUrl(location)) {
-    std::optional<FetchProblem> problem = FetchWhole(location, kMaxListBytes, limits, bytes);
+    std::optional<FetchProblem> problem = FetchWhole(location, read, limits, bytes);
     if (!problem) return std::nullopt;
     ReportProblem(err, "update", "cannot read " + what + location + ": " + problem->reason);
     return problem->refused ? kExitUsage : kExitFailure;
   }
-  switch (ReadWholeFileUpTo(location, kMaxListBytes, bytes)) {
+  switch (ReadWholeFileUpTo(location, read.maxBytes, bytes)) {
     case BoundedRead::Read: return std::nullopt;
     case BoundedRead::Unreadable:
       ReportProblem(err, "update", what.empty() ? OpenProblem(location)
                                                 : "cannot read " + what + location + ": " + OpenReason(location));
       return kExitUsage;
-    case BoundedRead::TooLarge: ReportProblem(err, "update", location + " is too large to be a list"); return kExitUsage;
+    case BoundedRead::TooLarge: ReportProblem(err, "update", location + " is " + TooLargeText(read)); return kExitUsage;
   }
   return kExitUsage;
 }
@@ -189,7 +208,7 @@ std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolde
     return kExitUsage;
   }
   const std::string& list = *options.list;
-  if (std::optional<int> status = ReadLocation(list, "", request.http, request.listBytes, err)) return status;
+  if (std::optional<int> status = ReadLocation(list, "", kListRead, request.http, request.listBytes, err)) return status;
   if (std::optional<ListReadError> error = ParseListBytes(request.listBytes, ListFormatOfBytes(request.listBytes),
                                                           request.rows, ListDocuments::UpdateListsOnly)) {
     ReportProblem(err, "update", ListReadProblem(*error, list));
@@ -202,7 +221,7 @@ std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolde
   UpdateSignatureCheck check{list,        request.listBytes, "", list + ".minisig", options.publicKeys,
                              trust.trust.floor, static_cast<int64_t>(std::time(nullptr))};
   if (std::optional<int> status =
-          ReadLocation(check.signatureName, "the signature ", request.http, check.signatureText, err)) {
+          ReadLocation(check.signatureName, "the signature ", kSignatureRead, request.http, check.signatureText, err)) {
     return status;
   }
   uint64_t version = 0;
@@ -220,6 +239,7 @@ int ExitStatus(UpdateOutcome outcome) {
     case UpdateOutcome::Updated:
     case UpdateOutcome::UpToDate: return kExitOk;
     case UpdateOutcome::Refused: return kExitUsage;
+    case UpdateOutcome::Unfit: return kExitFailure;
     case UpdateOutcome::NotStaged:
     case UpdateOutcome::RolledBack:
     case UpdateOutcome::Stuck: return kExitFailure;
@@ -240,6 +260,9 @@ void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::os
   switch (result.outcome) {
     case UpdateOutcome::Updated:
     case UpdateOutcome::UpToDate: return;
+    case UpdateOutcome::Unfit:
+      ReportProblem(err, "update", FolderProblemText(*result.folderProblem) + "; nothing was changed");
+      return;
     case UpdateOutcome::Refused:
       ReportProblem(err, "update", RefusalText(*result.refusal) + "; the list is refused and nothing was changed");
       return;
@@ -268,7 +291,12 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
     return kExitUsage;
   }
   StartCountingFileChanges();
+  ContainChangesIn(folder);
   const StateFolder state = StateFolderOf(folder);
+  if (std::optional<std::string> entry = UntrustedStateEntry(state)) {
+    ReportProblem(context.err, "update", UntrustedStateText(*entry) + "; nothing was changed");
+    return kExitFailure;
+  }
   if (!IsDirectory(state.path) && !ChangeMakeFolder(state.path)) {
     ReportProblem(context.err, "update", "cannot make the state folder " + state.path);
     return kExitFailure;
