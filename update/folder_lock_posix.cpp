@@ -12,7 +12,7 @@ FolderLock::~FolderLock() {
 }
 
 LockResult FolderLock::Take(const std::string& lockFile) {
-  fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = errno;
     return LockResult::Failed;

@@ -33,9 +33,10 @@ class CheckedWriter {
   // for the digest).
   bool Begin(int64_t offset) {
     if (offset == 0) return Fail(StageProblem::WriteFailed, file_.Create(target_));
-    if (!DigestExisting(offset)) return false;
+    // Opened first: only a plain file of its own is read back and continued.
+    if (!Fail(StageProblem::WriteFailed, file_.Append(target_)) || !DigestExisting(offset)) return false;
     written_ = offset;
-    return Fail(StageProblem::WriteFailed, file_.Append(target_));
+    return true;
   }
 
   // How many more bytes the row allows.
@@ -200,10 +201,15 @@ int64_t ResumableLength(const std::string& partial, const FileEntry& row) {
 std::optional<StageFailure> StageFile(const std::string& from, const std::string& staged, const FileEntry& row,
                                       int64_t& bytesCopied) {
   std::optional<StageFailure> failure = Copy(from, staged, row, bytesCopied);
+  if (!failure) {
+    if (const int fault = InjectedChangeFault()) failure = StageFailure{StageProblem::WriteFailed, staged, fault};
+  }
   if (failure) {
-    RemoveFile(staged);
+    UnlinkFile(staged);
     return failure;
   }
+  // A program moved within the folder, or copied from a release folder, stays a program.
+  CopyPermissions(from, staged);
   CountFileChange();
   return std::nullopt;
 }
@@ -221,11 +227,16 @@ std::optional<StageFailure> StageDownload(const Download& download, const FileEn
     writer.SetFailure(StageFailure{StageProblem::DownloadFailed, download.url, 0, outcome});
   }
   std::optional<StageFailure> failure = writer.Finish();
+  if (!failure) {
+    if (const int fault = InjectedChangeFault()) failure = StageFailure{StageProblem::WriteFailed, download.staged, fault};
+  }
   // Only bytes that were cut off are worth continuing; refused ones are not kept.
-  if (failure && failure->problem != StageProblem::DownloadFailed) RemoveFile(download.partial);
+  if (failure && failure->problem != StageProblem::DownloadFailed) UnlinkFile(download.partial);
   if (failure) return failure;
   CountFileChange();
-  if (!ChangeRename(download.partial, download.staged)) return StageFailure{StageProblem::WriteFailed, download.staged};
+  if (!ChangeRename(download.partial, download.staged)) {
+    return StageFailure{StageProblem::WriteFailed, download.staged, LastChangeError()};
+  }
   return std::nullopt;
 }
 
