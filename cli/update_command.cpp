@@ -79,6 +79,8 @@ std::string RefusalText(const ListRefusal& refusal) {
     case RefusalReason::StateFolder: return "the list names " + name + ", inside the updater's own state folder";
     case RefusalReason::ShortName:
       return "the list names " + name + ", shaped as a Windows short name that may be another file's";
+    case RefusalReason::ShortName:
+      return "the list names " + name + ", shaped as a Windows short name that may be another file's";
     case RefusalReason::SameWindowsFile:
       return "the list names " + ShownText(refusal.otherName) + " and " + name + ", one file on Windows";
     case RefusalReason::BadDigest: return "the list gives " + name + " no digest of 32 hex digits to check it with";

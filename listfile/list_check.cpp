@@ -4,6 +4,7 @@
 
 #include "common/gbk.h"
 #include "common/safe_list_name.h"
+#include "common/short_name.h"
 #include "common/utf8.h"
 #include "common/windows_name.h"
 
@@ -31,6 +32,7 @@ const char* ListProblemWord(ListProblem problem) {
     case ListProblem::BadDigest: return "bad-digest";
     case ListProblem::BadSize: return "bad-size";
     case ListProblem::NotGbk: return "not-gbk";
+    case ListProblem::ShortName: return "short-name";
   }
   return "";
 }
@@ -51,6 +53,7 @@ std::vector<ListFinding> CheckListRows(const std::vector<FileEntry>& rows) {
       report(ListProblem::BadSize);
     }
     if (!Utf8ToGbk(row.FileName)) report(ListProblem::NotGbk);
+    if (NamesAShortName(row.FileName)) report(ListProblem::ShortName);
   }
   return findings;
 }

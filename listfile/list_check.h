@@ -17,13 +17,14 @@ enum class ListProblem {
   BadDigest,    // not 32 digits 0-9 and A-F, as the tool and VF.dll write them
   BadSize,      // negative, or size and digest disagree on whether the file is empty
   NotGbk,       // a character GBK cannot hold, so the XML and CSV forms cannot carry it
+  ShortName,    // a component shaped as an 8.3 short name, which may reach another file (HasShortNameShape)
 };
 
 // Every problem, in the order of the enum, for reports that count each.
 inline constexpr ListProblem kListProblems[] = {ListProblem::Unsafe,    ListProblem::Duplicate,
                                                 ListProblem::LongName,  ListProblem::EmptyDigest,
                                                 ListProblem::BadDigest, ListProblem::BadSize,
-                                                ListProblem::NotGbk};
+                                                ListProblem::NotGbk,    ListProblem::ShortName};
 
 // A client without long-path support opens no path longer than MAX_PATH, 260 UTF-16
 // units with the closing null. A name of at most 200 leaves 59 for the folder it is

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "common/safe_list_name.h"
+#include "common/short_name.h"
 #include "common/windows_name.h"
 #include "update/state_folder.h"
 
@@ -30,6 +31,7 @@ std::optional<ListRefusal> RefuseList(const std::vector<FileEntry>& rows) {
   for (const FileEntry& row : rows) {
     if (!IsSafeListName(row.FileName)) return ListRefusal{RefusalReason::UnsafeName, row.FileName, ""};
     if (InStateFolder(row.FileName)) return ListRefusal{RefusalReason::StateFolder, row.FileName, ""};
+    if (NamesAShortName(row.FileName)) return ListRefusal{RefusalReason::ShortName, row.FileName, ""};
     auto [earlier, fresh] = seen.emplace(WindowsNameKey(row.FileName), &row.FileName);
     if (!fresh) return ListRefusal{RefusalReason::SameWindowsFile, row.FileName, *earlier->second};
     if (!IsDigestText(row.MD5)) return ListRefusal{RefusalReason::BadDigest, row.FileName, ""};

@@ -12,6 +12,7 @@ namespace tarvelo {
 enum class RefusalReason {
   UnsafeName,      // would reach outside the folder, a device or a stream (IsSafeListName)
   StateFolder,     // names the updater's own state folder
+  ShortName,       // a component shaped as an 8.3 short name, which may be another file (NamesAShortName)
   SameWindowsFile, // two rows name one file on a Windows client
   BadDigest,       // not 32 hex digits: nothing to check a fetched file against
   BadSize,         // negative

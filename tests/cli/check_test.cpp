@@ -122,6 +122,25 @@ TEST(CliCheck, ANameOfMoreThanTwoHundredUnitsIsLong) {
   EXPECT_EQ(run.out, "long-name " + over + "\nlong-name " + pair + "\nnot-gbk " + pair + "\nlong-name " + deep + "\n");
 }
 
+// A client may open another file by a name of this shape: its 8.3 short name.
+TEST(CliCheck, ANameShapedAsAShortNameIsFound) {
+  testing::TempFolder temp;
+  const std::string list = temp.Write("short.json", JsonList({{"longfilename.txt", kAbc, "3"},
+                                                             {"LONGFI~1.TXT", kAbc, "3"},
+                                                             {"_TAR~KDA\\\\planted.txt", kAbc, "3"},
+                                                             {"bin\\\\lo1a2b~1.dll", kAbc, "3"},
+                                                             {"~WRL0001.tmp", kAbc, "3"},
+                                                             {"PROGRA~1\\\\a b.txt", kAbc, "0"}}));
+  CliRun run = RunTool({"check", list});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "short-name LONGFI~1.TXT\n"
+            "short-name _TAR~KDA\\planted.txt\n"
+            "short-name bin\\lo1a2b~1.dll\n"
+            "bad-size PROGRA~1\\a b.txt\n"
+            "short-name PROGRA~1\\a b.txt\n");
+}
+
 TEST(CliCheck, UnreadableListsAndUsageErrorsExitWithTwo) {
   testing::TempFolder temp;
   const std::string broken = temp.Write("broken.xml", "<UpdateList><Param");

@@ -28,7 +28,8 @@ const std::vector<std::string> kScanFields = {"rows",       "bytes",  "excluded"
 const std::vector<std::string> kVerifyFields = {"rows",   "ok",     "changed",  "missing", "unreadable",
                                                 "duplicate", "unsafe", "excluded", "extra",   "unreadable_folders"};
 const std::vector<std::string> kCheckFields = {"rows",        "unsafe",     "duplicate", "long_name",
-                                               "empty_digest", "bad_digest", "bad_size",  "not_gbk"};
+                                               "empty_digest", "bad_digest", "bad_size",  "not_gbk",
+                                               "short_name"};
 
 std::vector<std::string> Keys(const Json& object) {
   std::vector<std::string> keys;
@@ -146,7 +147,7 @@ TEST_F(CliJsonTest, CheckListsEachFindingAndEveryCount) {
   EXPECT_EQ(document["findings"], Json::array({Finding("unsafe", "..\\up.txt"),
                                                                   Finding("bad-size", "..\\up.txt")}));
   EXPECT_EQ(document["summary"], Json::parse(R"({"rows": 2, "unsafe": 1, "duplicate": 0,
-      "long_name": 0, "empty_digest": 0, "bad_digest": 0, "bad_size": 1, "not_gbk": 0})"));
+      "long_name": 0, "empty_digest": 0, "bad_digest": 0, "bad_size": 1, "not_gbk": 0, "short_name": 0})"));
 
   ASSERT_EQ(RunTool({"scan", pub, "--root", pub, "-o", list}).status, cli::kExitOk);
   run = RunTool({"check", "--json", list});

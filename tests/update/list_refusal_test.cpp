@@ -61,6 +61,18 @@ TEST(RefuseList, RefusesTheFirstUnfitRowAndAcceptsTheRest) {
       {"names that differ in their separator",
        {Row("sub\\a.txt"), Row("sub/a.txt")},
        Refused(RefusalReason::SameWindowsFile, "sub/a.txt", "sub\\a.txt")},
+      // Wine's short name of .tarvelo, and one Windows gives longfilename.txt.
+      {"the state folder by its short name",
+       {Row("_TAR~KDA\\planted.txt")},
+       Refused(RefusalReason::ShortName, "_TAR~KDA\\planted.txt")},
+      {"a file by its short name",
+       {Row("longfilename.txt"), Row("LONGFI~1.TXT")},
+       Refused(RefusalReason::ShortName, "LONGFI~1.TXT")},
+      {"a folder by its short name, lower case",
+       {Row("progra~1/app.exe")},
+       Refused(RefusalReason::ShortName, "progra~1/app.exe")},
+      {"a '~' that no short name has", {Row("~WRL0001.tmp"), Row("notes~v2.html")}, std::nullopt},
+
       {"names that differ in Cyrillic case",
        {Row("Фото.jpg"), Row("фото.JPG")},
        Refused(RefusalReason::SameWindowsFile, "фото.JPG", "Фото.jpg")},
