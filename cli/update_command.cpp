@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "listfile/list_formats.h"
 #include "update/durable_files.h"
+#include "update/adopt_release.h"
 #include "update/file_changes.h"
 #include "update/file_holders.h"
 #include "update/folder_lock.h"
@@ -77,8 +78,6 @@ std::string RefusalText(const ListRefusal& refusal) {
   switch (refusal.reason) {
     case RefusalReason::UnsafeName: return "the list names " + name + ", which is not a safe name inside a folder";
     case RefusalReason::StateFolder: return "the list names " + name + ", inside the updater's own state folder";
-    case RefusalReason::ShortName:
-      return "the list names " + name + ", shaped as a Windows short name that may be another file's";
     case RefusalReason::ShortName:
       return "the list names " + name + ", shaped as a Windows short name that may be another file's";
     case RefusalReason::SameWindowsFile:
@@ -282,6 +281,49 @@ void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::os
   }
 }
 
+std::string DifferenceText(const DifferingFile& file) {
+  const std::string path = ShownText(file.path);
+  switch (file.difference) {
+    case FileDifference::Missing: return path + " is missing";
+    case FileDifference::NotAFile: return path + " is not a file";
+    case FileDifference::Unreadable: return "cannot read " + path + ": " + SystemErrorText(file.systemError);
+    case FileDifference::Different: return path + " does not have the list's size and digest";
+  }
+  return "";
+}
+
+// --adopt: the folder recorded as holding the list's release, or the first file that says
+// it does not.
+int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& limits, const UpdateOptions& options,
+                   CliContext& context) {
+  if (adopted.differs) {
+    ReportProblem(context.err, "update", DifferenceText(*adopted.differs) +
+                                             "; the folder is not the list's release, nothing was recorded or changed");
+    if (options.json) {
+      JsonValue document;
+      document["outcome"] = "differs";
+      document["path"] = adopted.differs->path;
+      context.out << JsonText(document);
+    }
+    return kExitFailure;
+  }
+  const UpdateResult& result = adopted.update;
+  if (result.outcome != UpdateOutcome::UpToDate) {
+    ReportFailure(result, limits, context.err);
+    PrintResult(result, options.json, context.out);
+    return ExitStatus(result.outcome);
+  }
+  if (options.json) {
+    JsonValue document;
+    document["outcome"] = "adopted";
+    document["files"] = files;
+    context.out << JsonText(document);
+  } else {
+    context.out << "adopted " << files << " files as the list's release\n";
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) {
@@ -326,6 +368,13 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   const std::optional<std::string> cacheFile = state.DigestCache();
   UpdateScanReport digesting("update", cacheFile, options.quiet, context);
   request.countBytes = digesting.DrawsProgress();
+  if (options.adopt) {
+    const HttpLimits limits = request.http;
+    const size_t files = request.rows.size();
+    AdoptResult adopted = AdoptRelease(std::move(request), installed.Take(), digesting);
+    digesting.EraseProgress();
+    return ReportAdoption(adopted, files, limits, options, context);
+  }
   UpdateResult result = RunUpdate(request, installed.Take(), digesting);
   digesting.EraseProgress();
   ReportFailure(result, request.http, context.err);

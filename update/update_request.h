@@ -23,6 +23,9 @@ struct UpdateRequest {
   int jobs = 1;
   bool countBytes = false;  // for a progress line over the digests
   std::optional<std::string> trustBytes;  // the trust file's new bytes; none leaves it as it is
+  // Only the state files may change: a row whose file differs stops the run as NotStaged
+  // (Mismatch) before anything is staged (adopt_release.h).
+  bool recordOnly = false;
 };
 
 }  // namespace tarvelo
