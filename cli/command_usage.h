@@ -19,8 +19,8 @@ inline constexpr char kVerifyUsage[] =
 inline constexpr char kCheckUsage[] = "Usage: tarvelo-cli check LIST [--json]\n";
 inline constexpr char kDiffUsage[] = "Usage: tarvelo-cli diff OLD NEW [--json]\n";
 inline constexpr char kUpdateUsage[] =
-    "Usage: tarvelo-cli update INSTALL_DIR --list LOCATION [--from BASE] [--pub KEY.pub]... [--jobs N] [--json]\n"
-    "                          [--quiet]\n";
+    "Usage: tarvelo-cli update INSTALL_DIR --list LOCATION [--from BASE] [--pub KEY.pub... | --allow-unsigned]\n"
+    "                          [--adopt] [--jobs N] [--json] [--quiet]\n";
 inline constexpr char kKeygenUsage[] = "Usage: tarvelo-cli keygen KEYFILE [--no-password] [--force]\n";
 inline constexpr char kSignUsage[] =
     "Usage: tarvelo-cli sign LIST --key KEYFILE [--list-version N] [--expires-in DAYS | --expires DATE]\n";

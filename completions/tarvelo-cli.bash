@@ -74,7 +74,7 @@ _tarvelo_cli() {
     verify) options="--root --extra --jobs --exclude --exclude-dir --quiet --json --cache --no-cache" ;;
     check) options="--json" ;;
     diff) options="--json" ;;
-    update) options="--list --from --pub --jobs --json --quiet" ;;
+    update) options="--list --from --pub --allow-unsigned --adopt --jobs --json --quiet" ;;
     export-dll) options="" ;;
     keygen) options="--no-password --force" ;;
     sign) options="--key --list-version --expires-in --expires" ;;
