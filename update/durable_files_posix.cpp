@@ -63,7 +63,10 @@ bool Relative(const std::string& path, std::string& rootCopy, std::string& relat
       path[prefix] != '/') {
     return false;
   }
-  relative = path.substr(prefix + 1);
+  // A folder given with a trailing '/' makes paths with "//" in them.
+  const size_t start = path.find_first_not_of('/', prefix);
+  if (start == std::string::npos) return false;
+  relative = path.substr(start);
   return true;
 }
 
@@ -79,6 +82,15 @@ int OpenFolderBelow(const std::string& rootPath, const std::string& relative) {
     size_t stop = relative.find('/', start);
     if (stop == std::string::npos) stop = relative.size();
     const std::string name = relative.substr(start, stop - start);
+    if (name.empty() || name == ".") {
+      start = stop + 1;
+      continue;
+    }
+    if (name == "..") {  // never up and out of the folder
+      ::close(fd);
+      errno = EINVAL;
+      return -1;
+    }
     const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int error = errno;
     ::close(fd);

@@ -163,5 +163,25 @@ TEST(RecoverInterruptedSwitch, AFileThatWillNotMoveBackLeavesTheJournalForTheNex
   install.ExpectNothingLeft();
 }
 
+// A switch of a million files writes a journal of a hundred megabytes; its recovery
+// reads it back however long it is.
+TEST(RecoverInterruptedSwitch, FinishesASwitchWhoseJournalIsOverSixtyFourMebibytes) {
+  Install install;
+  install.StepsToTheNewRelease();
+  std::vector<SwitchStep> steps = install.steps;
+  const std::string longName(200, 'n');
+  for (int i = 0; i < 400000; ++i) {
+    steps.push_back({StepKind::Remove, longName + std::to_string(i), "", "r" + std::to_string(i), "", 0});
+  }
+  const std::string journal = EncodeJournal({install.state.run, steps});
+  ASSERT_GT(journal.size(), size_t{64} << 20);
+  std::filesystem::create_directories(testing::PathFromUtf8(install.state.Backup()));
+  ASSERT_TRUE(WriteFileReplacing(install.state.Journal(), journal));
+  Move(install.In("a.txt"), install.Backup("b0"));
+  EXPECT_EQ(RecoverInterruptedSwitch(install.state).outcome, RecoveryOutcome::FinishedForward);
+  EXPECT_EQ(FilesUnder(install.root), kNewRelease);
+  install.ExpectNothingLeft();
+}
+
 }  // namespace
 }  // namespace tarvelo
