@@ -1,5 +1,7 @@
 #include "update/run_update.h"
 
+#include <string_view>
+
 #include "common/file_system.h"
 #include "common/safe_list_name.h"
 #include "digest/feature_digest.h"
@@ -14,10 +16,24 @@
 namespace tarvelo {
 namespace {
 
+// Compared piece by piece: an applied list of a million rows is not read into a second copy.
 bool SameBytes(const std::string& path, const std::optional<std::string>& bytes) {
-  std::string present;
-  const bool exists = ReadWholeFileUpTo(path, kMaxAppliedListBytes, present) == BoundedRead::Read;
-  return bytes ? exists && present == *bytes : !PathExists(path);
+  if (!bytes) return !PathExists(path);
+  ReadOnlyFile file;
+  if (static_cast<int64_t>(bytes->size()) > kMaxAppliedListBytes || !file.Open(path) ||
+      file.LengthAtOpen() != static_cast<int64_t>(bytes->size())) {
+    return false;
+  }
+  std::string piece(size_t{1} << 20, '\0');
+  for (size_t at = 0;;) {
+    const int64_t got = file.Read(piece.data(), piece.size());
+    if (got < 0) return false;
+    const auto length = static_cast<size_t>(got);
+    if (length == 0) return at == bytes->size();
+    const std::string_view expected = std::string_view(*bytes).substr(at);
+    if (length > expected.size() || std::string_view(piece.data(), length) != expected.substr(0, length)) return false;
+    at += length;
+  }
 }
 
 std::string Relative(const StateFolder& state, const std::string& fullPath) {
@@ -57,9 +73,12 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
     }
   }
   FolderSurvey survey = SurveyFolder(state.root, request.rows, installed.appliedRows);
-  const std::vector<FileDigest> digests = DigestListedFiles(survey.AllFiles(), InstallDigestCache(state),
-                                                            std::move(installed.cache), request.jobs,
-                                                            request.countBytes, report);
+  installed.appliedRows = {};
+  // With no file left behind the row files are all there is to digest, not copied again.
+  const std::vector<std::string> withLeft = survey.leftFiles.empty() ? std::vector<std::string>() : survey.AllFiles();
+  const std::vector<FileDigest> digests = DigestListedFiles(survey.leftFiles.empty() ? survey.rowFiles : withLeft,
+                                                            InstallDigestCache(state), std::move(installed.cache),
+                                                            request.jobs, request.countBytes, report);
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
   if (request.recordOnly && plan.FilesChange()) {
     result.outcome = UpdateOutcome::NotStaged;
@@ -67,7 +86,7 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
                                        plan.stage.empty() ? plan.remove.front() : survey.rowFiles[plan.stage.front().row]};
     return result;
   }
-  const bool stateChanges = !SameBytes(state.AppliedList(), request.listBytes) ||
+  const bool stateChanges = !(installed.appliedIsNew || SameBytes(state.AppliedList(), request.listBytes)) ||
                             !SameBytes(state.AppliedSignature(), request.signatureBytes) ||
                             (request.trustBytes && !SameBytes(state.Trust(), request.trustBytes));
   if (!plan.FilesChange() && !stateChanges) return result;
@@ -95,10 +114,12 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
     return notStaged({StageProblem::WriteFailed, state.Partial(), LastChangeError()});
   }
   const StagedFiles staged = StageFiles(request, plan.stage, report);
-  std::vector<SwitchStep> steps = FolderSteps(state, fileTargets, removedTargets);
+  // The removals first, then the folders, then the files (see FolderSteps).
+  std::vector<SwitchStep> steps;
   for (const std::string& target : removedTargets) {
     steps.push_back({StepKind::Remove, target, "", BackupName(steps), "", 0});
   }
+  for (SwitchStep& folder : FolderSteps(state, fileTargets, removedTargets)) steps.push_back(std::move(folder));
   for (size_t k = 0; k < plan.stage.size(); ++k) {
     const FileToStage& item = plan.stage[k];
     const FileEntry& row = request.rows[item.row];
