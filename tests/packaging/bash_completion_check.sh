@@ -46,7 +46,7 @@ expect "tarvelo-cli keygen --" "--force --help --no-password"
 expect "tarvelo-cli diff UpdateList.xml Update" "UpdateList.json UpdateList.xml"
 expect "tarvelo-cli check --" "--help --json"
 expect "tarvelo-cli scan out --jobs " ""
-expect "tarvelo-cli update out --" "--from --help --jobs --json --list --pub --quiet"
+expect "tarvelo-cli update out --" "--adopt --allow-unsigned --from --help --jobs --json --list --pub --quiet"
 expect "tarvelo-cli update out --from " "keys out"
 
 # The function is what `complete` names for the command.
