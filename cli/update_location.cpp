@@ -1,5 +1,7 @@
 #include "cli/update_location.h"
 
+#include <iterator>
+
 namespace tarvelo::cli {
 namespace {
 
@@ -29,6 +31,18 @@ std::string WithDetail(std::string text, const std::string& detail) {
 
 }  // namespace
 
+std::string TooLargeText(const WholeRead& read) {
+  const char* units[] = {"bytes", "KiB", "MiB", "GiB"};
+  int64_t amount = read.maxBytes;
+  size_t unit = 0;
+  while (unit + 1 < std::size(units) && amount >= 1024 && amount % 1024 == 0) {
+    amount /= 1024;
+    ++unit;
+  }
+  return std::string("too large to be a ") + read.what + " (more than " + std::to_string(amount) + " " + units[unit] +
+         ")";
+}
+
 std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits) {
   switch (outcome.problem) {
     case HttpProblem::None: return "";
@@ -40,8 +54,16 @@ std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits
       return "no connection within " + std::to_string(limits.connectSeconds) + " seconds";
     case HttpProblem::Stalled:
       return "the server sent nothing for " + std::to_string(limits.stallSeconds) + " seconds";
+    case HttpProblem::TooSlow:
+      return "the server sent less than " + std::to_string(limits.minBytesPerSecond) + " bytes a second for " +
+             std::to_string(limits.stallSeconds) + " seconds";
     case HttpProblem::TooManyRedirects:
       return "more than " + std::to_string(limits.maxRedirects) + " redirects";
+    case HttpProblem::RedirectNotHttp:
+      return outcome.redirectFrom + " redirected to " + outcome.redirectTo + ", which is not http or https; not followed";
+    case HttpProblem::InsecureRedirect:
+      return outcome.redirectFrom + " redirected to " + outcome.redirectTo +
+             ", from https to plain http, which is never followed";
     case HttpProblem::BadStatus: return "the server answered HTTP status " + std::to_string(outcome.status);
     case HttpProblem::Stopped: return "the transfer was stopped";
     case HttpProblem::Broken: return WithDetail("the transfer broke off", outcome.detail);
@@ -49,11 +71,11 @@ std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits
   return "";
 }
 
-std::optional<FetchProblem> FetchWhole(const std::string& url, int64_t maxBytes, const HttpLimits& limits,
+std::optional<FetchProblem> FetchWhole(const std::string& url, const WholeRead& read, const HttpLimits& limits,
                                        std::string& bytes) {
-  BoundedString receiver(bytes, maxBytes);
+  BoundedString receiver(bytes, read.maxBytes);
   const HttpOutcome outcome = HttpGet(url, 0, limits, receiver);
-  if (receiver.TooLarge()) return FetchProblem{"too large to be a list"};
+  if (receiver.TooLarge()) return FetchProblem{TooLargeText(read)};
   if (outcome.problem == HttpProblem::None) return std::nullopt;
   return FetchProblem{HttpProblemText(outcome, limits), outcome.problem == HttpProblem::BadStatus ||
                                                                outcome.problem == HttpProblem::Unavailable};

@@ -10,6 +10,21 @@
 
 namespace tarvelo::cli {
 
+// What is read whole before it is checked, and the most it may be: a server sending
+// without end, or a file of any size where a signature should be, is cut off there
+// rather than filling memory.
+struct WholeRead {
+  const char* what;  // for "too large to be a …"
+  int64_t maxBytes;
+};
+// Far above any real list (a million rows take about 150 MB).
+inline constexpr WholeRead kListRead{"list", int64_t{1} << 30};
+// The bound verify-signature reads a signature with (signing's kMaxMinisignFileBytes).
+inline constexpr WholeRead kSignatureRead{"signature", 64 * 1024};
+
+// "too large to be a list (more than 1 GiB)"
+std::string TooLargeText(const WholeRead& read);
+
 struct FetchProblem {
   std::string reason;    // follows "cannot read URL: "
   // Exit status 2: the server answered with an error status, as for a missing file, or
@@ -17,7 +32,7 @@ struct FetchProblem {
   bool refused = false;
 };
 
-std::optional<FetchProblem> FetchWhole(const std::string& url, int64_t maxBytes, const HttpLimits& limits,
+std::optional<FetchProblem> FetchWhole(const std::string& url, const WholeRead& read, const HttpLimits& limits,
                                        std::string& bytes);
 
 // Why a transfer failed, in words, for a message that names the URL.

@@ -24,6 +24,14 @@ HttpLimits HttpLimitsFromEnvironment() {
   return limits;
 }
 
+bool KeepsRate(RateWindow& window, int64_t nowMs, int64_t totalBytes, const HttpLimits& limits) {
+  const int64_t windowMs = int64_t{limits.stallSeconds} * 1000;
+  if (nowMs - window.startMs < windowMs) return true;
+  if (totalBytes - window.startBytes < int64_t{limits.stallSeconds} * limits.minBytesPerSecond) return false;
+  window = {nowMs, totalBytes};
+  return true;
+}
+
 bool IsHttpUrl(std::string_view location) {
   return location.starts_with("http://") || location.starts_with("https://");
 }

@@ -1,12 +1,14 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/utf8.h"
 #include "update/http_download.h"
+#include "update/http_redirect.h"
 
 namespace tarvelo {
 namespace {
@@ -47,16 +49,6 @@ bool CrackUrl(const std::string& url, UrlParts& parts) {
   if (cracked.lpszExtraInfo) parts.path.append(cracked.lpszExtraInfo, cracked.dwExtraInfoLength);
   if (parts.path.empty()) parts.path = L"/";
   return true;
-}
-
-// A Location header, which may be relative, made whole against the URL it answered.
-std::string ResolveLocation(const std::string& url, const std::string& location) {
-  if (IsHttpUrl(location)) return location;
-  if (location.starts_with("/")) {
-    const size_t hostStart = url.find("://") + 3;
-    return url.substr(0, url.find('/', hostStart)) + location;
-  }
-  return UrlFolder(url) + location;
 }
 
 std::wstring QueryHeader(HINTERNET request, DWORD which) {
@@ -156,13 +148,20 @@ HttpOutcome HttpGet(const std::string& url, int64_t from, const HttpLimits& limi
   std::string current = url;
   std::unique_ptr<Handle> connection, request;
   HttpOutcome outcome;
+  RateWindow rate{static_cast<int64_t>(GetTickCount64()), 0};
   for (int redirects = 0;; ++redirects) {
     outcome = Ask(session.get(), current, from, limits, connection, request);
     if (outcome.problem != HttpProblem::None || !IsRedirect(outcome.status)) break;
     const std::string location = WideToUtf8(QueryHeader(request->get(), WINHTTP_QUERY_LOCATION));
     if (location.empty()) return {HttpProblem::BadStatus, outcome.status, ""};
     if (redirects == limits.maxRedirects) return {HttpProblem::TooManyRedirects, outcome.status, ""};
-    current = ResolveLocation(current, location);
+    const std::string next = ResolveLocation(current, location);
+    if (const RedirectRule rule = CheckRedirect(current, next); rule != RedirectRule::Follow) {
+      const HttpProblem problem =
+          rule == RedirectRule::NotHttp ? HttpProblem::RedirectNotHttp : HttpProblem::InsecureRedirect;
+      return {problem, outcome.status, "", current, next};
+    }
+    current = next;
   }
   if (outcome.problem != HttpProblem::None) return outcome;
   if (outcome.status != 200 && !(outcome.status == 206 && from > 0)) return {HttpProblem::BadStatus, outcome.status, ""};
@@ -171,13 +170,20 @@ HttpOutcome HttpGet(const std::string& url, int64_t from, const HttpLimits& limi
   int64_t received = 0;
   std::vector<char> chunk(size_t{1} << 16);
   for (;;) {
-    DWORD got = 0;
-    if (!WinHttpReadData(request->get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
+    // What has arrived, taken as it comes: a read for a whole chunk could wait on a
+    // dripping server for as long as the chunk takes, with the rate never looked at.
+    DWORD available = 0, got = 0;
+    if (!WinHttpQueryDataAvailable(request->get(), &available) ||
+        (available > 0 && !WinHttpReadData(request->get(), chunk.data(),
+                                           std::min(available, static_cast<DWORD>(chunk.size())), &got))) {
       return Failure(GetLastError(), true, outcome.status);
     }
     if (got == 0) break;
     received += got;
     if (!receiver.Take(chunk.data(), got)) return {HttpProblem::Stopped, outcome.status, ""};
+    if (!KeepsRate(rate, static_cast<int64_t>(GetTickCount64()), received, limits)) {
+      return {HttpProblem::TooSlow, outcome.status, ""};
+    }
   }
   // A connection closed early can look like the end of the body.
   if (announced >= 0 && received < announced) {

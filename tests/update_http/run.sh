@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tarvelo-cli update over http from a real nginx: two signed releases, the update and
-# the refused step back, a download cut off and resumed, and servers that lie or stall.
+# the refused step back, a download cut off and resumed, and servers that lie, stall,
+# drip, send without end or redirect where a transfer may not go.
 # Usage: [NGINX_PROGRAM=/usr/sbin/nginx] run.sh WORK_DIR CLI [CLI_ARGS...]
 #   WORK_DIR  a folder of its own (emptied first), under the build folder
 #   CLI       the program, e.g. build/native/tarvelo-cli or scripts/wine-run.sh tarvelo-cli.exe
@@ -28,12 +29,19 @@ tool() { "${cli[@]}" "$@"; }
 
 source "$here/server.sh"
 
-# Runs the CLI, keeping its status and its standard error.
+# Runs the CLI (after the words in $runner, if any), keeping its status, its standard
+# error and its peak memory in KiB.
+runner=()
 run_update() {
   status=0
-  tool update "$@" >"$work/out" 2>"$work/err" || status=$?
+  python3 -c '
+import resource, subprocess, sys
+status = subprocess.call(sys.argv[2:])
+open(sys.argv[1], "w").write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
+sys.exit(status)' "$work/peak" "${runner[@]}" "${cli[@]}" update "$@" >"$work/out" 2>"$work/err" || status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
+  peak_kb=$(cat "$work/peak")
 }
 
 expect() {  # expect NAME STATUS MESSAGE_PART
@@ -75,11 +83,11 @@ make_release v2 2
 start_nginx
 base_url=http://127.0.0.1:$port
 
-reset_client() {  # the client as it was after it applied the old release
+reset_client() {  # the client as it was after it applied the old release, unsigned
   rm -rf "$work/client"
   cp -a "$www/v1" "$work/client"
   rm -f "$work/client/list.json" "$work/client/list.json.minisig"
-  run_update "$work/client" --list "$base_url/v1/list.json" --pub "$work/release.key.pub" --quiet
+  run_update "$work/client" --list "$base_url/v1/list.json" --quiet
   [[ $status == 0 && $out == "up to date" ]] || fail "the client at the old release: $status $out $err"
 }
 
@@ -94,7 +102,7 @@ run_update "$work/client" --list "$base_url/v2/list.json" --pub "$work/release.k
 [[ $status == 0 && $out == *'"outcome": "up to date"'* && $out == *'"bytes_downloaded": 0'* ]] ||
   fail "a second run is not up to date: $out $err"
 run_update "$work/client" --list "$base_url/v1/list.json" --pub "$work/release.key.pub"
-expect "step back" 2 "is version 1, below version 2 applied last; nothing was changed"
+expect "step back" 2 "is version 1, below version 2 applied"
 holds "$www/v2/list.json" || fail "the refused step back changed the client"
 
 # --- servers that lie: each refused, the client left at the old release ---
@@ -102,6 +110,7 @@ hostile() {  # hostile NAME STATUS MESSAGE_PART UPDATE_ARGS...
   local name=$1 want=$2 part=$3
   shift 3
   reset_client
+  reset_peak_kb=$peak_kb
   run_update "$work/client" "$@"
   expect "$name" "$want" "$part"
   holds "$www/v1/list.json" || fail "$name: the client changed"
@@ -130,8 +139,9 @@ hostile "a list that is not there" 2 "cannot read $base_url/none/list.json: the 
 hostile "a certificate nobody signed" 1 "cannot read https://127.0.0.1:$tls_port/v2/list.json: cannot connect" \
   --list "https://127.0.0.1:$tls_port/v2/list.json"
 
-# --- https that succeeds: the test's authority joins the system's own certificates in
-# a mount namespace of this one run, so the program trusts what it trusts anywhere and
+# --- https that succeeds, directly and redirected to from http, and a redirect from https
+# back to plain http refused: the test's authority joins the system's own certificates
+# in a mount namespace of each run, so the program trusts what it trusts anywhere and
 # has no way in of its own ---
 system_bundle=/etc/ssl/certs/ca-certificates.crt
 https_left_out=""
@@ -139,15 +149,19 @@ if [[ ${cli[0]} == */wine-run.sh ]]; then
   https_left_out="; https with a trusted certificate left out under Wine"
 elif [[ -f $system_bundle ]] && unshare -m --propagation private true 2>/dev/null; then
   cat "$system_bundle" "$work/nginx/test-ca.pem" >"$work/trusted-bundle.pem"
-  reset_client
-  status=0
-  unshare -m --propagation private sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' \
-    "$work/trusted-bundle.pem" "$system_bundle" "${cli[@]}" update "$work/client" \
-    --list "https://127.0.0.1:$signed_port/v2/list.json" --pub "$work/release.key.pub" --quiet \
-    >"$work/out" 2>"$work/err" || status=$?
-  err=$(cat "$work/err")
-  [[ $status == 0 ]] || fail "update over https with a trusted certificate: status $status: $err"
-  holds "$www/v2/list.json" || fail "the update over https did not bring the new release"
+  runner=(unshare -m --propagation private sh -c 'mount --bind "$0" "$1" && shift && exec "$@"'
+    "$work/trusted-bundle.pem" "$system_bundle")
+  for list in "https://127.0.0.1:$signed_port/v2/list.json" "$base_url/to-https/v2/list.json"; do
+    reset_client
+    run_update "$work/client" --list "$list" --pub "$work/release.key.pub" --quiet
+    [[ $status == 0 ]] || fail "update over https from $list: status $status: $err"
+    holds "$www/v2/list.json" || fail "the update over https from $list did not bring the new release"
+  done
+  to_http="https://127.0.0.1:$signed_port/to-http/v2/list.json"
+  hostile "a redirect from https to http" 1 \
+    "cannot read $to_http: $to_http redirected to $base_url/v2/list.json, from https to plain http, which is never" \
+    --list "$to_http" --pub "$work/release.key.pub"
+  runner=()
 else
   https_left_out="; https with a trusted certificate left out (no mount namespace here)"
 fi
@@ -160,6 +174,37 @@ start_full_server
 TARVELO_HTTP_TIMEOUTS=2,5 hostile "a server that never accepts" 1 "no connection within 2 seconds" \
   --list "$base_url/v2/list.json" --from "http://127.0.0.1:$full_port/"
 stop_full_server
+
+# --- a hostile server: a redirect that leaves http, a body that drips or never ends; each
+# refused with what was refused, the client unchanged, and an endless body cut off as it
+# arrives, at the bound of what it should be ---
+start_hostile_server
+hostile_url=http://127.0.0.1:$hostile_port
+mkdir -p "$work/huge-signature"
+cp "$www/v2/list.json" "$work/huge-signature/list.json"
+truncate -s 200M "$work/huge-signature/list.json.minisig"
+# name | exit status | what stderr says | the most memory the run may take beyond a plain
+# update's, in KiB | the update's arguments
+while IFS='|' read -r name want part extra_kb args; do
+  eval "args=($args)"
+  TARVELO_HTTP_TIMEOUTS=5,2 hostile "$name" "$want" "$part" "${args[@]}"
+  ((peak_kb - reset_peak_kb < extra_kb)) ||
+    fail "$name: the run took $peak_kb KiB at its peak, a plain update $reset_peak_kb KiB"
+done <<CASES
+a redirect to a local file|1|cannot read $hostile_url/to-file/v2/list.json: $hostile_url/to-file/v2/list.json redirected to file:///etc/passwd, which is not http or https; not followed|65536|--list "$hostile_url/to-file/v2/list.json"
+a file that drips|1|the server sent less than 1024 bytes a second for 2 seconds; nothing was changed|65536|--list "$base_url/v2/list.json" --from "$hostile_url/drip/v2/"
+a list that drips|1|cannot read $hostile_url/drip/v2/list.json: the server sent less than 1024 bytes a second for 2 seconds|65536|--list "$hostile_url/drip/v2/list.json"
+a list without end|1|cannot read $hostile_url/endless/list.json: too large to be a list (more than 1 GiB)|1310720|--list "$hostile_url/endless/list.json"
+a signature without end|1|cannot read the signature $hostile_url/endless-signature/v2/list.json.minisig: too large to be a signature (more than 64 KiB)|16384|--list "$hostile_url/endless-signature/v2/list.json" --pub "$work/release.key.pub"
+a signature file of 200 MB|2|list.json.minisig is too large to be a signature (more than 64 KiB)|16384|--list "$work/huge-signature/list.json" --pub "$work/release.key.pub"
+CASES
+stop_hostile_server
+
+# --- a redirect within http is followed, for the list and for every file ---
+reset_client
+run_update "$work/client" --list "$base_url/moved/v2/list.json" --pub "$work/release.key.pub" --quiet
+[[ $status == 0 ]] || fail "an update through redirects: status $status: $err"
+holds "$www/v2/list.json" || fail "the update through redirects did not bring the new release"
 
 # --- a download cut off when the server stops, continued by the next run ---
 reset_client
@@ -207,4 +252,5 @@ if ((failures)); then
   echo "$failures failure(s); the server's files are in $work" >&2
   exit 1
 fi
-echo "update over http: old to new and the step back refused, hostile servers refused, a cut download resumed, three downloads at once$https_left_out"
+echo "update over http: old to new and the step back refused, hostile servers refused, redirects followed within http" \
+  "and to https, a cut download resumed, three downloads at once$https_left_out"

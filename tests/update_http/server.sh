@@ -1,9 +1,9 @@
 # The servers of run.sh: nginx on a free local port with every path of its own inside
-# $work (runs as root and as a normal user), a server that accepts and never answers, and
-# one that never accepts.
+# $work (runs as root and as a normal user), a server that accepts and never answers, one
+# that never accepts, and one that answers as a hostile server would.
 # Sourced; uses $work and $www and sets $port (http), $tls_port (https with a certificate
 # nobody trusts), $signed_port (https with a certificate of the test's own authority,
-# $work/nginx/test-ca.pem), $silent_port and $full_port.
+# $work/nginx/test-ca.pem), $silent_port, $full_port and $hostile_port.
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -37,6 +37,7 @@ http {
     ssl_certificate $work/nginx/signed.pem;
     ssl_certificate_key $work/nginx/signed.key;
     root $www;
+    location /to-http/ { rewrite ^/to-http/(.*)\$ http://127.0.0.1:$port/\$1 redirect; }
   }
   server {
     listen 127.0.0.1:$port;
@@ -44,6 +45,8 @@ http {
     # Slow enough that a transfer can be cut in the middle.
     location /slow/ { alias $www/; limit_rate 256k; }
     location /loop/ { return 302 \$scheme://\$http_host\$request_uri; }
+    location /moved/ { rewrite ^/moved/(.*)\$ /\$1 redirect; }
+    location /to-https/ { rewrite ^/to-https/(.*)\$ https://127.0.0.1:$signed_port/\$1 redirect; }
   }
 }
 CONF
@@ -146,4 +149,61 @@ stop_silent_server() {
   wait "$silent_pid" 2>/dev/null
 }
 
-trap 'kill -KILL ${nginx_pid:-} ${silent_pid:-} ${full_pid:-} 2>/dev/null' EXIT
+# Serves $www, but below /drip/ sends a file's body one byte every 0.8 s, below /endless/
+# sends a body without end for any name, below /endless-signature/ does so for the
+# signatures alone, and below /to-file/ redirects to a local file.
+start_hostile_server() {
+  hostile_port=$(free_port)
+  python3 -c "
+import http.server, os, socketserver, sys, time
+www = sys.argv[1]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def file(self, name):
+        path = os.path.join(www, name)
+        return open(path, 'rb').read() if os.path.isfile(path) else None
+    def endless(self):
+        self.send_response(200)
+        self.end_headers()
+        block = b'x' * 65536
+        while True:
+            self.wfile.write(block)
+    def do_GET(self):
+        mode, _, name = self.path.lstrip('/').partition('/')
+        try:
+            if mode == 'to-file':
+                self.send_response(302)
+                self.send_header('Location', 'file:///etc/passwd')
+                self.end_headers()
+            elif mode == 'endless' or (mode == 'endless-signature' and name.endswith('.minisig')):
+                self.endless()
+            elif (body := self.file(name)) is None:
+                self.send_error(404)
+            else:
+                self.send_response(200)
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                if mode != 'drip':
+                    self.wfile.write(body)
+                    return
+                for byte in body:
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
+                    time.sleep(0.8)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+Server(('127.0.0.1', $hostile_port), Handler).serve_forever()
+" "$www" &
+  hostile_pid=$!
+  wait_for_port "$hostile_port" || fail "the hostile server did not start"
+}
+
+stop_hostile_server() {
+  kill "$hostile_pid" 2>/dev/null
+  wait "$hostile_pid" 2>/dev/null
+}
+
+trap 'kill -KILL ${nginx_pid:-} ${silent_pid:-} ${full_pid:-} ${hostile_pid:-} 2>/dev/null' EXIT
