@@ -150,33 +150,46 @@ void StampOnThreads(std::span<const std::string> paths, std::span<std::optional<
   });
 }
 
+// A cache file written entry by entry, so that no list of the entries is made first.
+class CacheWriter {
+ public:
+  explicit CacheWriter(BlockSize blockSize) : out_(kMagic, sizeof kMagic) {
+    PutInteger(out_, kVersion, 4);
+    PutInteger(out_, static_cast<uint32_t>(blockSize.InMebibytes()), 4);
+    PutInteger(out_, 0, 8);
+  }
+  void Add(std::string_view path, const FileStamp& stamp, const std::string& digestText) {
+    unsigned char digest[kDigestBytes];
+    if (!DigestToBytes(digestText, digest) || path.size() > kMaxPathBytes) return;
+    PutInteger(out_, path.size(), 4);
+    out_ += path;
+    PutInteger(out_, static_cast<uint64_t>(stamp.size), 8);
+    PutInteger(out_, static_cast<uint64_t>(stamp.modified), 8);
+    PutInteger(out_, static_cast<uint64_t>(stamp.changed), 8);
+    PutInteger(out_, stamp.identity.volume, 8);
+    PutInteger(out_, stamp.identity.index, 8);
+    out_.append(reinterpret_cast<const char*>(digest), kDigestBytes);
+    ++count_;
+  }
+  std::string Finish() && {
+    std::string countBytes;
+    PutInteger(countBytes, count_, 8);
+    out_.replace(kHeaderLength - 8, 8, countBytes);
+    AppendChecksum(out_);
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  uint64_t count_ = 0;
+};
+
 }  // namespace
 
 std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, BlockSize blockSize) {
-  std::string out(kMagic, sizeof kMagic);
-  PutInteger(out, kVersion, 4);
-  PutInteger(out, static_cast<uint32_t>(blockSize.InMebibytes()), 4);
-  const size_t countAt = out.size();
-  PutInteger(out, 0, 8);
-  uint64_t count = 0;
-  for (const auto& [path, entry] : entries) {
-    unsigned char digest[kDigestBytes];
-    if (!DigestToBytes(entry.digest, digest) || path.size() > kMaxPathBytes) continue;
-    PutInteger(out, path.size(), 4);
-    out += path;
-    PutInteger(out, static_cast<uint64_t>(entry.stamp.size), 8);
-    PutInteger(out, static_cast<uint64_t>(entry.stamp.modified), 8);
-    PutInteger(out, static_cast<uint64_t>(entry.stamp.changed), 8);
-    PutInteger(out, entry.stamp.identity.volume, 8);
-    PutInteger(out, entry.stamp.identity.index, 8);
-    out.append(reinterpret_cast<const char*>(digest), kDigestBytes);
-    ++count;
-  }
-  std::string countBytes;
-  PutInteger(countBytes, count, 8);
-  out.replace(countAt, 8, countBytes);
-  AppendChecksum(out);
-  return out;
+  CacheWriter writer(blockSize);
+  for (const auto& [path, entry] : entries) writer.Add(path, entry.stamp, entry.digest);
+  return std::move(writer).Finish();
 }
 
 std::string DigestCache::Digest(const Entry& entry) const {
@@ -321,14 +334,13 @@ bool RunChangesCache(const CachedDigestRun& run, const DigestCache& cache, int64
 
 std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDigestRun& run, int64_t settledBefore,
                            BlockSize blockSize, size_t keyFrom) {
-  std::vector<std::pair<std::string, CachedDigest>> entries;
-  entries.reserve(paths.size());
+  CacheWriter writer(blockSize);
   for (size_t i = 0; i < paths.size(); ++i) {
     if (const FileStamp* stamp = KeptStamp(run, i, settledBefore)) {
-      entries.emplace_back(CacheKey(paths[i], keyFrom), CachedDigest{*stamp, run.digests[i].digest});
+      writer.Add(CacheKey(paths[i], keyFrom), *stamp, run.digests[i].digest);
     }
   }
-  return EncodeDigestCache(entries, blockSize);
+  return std::move(writer).Finish();
 }
 
 }  // namespace tarvelo

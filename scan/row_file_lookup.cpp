@@ -1,6 +1,7 @@
 #include "scan/row_file_lookup.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/file_system.h"
 #include "common/windows_name.h"
@@ -10,6 +11,8 @@ namespace {
 
 // A client reads '/' in a row as '\'.
 bool IsRowSeparator(char c) { return c == '\\' || c == '/'; }
+
+size_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
 std::string FolderPath(const std::string& root, const std::string& relativeName) {
   std::string path = root;
@@ -22,13 +25,25 @@ std::string FolderPath(const std::string& root, const std::string& relativeName)
 
 }  // namespace
 
-const RowFileLookup::NamesByKey* RowFileLookup::Folder(const std::string& relativeName) {
+std::string_view RowFileLookup::FolderNames::Name(uint32_t entry) const {
+  const uint32_t start = entry == 0 ? 0 : ends[entry - 1];
+  return std::string_view(names).substr(start, ends[entry] - start);
+}
+
+const RowFileLookup::FolderNames* RowFileLookup::Folder(const std::string& relativeName) {
   auto [at, added] = folders_.try_emplace(relativeName);
   if (added) {
     std::vector<DirectoryEntry> entries;
     if (ListDirectory(FolderPath(root_, relativeName), entries)) {
-      NamesByKey& names = at->second.emplace();
-      for (DirectoryEntry& entry : entries) names[WindowsNameKey(entry.name)].push_back(std::move(entry.name));
+      FolderNames& folder = at->second.emplace();
+      folder.ends.reserve(entries.size());
+      folder.byKeyHash.reserve(entries.size());
+      for (const DirectoryEntry& entry : entries) {
+        folder.byKeyHash.emplace_back(KeyHash(WindowsNameKey(entry.name)), static_cast<uint32_t>(folder.ends.size()));
+        folder.names += entry.name;
+        folder.ends.push_back(static_cast<uint32_t>(folder.names.size()));
+      }
+      std::sort(folder.byKeyHash.begin(), folder.byKeyHash.end());
     }
   }
   return at->second ? &*at->second : nullptr;
@@ -42,20 +57,27 @@ std::string RowFileLookup::FindName(std::string_view rowName) {
     size_t end = start;
     while (end < rowName.size() && !IsRowSeparator(rowName[end])) ++end;
     const std::string_view component = rowName.substr(start, end - start);
-    const NamesByKey* folder = searching ? Folder(found) : nullptr;
-    const std::vector<std::string>* candidates = nullptr;
+    const FolderNames* folder = searching ? Folder(found) : nullptr;
+    // The entries whose names fold equal to the component; a hash shared by another
+    // name is told apart by the key itself.
+    std::optional<std::string_view> exact, least;
     if (folder) {
-      auto match = folder->find(WindowsNameKey(component));
-      if (match != folder->end()) candidates = &match->second;
+      const std::string key = WindowsNameKey(component);
+      const size_t hash = KeyHash(key);
+      auto match = std::lower_bound(folder->byKeyHash.begin(), folder->byKeyHash.end(),
+                                    std::pair<size_t, uint32_t>(hash, 0));
+      for (; match != folder->byKeyHash.end() && match->first == hash; ++match) {
+        const std::string_view name = folder->Name(match->second);
+        if (WindowsNameKey(name) != key) continue;
+        if (name == component) exact = name;
+        if (!least || WindowsNameLess(name, *least)) least = name;
+      }
     }
-    if (!candidates) {
+    if (!least) {
       searching = false;
       found += component;
-    } else if (std::find(candidates->begin(), candidates->end(), component) != candidates->end()) {
-      found += component;
     } else {
-      found += *std::min_element(candidates->begin(), candidates->end(),
-                                 [](const std::string& a, const std::string& b) { return WindowsNameLess(a, b); });
+      found += exact ? *exact : *least;
     }
     if (end == rowName.size()) return found;
     found += '\\';

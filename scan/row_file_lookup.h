@@ -4,6 +4,7 @@
 // the folder's listing says under which name the file was found.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +28,20 @@ class RowFileLookup {
   std::string FindName(std::string_view rowName);
 
  private:
-  // The entries of a folder by WindowsNameKey; nullptr when it cannot be listed.
-  using NamesByKey = std::unordered_map<std::string, std::vector<std::string>>;
-  const NamesByKey* Folder(const std::string& relativeName);
+  // A folder's entries: their names one after another, and each one's place by the hash
+  // of its WindowsNameKey, in order of the hash. A folder of a release holds thousands,
+  // and a table of strings per name would take several times what the names do.
+  struct FolderNames {
+    std::string names;
+    std::vector<uint32_t> ends;                         // of each name in names
+    std::vector<std::pair<size_t, uint32_t>> byKeyHash;  // the hash, the entry
+    std::string_view Name(uint32_t entry) const;
+  };
+  // nullptr when the folder cannot be listed.
+  const FolderNames* Folder(const std::string& relativeName);
 
   std::string root_;
-  std::unordered_map<std::string, std::optional<NamesByKey>> folders_;
+  std::unordered_map<std::string, std::optional<FolderNames>> folders_;
 };
 
 }  // namespace tarvelo

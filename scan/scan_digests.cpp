@@ -29,18 +29,23 @@ ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCach
       cache_(cache),
       report_(report),
       jobs_(jobs),
-      cacheState_(loaded.state),
-      known_(std::move(loaded.known)) {
+      cacheState_(loaded.state) {
   const std::vector<std::string>* toRead = &paths;
   if (cache.file) {
     settledBefore_ = CurrentFileTime() - kSettleSeconds * kFileTimeUnitsPerSecond;
     if (!cache.ignoreContents && cacheState_ != CacheState::Read) report.CacheNotRead(cacheState_);
-    run_ = LookUpDigests(paths, known_, jobs, cache.keyFrom);
-    misses_ = PathsToDigest(paths, *run_);
-    toRead = &misses_;
+    // The cache as read is let go once its digests are looked up: what is written back
+    // comes from the run.
+    const DigestCache known = std::move(loaded.known);
+    run_ = LookUpDigests(paths, known, jobs, cache.keyFrom);
+    // When every file is read the paths themselves are the ones to read, not a copy.
+    if (run_->toDigest.size() != paths.size()) {
+      misses_ = PathsToDigest(paths, *run_);
+      toRead = &misses_;
+    }
     missOf_.assign(paths.size(), kFromCache);
     for (size_t k = 0; k < run_->toDigest.size(); ++k) missOf_[run_->toDigest[k]] = k;
-    cacheChanges_ = cacheState_ != CacheState::Read || RunChangesCache(*run_, known_, settledBefore_);
+    cacheChanges_ = cacheState_ != CacheState::Read || RunChangesCache(*run_, known, settledBefore_);
   }
   counts_.read = toRead->size();
   counts_.fromCache = paths.size() - toRead->size();

@@ -76,9 +76,8 @@ class ScanDigests {
   int64_t settledBefore_ = 0;
   CacheState cacheState_ = CacheState::Missing;
   bool cacheChanges_ = false;  // known before any Take when every file is a hit
-  DigestCache known_;
   std::optional<CachedDigestRun> run_;  // with a cache
-  std::vector<std::string> misses_;     // the paths to read, with a cache
+  std::vector<std::string> misses_;     // the paths to read, with a cache that holds some
   std::vector<size_t> missOf_;          // per path, its place among the paths read
   int64_t bytesToRead_ = 0;
   int64_t bytesRead_ = 0;  // of the files read whose digests were taken

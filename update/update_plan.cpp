@@ -28,11 +28,12 @@ FolderSurvey SurveyFolder(const std::string& root, const std::vector<FileEntry>&
                           const std::vector<FileEntry>& appliedRows) {
   FolderSurvey survey;
   RowFileLookup lookup(root);
+  survey.rowFiles.reserve(newRows.size());
+  for (const FileEntry& row : newRows) survey.rowFiles.push_back(RowFilePath(root, lookup.FindName(row.FileName)));
+  if (appliedRows.empty()) return survey;
   std::unordered_set<std::string> named;
-  for (const FileEntry& row : newRows) {
-    named.insert(WindowsNameKey(row.FileName));
-    survey.rowFiles.push_back(RowFilePath(root, lookup.FindName(row.FileName)));
-  }
+  named.reserve(newRows.size());
+  for (const FileEntry& row : newRows) named.insert(WindowsNameKey(row.FileName));
   for (const FileEntry& row : appliedRows) {
     if (!named.insert(WindowsNameKey(row.FileName)).second) continue;
     std::string path = RowFilePath(root, lookup.FindName(row.FileName));
@@ -43,27 +44,30 @@ FolderSurvey SurveyFolder(const std::string& root, const std::vector<FileEntry>&
 
 UpdatePlan PlanUpdate(const std::vector<FileEntry>& newRows, const FolderSurvey& survey,
                       const std::vector<FileDigest>& digests) {
-  const std::vector<std::string> files = survey.AllFiles();
-  std::unordered_map<std::string, size_t> byContent;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!digests[i].digest.empty()) byContent.emplace(ContentKey(digests[i].digest, digests[i].size), i);
-  }
   UpdatePlan plan;
   for (size_t row = 0; row < newRows.size(); ++row) {
     const FileEntry& entry = newRows[row];
     const FileDigest& present = digests[row];
-    if (!present.digest.empty() && EqualsIgnoringAsciiCase(present.digest, entry.MD5) &&
-        present.size == entry.Size) {
-      continue;
-    }
-    auto copy = byContent.find(ContentKey(entry.MD5, entry.Size));
-    if (copy != byContent.end()) {
-      plan.stage.push_back({row, FileSource::Folder, files[copy->second]});
-    } else {
+    if (present.digest.empty() || !EqualsIgnoringAsciiCase(present.digest, entry.MD5) || present.size != entry.Size) {
       plan.stage.push_back({row, FileSource::Base, ""});
     }
   }
   plan.remove = survey.leftFiles;
+  if (plan.stage.empty()) return plan;
+  // The folder's contents by digest only when a row needs a file: an install that is up
+  // to date holds no table of a million keys.
+  const auto fileAt = [&survey](size_t i) -> const std::string& {
+    return i < survey.rowFiles.size() ? survey.rowFiles[i] : survey.leftFiles[i - survey.rowFiles.size()];
+  };
+  std::unordered_map<std::string, size_t> byContent;
+  for (size_t i = 0; i < survey.rowFiles.size() + survey.leftFiles.size(); ++i) {
+    if (!digests[i].digest.empty()) byContent.emplace(ContentKey(digests[i].digest, digests[i].size), i);
+  }
+  for (FileToStage& item : plan.stage) {
+    const FileEntry& entry = newRows[item.row];
+    auto copy = byContent.find(ContentKey(entry.MD5, entry.Size));
+    if (copy != byContent.end()) item = {item.row, FileSource::Folder, fileAt(copy->second)};
+  }
   return plan;
 }
 
