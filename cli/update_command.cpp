@@ -12,7 +12,6 @@
 #include "cli/pipeline_options.h"
 #include "cli/terminal_text.h"
 #include "cli/update_location.h"
-#include "cli/update_reasons.h"
 #include "cli/update_signature.h"
 #include "common/file_system.h"
 #include "common/system_error.h"
@@ -107,73 +106,64 @@ std::string UntrustedStateText(const std::string& entry) {
          " is a link or not what the updater made; remove it (the folder's files are not touched) and run again";
 }
 
-std::string StageFailureText(const StageFailure& failure, const HttpLimits& limits, const StateFolder& state) {
+std::string StageFailureText(const StageFailure& failure, const HttpLimits& limits) {
   const std::string path = ShownText(failure.path);
   const std::string reason = failure.systemError ? ": " + SystemErrorText(failure.systemError) : std::string();
   switch (failure.problem) {
     case StageProblem::Unreadable: return "cannot read " + path + reason;
     case StageProblem::TooLarge: return path + " holds more bytes than the list says; refused";
     case StageProblem::Mismatch: return path + " does not have the list's size and digest, also when fetched again";
-    case StageProblem::WriteFailed: return "cannot write " + StatePathText(state, failure.path) + reason;
+    case StageProblem::WriteFailed: return "cannot write " + path + reason;
     case StageProblem::DownloadFailed: return "cannot download " + path + ": " + HttpProblemText(failure.http, limits);
   }
   return "";
 }
 
-// Says what a recovery did; the problem when the run cannot go on.
-std::optional<UpdateProblem> RecoveryProblem(const RecoveryResult& recovery, const UpdateOptions& options,
-                                             const StateFolder& state, std::ostream& err) {
+// Says what a recovery did; false when the run cannot go on.
+bool ReportRecovery(const RecoveryResult& recovery, const UpdateOptions& options, std::ostream& err) {
   const std::string& folder = options.folders[0];
   switch (recovery.outcome) {
-    case RecoveryOutcome::Nothing: return std::nullopt;
+    case RecoveryOutcome::Nothing: return true;
     case RecoveryOutcome::FinishedForward:
       if (!options.quiet) err << "tarvelo-cli update: finished the update an earlier run left in " << folder << '\n';
-      return std::nullopt;
+      return true;
     case RecoveryOutcome::RolledBack:
       if (!options.quiet) err << "tarvelo-cli update: undid the update an earlier run left in " << folder << '\n';
-      return std::nullopt;
-    case RecoveryOutcome::Unreadable: {
-      const std::string reason = recovery.systemError ? ": " + SystemErrorText(recovery.systemError) : std::string();
-      return UpdateProblem{UpdateOutcome::Stuck, UpdateReason::JournalUnreadable,
-                           "the journal " + recovery.failedPath + " of an earlier run cannot be read" + reason +
-                               "; the folder was left as it is"};
-    }
+      return true;
+    case RecoveryOutcome::Unreadable:
+      ReportProblem(err, "update", "the journal " + recovery.failedPath +
+                                       " of an earlier run cannot be read; the folder was left as it is");
+      return false;
     case RecoveryOutcome::Stuck:
-      return UpdateProblem{UpdateOutcome::Stuck,
-                           ReasonOfChange(recovery.systemError, PathExists(recovery.failedPath)),
-                           "cannot finish or undo the update an earlier run left: " +
-                               FailedChangeText("move", state, recovery.failedPath, recovery.systemError) +
-                               "; run update again"};
+      ReportProblem(err, "update", "cannot finish or undo the update an earlier run left: " +
+                                       ShownText(recovery.failedPath) + " cannot be moved; run update again");
+      return false;
   }
-  return std::nullopt;
+  return false;
 }
 
-// A note for each work folder that would not go: it is never used again, since a
-// backup left by one run must never be taken for another's.
-void ReportLeftovers(const std::vector<std::string>& leftovers, std::ostream& err) {
-  for (const std::string& leftover : leftovers) {
-    err << "tarvelo-cli update: a work folder that could not be removed was moved aside to " << ShownText(leftover)
-        << "; no run uses it again, so its files are never taken for another run's (remove it once nothing holds "
-           "them)\n";
+const char* OutcomeWord(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Updated: return "updated";
+    case UpdateOutcome::UpToDate: return "up to date";
+    case UpdateOutcome::Refused: return "refused";
+    case UpdateOutcome::Unfit: return "unfit";
+    case UpdateOutcome::NotStaged: return "failed";
+    case UpdateOutcome::RolledBack: return "rolled back";
+    case UpdateOutcome::Stuck: return "interrupted";
   }
+  return "";
 }
 
-// What stdout shows: the counts, or with --json the document every outcome writes.
-void PrintResult(const UpdateResult& result, const std::optional<UpdateProblem>& problem,
-                 const std::vector<std::string>& leftovers, bool json, std::ostream& out) {
+void PrintResult(const UpdateResult& result, bool json, std::ostream& out) {
   if (json) {
     JsonValue document;
-    document["outcome"] = std::string(OutcomeWord(problem ? problem->outcome : result.outcome));
+    document["outcome"] = OutcomeWord(result.outcome);
     document["updated"] = result.fetched;
     document["moved"] = result.moved;
     document["removed"] = result.removed;
     document["bytes_downloaded"] = result.bytesFetched;
-    document["reason"] = nullptr;
-    if (problem) document["reason"] = {{"code", std::string(ReasonCode(problem->reason))}, {"message", problem->message}};
-    document["leftovers"] = leftovers;
     out << JsonText(document);
-  } else if (problem) {
-    return;
   } else if (result.outcome == UpdateOutcome::UpToDate) {
     out << "up to date\n";
   } else if (result.outcome == UpdateOutcome::Updated) {
@@ -184,47 +174,47 @@ void PrintResult(const UpdateResult& result, const std::optional<UpdateProblem>&
 
 // The whole of a list or signature, from a folder or a URL, up to its bound (a list is
 // read whole to check its signature over the very bytes applied); the exit status when
-// it cannot be had.
-std::optional<UpdateProblem> ReadLocation(const std::string& location, const std::string& what, const WholeRead& read,
-                                          const HttpLimits& limits, std::string& bytes) {
+// it cannot be had, after the message.
+std::optional<int> ReadLocation(const std::string& location, const std::string& what, const WholeRead& read,
+                                const HttpLimits& limits, std::string& bytes, std::ostream& err) {
   if (IsHttpUrl(location)) {
     std::optional<FetchProblem> problem = FetchWhole(location, read, limits, bytes);
     if (!problem) return std::nullopt;
-    return UpdateProblem{problem->refused ? UpdateOutcome::Refused : UpdateOutcome::NotStaged,
-                         UpdateReason::DownloadFailed, "cannot read " + what + location + ": " + problem->reason};
+    ReportProblem(err, "update", "cannot read " + what + location + ": " + problem->reason);
+    return problem->refused ? kExitUsage : kExitFailure;
   }
   switch (ReadWholeFileUpTo(location, read.maxBytes, bytes)) {
     case BoundedRead::Read: return std::nullopt;
-    case BoundedRead::Unreadable: break;
-    case BoundedRead::TooLarge:
-      return UpdateProblem{UpdateOutcome::Refused, UpdateReason::TooLarge, location + " is " + TooLargeText(read)};
+    case BoundedRead::Unreadable:
+      ReportProblem(err, "update", what.empty() ? OpenProblem(location)
+                                                : "cannot read " + what + location + ": " + OpenReason(location));
+      return kExitUsage;
+    case BoundedRead::TooLarge: ReportProblem(err, "update", location + " is " + TooLargeText(read)); return kExitUsage;
   }
-  return UpdateProblem{UpdateOutcome::Refused, UpdateReason::ListUnreadable,
-                       what.empty() ? OpenProblem(location)
-                                    : "cannot read " + what + location + ": " + OpenReason(location)};
+  return kExitUsage;
 }
 
 // The list's bytes and rows, its signature's text when keys demand one, and the trust the
-// install holds after it. The problem when the list cannot be used.
-std::optional<UpdateProblem> ReadUpdateList(const UpdateOptions& options, const StateFolder& state,
-                                            UpdateRequest& request, InstallStateRead& installed) {
+// install holds after it. The exit status when the list cannot be used, after the message.
+std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolder& state, UpdateRequest& request,
+                                  InstallStateRead& installed, std::ostream& err) {
   const InstallTrustRead trust = ReadInstallTrust(state);
   if (!trust.problem.empty()) {
-    return UpdateProblem{UpdateOutcome::Unfit, UpdateReason::TrustUnreadable, trust.problem + "; nothing was changed"};
+    ReportProblem(err, "update", trust.problem + "; nothing was changed");
+    return kExitFailure;
   }
   if (options.publicKeys.empty() && trust.trust.signedListApplied && !options.allowUnsigned) {
-    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::Unsigned,
-                         options.folders[0] + " applied a signed list before; give --pub KEY, or "
-                         "--allow-unsigned to accept an unsigned list (a downgrade of trust); nothing was changed"};
+    ReportProblem(err, "update", options.folders[0] + " applied a signed list before; give --pub KEY, or "
+                                 "--allow-unsigned to accept an unsigned list (a downgrade of trust); nothing was changed");
+    return kExitUsage;
   }
   const std::string& list = *options.list;
-  if (std::optional<UpdateProblem> problem = ReadLocation(list, "", kListRead, request.http, request.listBytes)) {
-    return problem;
-  }
+  if (std::optional<int> status = ReadLocation(list, "", kListRead, request.http, request.listBytes, err)) return status;
   installed.NewListRead(request.listBytes);
   if (std::optional<ListReadError> error = ParseListBytes(request.listBytes, ListFormatOfBytes(request.listBytes),
                                                           request.rows, ListDocuments::UpdateListsOnly)) {
-    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::NotAList, ListReadProblem(*error, list)};
+    ReportProblem(err, "update", ListReadProblem(*error, list));
+    return kExitUsage;
   }
   if (options.publicKeys.empty()) {
     request.trustBytes = TrustFileBytes(trust.trust);
@@ -232,68 +222,64 @@ std::optional<UpdateProblem> ReadUpdateList(const UpdateOptions& options, const 
   }
   UpdateSignatureCheck check{list,        request.listBytes, "", list + ".minisig", options.publicKeys,
                              trust.trust.floor, static_cast<int64_t>(std::time(nullptr))};
-  if (std::optional<UpdateProblem> problem =
-          ReadLocation(check.signatureName, "the signature ", kSignatureRead, request.http, check.signatureText)) {
-    return problem;
+  if (std::optional<int> status =
+          ReadLocation(check.signatureName, "the signature ", kSignatureRead, request.http, check.signatureText, err)) {
+    return status;
   }
   uint64_t version = 0;
   if (std::string problem = UpdateSignatureProblem(check, version); !problem.empty()) {
-    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::BadSignature, problem + "; nothing was changed"};
+    ReportProblem(err, "update", problem + "; nothing was changed");
+    return kExitUsage;
   }
   request.signatureBytes = check.signatureText;
   request.trustBytes = TrustFileBytes(TrustAfter(trust.trust, version));
   return std::nullopt;
 }
 
-// Why a run did not update; none when it did or the folder was up to date.
-std::optional<UpdateProblem> ProblemOf(const UpdateResult& result, const HttpLimits& limits,
-                                       const StateFolder& state) {
-  const auto changeReason = [&] { return ReasonOfChange(result.systemError, PathExists(result.failedPath)); };
-  // The updater's own files are written; the folder's are replaced.
-  const bool ownFile = result.failedPath.starts_with(state.path);
+int ExitStatus(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Updated:
+    case UpdateOutcome::UpToDate: return kExitOk;
+    case UpdateOutcome::Refused: return kExitUsage;
+    case UpdateOutcome::Unfit: return kExitFailure;
+    case UpdateOutcome::NotStaged:
+    case UpdateOutcome::RolledBack:
+    case UpdateOutcome::Stuck: return kExitFailure;
+  }
+  return kExitFailure;
+}
+
+// Who holds the file, where the system can tell, else the likely cause as a question.
+std::string HoldersText(const std::string& path) {
+  const std::vector<std::string> holders = ProgramsHoldingFile(path);
+  if (holders.empty()) return " (is a program using it?)";
+  std::string text = ": it is in use by ";
+  for (size_t i = 0; i < holders.size(); ++i) text += (i ? ", " : "") + ShownText(holders[i]);
+  return text;
+}
+
+void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::ostream& err) {
   switch (result.outcome) {
     case UpdateOutcome::Updated:
-    case UpdateOutcome::UpToDate: return std::nullopt;
+    case UpdateOutcome::UpToDate: return;
     case UpdateOutcome::Unfit:
-      return UpdateProblem{result.outcome, ReasonOf(result.folderProblem->kind),
-                           FolderProblemText(*result.folderProblem) + "; nothing was changed"};
+      ReportProblem(err, "update", FolderProblemText(*result.folderProblem) + "; nothing was changed");
+      return;
     case UpdateOutcome::Refused:
-      return UpdateProblem{result.outcome, ReasonOf(result.refusal->reason),
-                           RefusalText(*result.refusal) + "; the list is refused and nothing was changed"};
+      ReportProblem(err, "update", RefusalText(*result.refusal) + "; the list is refused and nothing was changed");
+      return;
     case UpdateOutcome::NotStaged:
-      return UpdateProblem{result.outcome, ReasonOf(*result.stageFailure),
-                           StageFailureText(*result.stageFailure, limits, state) + "; nothing was changed"};
+      ReportProblem(err, "update", StageFailureText(*result.stageFailure, limits) + "; nothing was changed");
+      return;
     case UpdateOutcome::RolledBack:
-      return UpdateProblem{result.outcome, changeReason(),
-                           "cannot " + FailedChangeText(ownFile ? "write" : "replace", state, result.failedPath,
-                                                        result.systemError) +
-                               "; every file is back as it was"};
+      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) + HoldersText(result.failedPath) +
+                                       "; every file is back as it was");
+      return;
     case UpdateOutcome::Stuck:
-      // Only the journal's removal is left when every file is in place.
-      if (result.failedPath == state.Journal()) {
-        return UpdateProblem{result.outcome, changeReason(),
-                             "cannot " + FailedChangeText("remove", state, result.failedPath, result.systemError) +
-                                 "; run update again to finish it"};
-      }
-      return UpdateProblem{result.outcome, changeReason(),
-                           "cannot " + FailedChangeText("replace", state, result.failedPath, result.systemError) +
-                               ", nor put every old file back; run update again to finish or undo it"};
+      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +
+                                       " nor put every old file back; run update again to finish or undo it");
+      return;
   }
-  return std::nullopt;
-}
-
-// Every run ends here: the notes and the problem on stderr, the result on stdout; the
-// exit status.
-int Finish(const std::optional<UpdateProblem>& problem, const UpdateResult& result,
-           const std::vector<std::string>& leftovers, const UpdateOptions& options, CliContext& context) {
-  if (!options.quiet) ReportLeftovers(leftovers, context.err);
-  if (problem) ReportProblem(context.err, "update", problem->message);
-  PrintResult(result, problem, leftovers, options.json, context.out);
-  return OutcomeStatus(problem ? problem->outcome : result.outcome);
-}
-
-int Finish(const UpdateProblem& problem, const UpdateOptions& options, CliContext& context) {
-  return Finish(problem, UpdateResult{}, {}, options, context);
 }
 
 std::string DifferenceText(const DifferingFile& file) {
@@ -309,8 +295,8 @@ std::string DifferenceText(const DifferingFile& file) {
 
 // --adopt: the folder recorded as holding the list's release, or the first file that says
 // it does not.
-int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& limits, const StateFolder& state,
-                   const UpdateOptions& options, CliContext& context) {
+int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& limits, const UpdateOptions& options,
+                   CliContext& context) {
   if (adopted.differs) {
     ReportProblem(context.err, "update", DifferenceText(*adopted.differs) +
                                              "; the folder is not the list's release, nothing was recorded or changed");
@@ -324,7 +310,9 @@ int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& l
   }
   const UpdateResult& result = adopted.update;
   if (result.outcome != UpdateOutcome::UpToDate) {
-    return Finish(ProblemOf(result, limits, state), result, result.leftovers, options, context);
+    ReportFailure(result, limits, context.err);
+    PrintResult(result, options.json, context.out);
+    return ExitStatus(result.outcome);
   }
   if (options.json) {
     JsonValue document;
@@ -344,40 +332,32 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   if (!ParseUpdateArguments(args, options, context.err)) return kExitUsage;
   const std::string& folder = options.folders[0];
   if (!IsDirectory(folder)) {
-    return Finish({UpdateOutcome::Refused, UpdateReason::NoFolder,
-                   PathExists(folder) ? folder + " is not a folder" : OpenProblem(folder)},
-                  options, context);
+    ReportProblem(context.err, "update", PathExists(folder) ? folder + " is not a folder" : OpenProblem(folder));
+    return kExitUsage;
   }
   StartCountingFileChanges();
   ContainChangesIn(folder);
   const StateFolder state = StateFolderOf(folder);
   if (std::optional<std::string> entry = UntrustedStateEntry(state)) {
-    return Finish({UpdateOutcome::Unfit, UpdateReason::UntrustedState, UntrustedStateText(*entry) + "; nothing was changed"},
-                  options, context);
+    ReportProblem(context.err, "update", UntrustedStateText(*entry) + "; nothing was changed");
+    return kExitFailure;
   }
   if (!IsDirectory(state.path) && !ChangeMakeFolder(state.path)) {
-    return Finish({UpdateOutcome::NotStaged, ReasonOfChange(LastChangeError(), false),
-                   "cannot make the state folder " + state.path + ": " + SystemErrorText(LastChangeError())},
-                  options, context);
+    ReportProblem(context.err, "update", "cannot make the state folder " + state.path);
+    return kExitFailure;
   }
   FolderLock lock;
   switch (lock.Take(state.Lock())) {
     case LockResult::Taken: break;
     case LockResult::HeldByAnother:
-      return Finish({UpdateOutcome::Refused, UpdateReason::Locked,
-                     "another update of " + folder + " is running (it holds " + state.Lock() +
-                         "); try again when it has ended"},
-                    options, context);
+      ReportProblem(context.err, "update", "another update of " + folder + " is running (it holds " +
+                                               state.Lock() + "); try again when it has ended");
+      return kExitUsage;
     case LockResult::Failed:
-      return Finish({UpdateOutcome::NotStaged, UpdateReason::LockFailed,
-                     "cannot lock " + state.Lock() + ": " + SystemErrorText(lock.LastError())},
-                    options, context);
+      ReportProblem(context.err, "update", "cannot lock " + state.Lock() + ": " + SystemErrorText(lock.LastError()));
+      return kExitFailure;
   }
-  const RecoveryResult recovery = RecoverInterruptedSwitch(state);
-  std::vector<std::string> leftovers = recovery.leftovers;
-  if (std::optional<UpdateProblem> problem = RecoveryProblem(recovery, options, state, context.err)) {
-    return Finish(problem, UpdateResult{}, leftovers, options, context);
-  }
+  if (!ReportRecovery(RecoverInterruptedSwitch(state), options, context.err)) return kExitFailure;
 
   const std::string& list = *options.list;
   const std::string base = options.base.value_or(
@@ -385,9 +365,7 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs, false, std::nullopt};
   // The folder's own state is read while the list is fetched.
   InstallStateRead installed(state);
-  if (std::optional<UpdateProblem> problem = ReadUpdateList(options, state, request, installed)) {
-    return Finish(problem, UpdateResult{}, leftovers, options, context);
-  }
+  if (std::optional<int> status = ReadUpdateList(options, state, request, installed, context.err)) return *status;
   const std::optional<std::string> cacheFile = state.DigestCache();
   UpdateScanReport digesting("update", cacheFile, options.quiet, context);
   request.countBytes = digesting.DrawsProgress();
@@ -396,12 +374,13 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
     const size_t files = request.rows.size();
     AdoptResult adopted = AdoptRelease(std::move(request), installed.Take(), digesting);
     digesting.EraseProgress();
-    return ReportAdoption(adopted, files, limits, state, options, context);
+    return ReportAdoption(adopted, files, limits, options, context);
   }
   UpdateResult result = RunUpdate(request, installed.Take(), digesting);
   digesting.EraseProgress();
-  leftovers.insert(leftovers.end(), result.leftovers.begin(), result.leftovers.end());
-  return Finish(ProblemOf(result, request.http, state), result, leftovers, options, context);
+  ReportFailure(result, request.http, context.err);
+  PrintResult(result, options.json, context.out);
+  return ExitStatus(result.outcome);
 }
 
 }  // namespace tarvelo::cli
