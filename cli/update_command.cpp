@@ -12,6 +12,7 @@
 #include "cli/pipeline_options.h"
 #include "cli/terminal_text.h"
 #include "cli/update_location.h"
+#include "cli/update_reasons.h"
 #include "cli/update_signature.h"
 #include "common/file_system.h"
 #include "common/system_error.h"
@@ -106,115 +107,123 @@ std::string UntrustedStateText(const std::string& entry) {
          " is a link or not what the updater made; remove it (the folder's files are not touched) and run again";
 }
 
-std::string StageFailureText(const StageFailure& failure, const HttpLimits& limits) {
+std::string StageFailureText(const StageFailure& failure, const HttpLimits& limits, const StateFolder& state) {
   const std::string path = ShownText(failure.path);
   const std::string reason = failure.systemError ? ": " + SystemErrorText(failure.systemError) : std::string();
   switch (failure.problem) {
     case StageProblem::Unreadable: return "cannot read " + path + reason;
     case StageProblem::TooLarge: return path + " holds more bytes than the list says; refused";
     case StageProblem::Mismatch: return path + " does not have the list's size and digest, also when fetched again";
-    case StageProblem::WriteFailed: return "cannot write " + path + reason;
+    case StageProblem::WriteFailed: return "cannot write " + StatePathText(state, failure.path) + reason;
     case StageProblem::DownloadFailed: return "cannot download " + path + ": " + HttpProblemText(failure.http, limits);
   }
   return "";
 }
 
-// Says what a recovery did; false when the run cannot go on.
-bool ReportRecovery(const RecoveryResult& recovery, const UpdateOptions& options, std::ostream& err) {
+// Says what a recovery did; the problem when the run cannot go on.
+std::optional<UpdateProblem> RecoveryProblem(const RecoveryResult& recovery, const UpdateOptions& options,
+                                             const StateFolder& state, std::ostream& err) {
   const std::string& folder = options.folders[0];
   switch (recovery.outcome) {
-    case RecoveryOutcome::Nothing: return true;
+    case RecoveryOutcome::Nothing: return std::nullopt;
     case RecoveryOutcome::FinishedForward:
       if (!options.quiet) err << "tarvelo-cli update: finished the update an earlier run left in " << folder << '\n';
-      return true;
+      return std::nullopt;
     case RecoveryOutcome::RolledBack:
       if (!options.quiet) err << "tarvelo-cli update: undid the update an earlier run left in " << folder << '\n';
-      return true;
-    case RecoveryOutcome::Unreadable:
-      ReportProblem(err, "update", "the journal " + recovery.failedPath +
-                                       " of an earlier run cannot be read; the folder was left as it is");
-      return false;
+      return std::nullopt;
+    case RecoveryOutcome::Unreadable: {
+      const std::string reason = recovery.systemError ? ": " + SystemErrorText(recovery.systemError) : std::string();
+      return UpdateProblem{UpdateOutcome::Stuck, UpdateReason::JournalUnreadable,
+                           "the journal " + recovery.failedPath + " of an earlier run cannot be read" + reason +
+                               "; the folder was left as it is"};
+    }
     case RecoveryOutcome::Stuck:
-      ReportProblem(err, "update", "cannot finish or undo the update an earlier run left: " +
-                                       ShownText(recovery.failedPath) + " cannot be moved; run update again");
-      return false;
+      return UpdateProblem{UpdateOutcome::Stuck,
+                           ReasonOfChange(recovery.systemError, PathExists(recovery.failedPath)),
+                           "cannot finish or undo the update an earlier run left: " +
+                               FailedChangeText("move", state, recovery.failedPath, recovery.systemError) +
+                               "; run update again"};
   }
-  return false;
+  return std::nullopt;
 }
 
-const char* OutcomeWord(UpdateOutcome outcome) {
-  switch (outcome) {
-    case UpdateOutcome::Updated: return "updated";
-    case UpdateOutcome::UpToDate: return "up to date";
-    case UpdateOutcome::Refused: return "refused";
-    case UpdateOutcome::Unfit: return "unfit";
-    case UpdateOutcome::NotStaged: return "failed";
-    case UpdateOutcome::RolledBack: return "rolled back";
-    case UpdateOutcome::Stuck: return "interrupted";
+// A note for each work folder that would not go: it is never used again, since a
+// backup left by one run must never be taken for another's.
+void ReportLeftovers(const std::vector<std::string>& leftovers, std::ostream& err) {
+  for (const std::string& leftover : leftovers) {
+    err << "tarvelo-cli update: a work folder that could not be removed was moved aside to " << ShownText(leftover)
+        << "; no run uses it again, so its files are never taken for another run's (remove it once nothing holds "
+           "them)\n";
   }
-  return "";
 }
 
-void PrintResult(const UpdateResult& result, bool json, std::ostream& out) {
+// What stdout shows: the counts, or with --json the document every outcome writes.
+void PrintResult(const UpdateResult& result, const std::optional<UpdateProblem>& problem,
+                 const std::vector<std::string>& leftovers, bool json, std::ostream& out) {
+  const UpdateOutcome outcome = problem ? problem->outcome : result.outcome;
   if (json) {
     JsonValue document;
-    document["outcome"] = OutcomeWord(result.outcome);
+    document["outcome"] = std::string(OutcomeWord(outcome));
     document["updated"] = result.fetched;
     document["moved"] = result.moved;
     document["removed"] = result.removed;
     document["bytes_downloaded"] = result.bytesFetched;
+    document["reason"] = nullptr;
+    if (problem) document["reason"] = {{"code", std::string(ReasonCode(problem->reason))}, {"message", problem->message}};
+    document["leftovers"] = leftovers;
     out << JsonText(document);
-  } else if (result.outcome == UpdateOutcome::UpToDate) {
+  } else if (outcome == UpdateOutcome::UpToDate) {
     out << "up to date\n";
-  } else if (result.outcome == UpdateOutcome::Updated) {
+  } else if (outcome == UpdateOutcome::Updated) {
     out << "updated " << result.fetched << ", moved " << result.moved << ", removed " << result.removed << ", "
         << result.bytesFetched << " bytes downloaded\n";
   }
 }
 
 // The whole of a list or signature, from a folder or a URL, up to its bound (a list is
-// read whole to check its signature over the very bytes applied); the exit status when
-// it cannot be had, after the message.
-std::optional<int> ReadLocation(const std::string& location, const std::string& what, const WholeRead& read,
-                                const HttpLimits& limits, std::string& bytes, std::ostream& err) {
+// read whole to check its signature over the very bytes applied); the problem when it
+// cannot be had.
+std::optional<UpdateProblem> ReadLocation(const std::string& location, const std::string& what, const WholeRead& read,
+                                          const HttpLimits& limits, std::string& bytes) {
   if (IsHttpUrl(location)) {
     std::optional<FetchProblem> problem = FetchWhole(location, read, limits, bytes);
     if (!problem) return std::nullopt;
-    ReportProblem(err, "update", "cannot read " + what + location + ": " + problem->reason);
-    return problem->refused ? kExitUsage : kExitFailure;
+    return UpdateProblem{problem->refused ? UpdateOutcome::Refused : UpdateOutcome::NotStaged,
+                         UpdateReason::DownloadFailed, "cannot read " + what + location + ": " + problem->reason};
   }
   switch (ReadWholeFileUpTo(location, read.maxBytes, bytes)) {
     case BoundedRead::Read: return std::nullopt;
-    case BoundedRead::Unreadable:
-      ReportProblem(err, "update", what.empty() ? OpenProblem(location)
-                                                : "cannot read " + what + location + ": " + OpenReason(location));
-      return kExitUsage;
-    case BoundedRead::TooLarge: ReportProblem(err, "update", location + " is " + TooLargeText(read)); return kExitUsage;
+    case BoundedRead::Unreadable: break;
+    case BoundedRead::TooLarge:
+      return UpdateProblem{UpdateOutcome::Refused, UpdateReason::TooLarge, location + " is " + TooLargeText(read)};
   }
-  return kExitUsage;
+  return UpdateProblem{UpdateOutcome::Refused, UpdateReason::ListUnreadable,
+                       what.empty() ? OpenProblem(location)
+                                    : "cannot read " + what + location + ": " + OpenReason(location)};
 }
 
 // The list's bytes and rows, its signature's text when keys demand one, and the trust the
-// install holds after it. The exit status when the list cannot be used, after the message.
-std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolder& state, UpdateRequest& request,
-                                  InstallStateRead& installed, std::ostream& err) {
+// install holds after it. The problem when the list cannot be used.
+std::optional<UpdateProblem> ReadUpdateList(const UpdateOptions& options, const StateFolder& state,
+                                            UpdateRequest& request, InstallStateRead& installed) {
   const InstallTrustRead trust = ReadInstallTrust(state);
   if (!trust.problem.empty()) {
-    ReportProblem(err, "update", trust.problem + "; nothing was changed");
-    return kExitFailure;
+    return UpdateProblem{UpdateOutcome::Unfit, UpdateReason::TrustUnreadable, trust.problem + "; nothing was changed"};
   }
   if (options.publicKeys.empty() && trust.trust.signedListApplied && !options.allowUnsigned) {
-    ReportProblem(err, "update", options.folders[0] + " applied a signed list before; give --pub KEY, or "
-                                 "--allow-unsigned to accept an unsigned list (a downgrade of trust); nothing was changed");
-    return kExitUsage;
+    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::Unsigned,
+                         options.folders[0] + " applied a signed list before; give --pub KEY, or "
+                         "--allow-unsigned to accept an unsigned list (a downgrade of trust); nothing was changed"};
   }
   const std::string& list = *options.list;
-  if (std::optional<int> status = ReadLocation(list, "", kListRead, request.http, request.listBytes, err)) return status;
+  if (std::optional<UpdateProblem> problem = ReadLocation(list, "", kListRead, request.http, request.listBytes)) {
+    return problem;
+  }
   installed.NewListRead(request.listBytes);
   if (std::optional<ListReadError> error = ParseListBytes(request.listBytes, ListFormatOfBytes(request.listBytes),
                                                           request.rows, ListDocuments::UpdateListsOnly)) {
-    ReportProblem(err, "update", ListReadProblem(*error, list));
-    return kExitUsage;
+    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::NotAList, ListReadProblem(*error, list)};
   }
   if (options.publicKeys.empty()) {
     request.trustBytes = TrustFileBytes(trust.trust);
@@ -222,64 +231,68 @@ std::optional<int> ReadUpdateList(const UpdateOptions& options, const StateFolde
   }
   UpdateSignatureCheck check{list,        request.listBytes, "", list + ".minisig", options.publicKeys,
                              trust.trust.floor, static_cast<int64_t>(std::time(nullptr))};
-  if (std::optional<int> status =
-          ReadLocation(check.signatureName, "the signature ", kSignatureRead, request.http, check.signatureText, err)) {
-    return status;
+  if (std::optional<UpdateProblem> problem =
+          ReadLocation(check.signatureName, "the signature ", kSignatureRead, request.http, check.signatureText)) {
+    return problem;
   }
   uint64_t version = 0;
   if (std::string problem = UpdateSignatureProblem(check, version); !problem.empty()) {
-    ReportProblem(err, "update", problem + "; nothing was changed");
-    return kExitUsage;
+    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::BadSignature, problem + "; nothing was changed"};
   }
   request.signatureBytes = check.signatureText;
   request.trustBytes = TrustFileBytes(TrustAfter(trust.trust, version));
   return std::nullopt;
 }
 
-int ExitStatus(UpdateOutcome outcome) {
-  switch (outcome) {
-    case UpdateOutcome::Updated:
-    case UpdateOutcome::UpToDate: return kExitOk;
-    case UpdateOutcome::Refused: return kExitUsage;
-    case UpdateOutcome::Unfit: return kExitFailure;
-    case UpdateOutcome::NotStaged:
-    case UpdateOutcome::RolledBack:
-    case UpdateOutcome::Stuck: return kExitFailure;
-  }
-  return kExitFailure;
-}
-
-// Who holds the file, where the system can tell, else the likely cause as a question.
-std::string HoldersText(const std::string& path) {
-  const std::vector<std::string> holders = ProgramsHoldingFile(path);
-  if (holders.empty()) return " (is a program using it?)";
-  std::string text = ": it is in use by ";
-  for (size_t i = 0; i < holders.size(); ++i) text += (i ? ", " : "") + ShownText(holders[i]);
-  return text;
-}
-
-void ReportFailure(const UpdateResult& result, const HttpLimits& limits, std::ostream& err) {
+// Why a run did not update; none when it did or the folder was up to date.
+std::optional<UpdateProblem> ProblemOf(const UpdateResult& result, const HttpLimits& limits,
+                                       const StateFolder& state) {
+  const auto changeReason = [&] { return ReasonOfChange(result.systemError, PathExists(result.failedPath)); };
+  // The updater's own files are written; the folder's are replaced.
+  const bool ownFile = result.failedPath.starts_with(state.path);
   switch (result.outcome) {
     case UpdateOutcome::Updated:
-    case UpdateOutcome::UpToDate: return;
+    case UpdateOutcome::UpToDate: return std::nullopt;
     case UpdateOutcome::Unfit:
-      ReportProblem(err, "update", FolderProblemText(*result.folderProblem) + "; nothing was changed");
-      return;
+      return UpdateProblem{result.outcome, ReasonOf(result.folderProblem->kind),
+                           FolderProblemText(*result.folderProblem) + "; nothing was changed"};
     case UpdateOutcome::Refused:
-      ReportProblem(err, "update", RefusalText(*result.refusal) + "; the list is refused and nothing was changed");
-      return;
+      return UpdateProblem{result.outcome, ReasonOf(result.refusal->reason),
+                           RefusalText(*result.refusal) + "; the list is refused and nothing was changed"};
     case UpdateOutcome::NotStaged:
-      ReportProblem(err, "update", StageFailureText(*result.stageFailure, limits) + "; nothing was changed");
-      return;
+      return UpdateProblem{result.outcome, ReasonOf(*result.stageFailure),
+                           StageFailureText(*result.stageFailure, limits, state) + "; nothing was changed"};
     case UpdateOutcome::RolledBack:
-      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) + HoldersText(result.failedPath) +
-                                       "; every file is back as it was");
-      return;
+      return UpdateProblem{result.outcome, changeReason(),
+                           "cannot " + FailedChangeText(ownFile ? "write" : "replace", state, result.failedPath,
+                                                        result.systemError) +
+                               "; every file is back as it was"};
     case UpdateOutcome::Stuck:
-      ReportProblem(err, "update", "cannot replace " + ShownText(result.failedPath) +
-                                       " nor put every old file back; run update again to finish or undo it");
-      return;
+      // Only the journal's removal is left when every file is in place.
+      if (result.failedPath == state.Journal()) {
+        return UpdateProblem{result.outcome, changeReason(),
+                             "cannot " + FailedChangeText("remove", state, result.failedPath, result.systemError) +
+                                 "; run update again to finish it"};
+      }
+      return UpdateProblem{result.outcome, changeReason(),
+                           "cannot " + FailedChangeText("replace", state, result.failedPath, result.systemError) +
+                               ", nor put every old file back; run update again to finish or undo it"};
   }
+  return std::nullopt;
+}
+
+// Every run ends here: the notes and the problem on stderr, the result on stdout; the
+// exit status.
+int Finish(const std::optional<UpdateProblem>& problem, const UpdateResult& result,
+           const std::vector<std::string>& leftovers, const UpdateOptions& options, CliContext& context) {
+  if (!options.quiet) ReportLeftovers(leftovers, context.err);
+  if (problem) ReportProblem(context.err, "update", problem->message);
+  PrintResult(result, problem, leftovers, options.json, context.out);
+  return OutcomeStatus(problem ? problem->outcome : result.outcome);
+}
+
+int Finish(const UpdateProblem& problem, const UpdateOptions& options, CliContext& context) {
+  return Finish(problem, UpdateResult{}, {}, options, context);
 }
 
 std::string DifferenceText(const DifferingFile& file) {
@@ -295,8 +308,8 @@ std::string DifferenceText(const DifferingFile& file) {
 
 // --adopt: the folder recorded as holding the list's release, or the first file that says
 // it does not.
-int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& limits, const UpdateOptions& options,
-                   CliContext& context) {
+int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& limits, const StateFolder& state,
+                   const UpdateOptions& options, CliContext& context) {
   if (adopted.differs) {
     ReportProblem(context.err, "update", DifferenceText(*adopted.differs) +
                                              "; the folder is not the list's release, nothing was recorded or changed");
@@ -310,9 +323,7 @@ int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& l
   }
   const UpdateResult& result = adopted.update;
   if (result.outcome != UpdateOutcome::UpToDate) {
-    ReportFailure(result, limits, context.err);
-    PrintResult(result, options.json, context.out);
-    return ExitStatus(result.outcome);
+    return Finish(ProblemOf(result, limits, state), result, result.leftovers, options, context);
   }
   if (options.json) {
     JsonValue document;
@@ -332,32 +343,40 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   if (!ParseUpdateArguments(args, options, context.err)) return kExitUsage;
   const std::string& folder = options.folders[0];
   if (!IsDirectory(folder)) {
-    ReportProblem(context.err, "update", PathExists(folder) ? folder + " is not a folder" : OpenProblem(folder));
-    return kExitUsage;
+    return Finish({UpdateOutcome::Refused, UpdateReason::NoFolder,
+                   PathExists(folder) ? folder + " is not a folder" : OpenProblem(folder)},
+                  options, context);
   }
   StartCountingFileChanges();
   ContainChangesIn(folder);
   const StateFolder state = StateFolderOf(folder);
   if (std::optional<std::string> entry = UntrustedStateEntry(state)) {
-    ReportProblem(context.err, "update", UntrustedStateText(*entry) + "; nothing was changed");
-    return kExitFailure;
+    return Finish({UpdateOutcome::Unfit, UpdateReason::UntrustedState, UntrustedStateText(*entry) + "; nothing was changed"},
+                  options, context);
   }
   if (!IsDirectory(state.path) && !ChangeMakeFolder(state.path)) {
-    ReportProblem(context.err, "update", "cannot make the state folder " + state.path);
-    return kExitFailure;
+    return Finish({UpdateOutcome::NotStaged, ReasonOfChange(LastChangeError(), false),
+                   "cannot make the state folder " + state.path + ": " + SystemErrorText(LastChangeError())},
+                  options, context);
   }
   FolderLock lock;
   switch (lock.Take(state.Lock())) {
     case LockResult::Taken: break;
     case LockResult::HeldByAnother:
-      ReportProblem(context.err, "update", "another update of " + folder + " is running (it holds " +
-                                               state.Lock() + "); try again when it has ended");
-      return kExitUsage;
+      return Finish({UpdateOutcome::Refused, UpdateReason::Locked,
+                     "another update of " + folder + " is running (it holds " + state.Lock() +
+                         "); try again when it has ended"},
+                    options, context);
     case LockResult::Failed:
-      ReportProblem(context.err, "update", "cannot lock " + state.Lock() + ": " + SystemErrorText(lock.LastError()));
-      return kExitFailure;
+      return Finish({UpdateOutcome::NotStaged, UpdateReason::LockFailed,
+                     "cannot lock " + state.Lock() + ": " + SystemErrorText(lock.LastError())},
+                    options, context);
   }
-  if (!ReportRecovery(RecoverInterruptedSwitch(state), options, context.err)) return kExitFailure;
+  const RecoveryResult recovery = RecoverInterruptedSwitch(state);
+  std::vector<std::string> leftovers = recovery.leftovers;
+  if (std::optional<UpdateProblem> problem = RecoveryProblem(recovery, options, state, context.err)) {
+    return Finish(problem, UpdateResult{}, leftovers, options, context);
+  }
 
   const std::string& list = *options.list;
   const std::string base = options.base.value_or(
@@ -365,7 +384,9 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   UpdateRequest request{state, {}, "", std::nullopt, base, HttpLimitsFromEnvironment(), options.jobs, false, std::nullopt};
   // The folder's own state is read while the list is fetched.
   InstallStateRead installed(state);
-  if (std::optional<int> status = ReadUpdateList(options, state, request, installed, context.err)) return *status;
+  if (std::optional<UpdateProblem> problem = ReadUpdateList(options, state, request, installed)) {
+    return Finish(problem, UpdateResult{}, leftovers, options, context);
+  }
   const std::optional<std::string> cacheFile = state.DigestCache();
   UpdateScanReport digesting("update", cacheFile, options.quiet, context);
   request.countBytes = digesting.DrawsProgress();
@@ -374,13 +395,12 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
     const size_t files = request.rows.size();
     AdoptResult adopted = AdoptRelease(std::move(request), installed.Take(), digesting);
     digesting.EraseProgress();
-    return ReportAdoption(adopted, files, limits, options, context);
+    return ReportAdoption(adopted, files, limits, state, options, context);
   }
   UpdateResult result = RunUpdate(request, installed.Take(), digesting);
   digesting.EraseProgress();
-  ReportFailure(result, request.http, context.err);
-  PrintResult(result, options.json, context.out);
-  return ExitStatus(result.outcome);
+  leftovers.insert(leftovers.end(), result.leftovers.begin(), result.leftovers.end());
+  return Finish(ProblemOf(result, request.http, state), result, leftovers, options, context);
 }
 
 }  // namespace tarvelo::cli

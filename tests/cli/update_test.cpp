@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "common/system_error.h"
 #include "tests/cli_run.h"
 #include "tests/cli_update_releases.h"
 #include "tests/test_files.h"
@@ -175,6 +178,124 @@ TEST_F(CliUpdateTest, AFileThatCannotBeReplacedRollsTheSwitchBack) {
   EXPECT_FALSE(PathExists(temp.Path("client/moved/to.txt")));
   EXPECT_EQ(ReadBytes(temp.Path("client/new/c.txt/inside.txt")), "a folder where the release has a file");
   EXPECT_FALSE(PathExists(StateFolderOf(client).Journal()));
+}
+
+// The fault seam's variable for one scope.
+class ScopedFault {
+ public:
+  explicit ScopedFault(const std::string& value) { Set(value.c_str()); }
+  ~ScopedFault() { Set(nullptr); }
+
+ private:
+  static void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s("TARVELO_FAULT_FAIL", value ? value : "");
+#else
+    value ? setenv("TARVELO_FAULT_FAIL", value, 1) : unsetenv("TARVELO_FAULT_FAIL");
+#endif
+  }
+};
+
+#ifdef _WIN32
+constexpr int kNoSpace = 112;  // ERROR_DISK_FULL
+#else
+constexpr int kNoSpace = ENOSPC;
+#endif
+
+// The lines of err that start with prefix.
+std::vector<std::string> LinesStartingWith(const std::string& err, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < err.size();) {
+    size_t end = err.find('\n', start);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(start, end - start);
+    if (line.starts_with(prefix)) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Whichever change of a run fails, and however the system refuses it, the message says
+// the system's reason, the document gives its code, and the folder is one release whole.
+TEST_F(CliUpdateTest, EveryFailedChangeGivesTheSystemsReason) {
+#ifdef _WIN32
+  // ERROR_ACCESS_DENIED and ERROR_SHARING_VIOLATION
+  const std::pair<int, const char*> faults[] = {{kNoSpace, "no-space"}, {5, "in-use"}, {32, "in-use"}};
+#else
+  const std::pair<int, const char*> faults[] = {{kNoSpace, "no-space"}, {EACCES, "permission-denied"}, {EBUSY, "in-use"}};
+#endif
+  const std::string leftoverNote = "tarvelo-cli update: a work folder that could not be removed was moved aside to ";
+  for (const auto& [code, reason] : faults) {
+    int failed = 0, setAside = 0;
+    // Past the run's last change the fault no longer falls: runs succeed and say nothing.
+    for (int change = 1, clean = 0; clean < 10 && change < 300; ++change) {
+      SCOPED_TRACE("change " + std::to_string(change) + " fails with " + std::to_string(code));
+      CliRun run{};
+      {
+        ScopedFault fault(std::to_string(change) + ":" + std::to_string(code));
+        run = RunTool({"update", client, "--list", newList, "--json"});
+      }
+      const nlohmann::json document = nlohmann::json::parse(run.out);
+      const std::vector<std::string> notes = LinesStartingWith(run.err, leftoverNote);
+      ASSERT_EQ(notes.size(), document["leftovers"].size()) << run.err;
+      for (const auto& leftover : document["leftovers"]) {
+        EXPECT_TRUE(PathExists(leftover.get<std::string>())) << leftover;
+        EXPECT_NE(run.err.find(leftover.get<std::string>()), std::string::npos) << run.err;
+      }
+      setAside += notes.empty() ? 0 : 1;
+      if (run.status == cli::kExitOk) {
+        EXPECT_TRUE(document["reason"].is_null()) << run.out;
+        EXPECT_TRUE(Holds(newList));
+        clean = run.err.empty() ? clean + 1 : 0;
+        ResetClient();
+        continue;
+      }
+      clean = 0;
+      ++failed;
+      EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
+      EXPECT_NE(run.err.find(": " + SystemErrorText(code)), std::string::npos) << run.err;
+      if (std::string(reason) != "in-use") {
+        EXPECT_EQ(run.err.find("(is a program using it?)"), std::string::npos) << run.err;
+      }
+      EXPECT_EQ(document["reason"]["code"], reason) << run.out;
+      const std::vector<std::string> problems = LinesStartingWith(run.err, "tarvelo-cli update: ");
+      ASSERT_FALSE(problems.empty());
+      EXPECT_EQ("tarvelo-cli update: " + document["reason"]["message"].get<std::string>(), problems.back());
+      if (document["outcome"] == "interrupted") {
+        // Only the journal stayed: the next run finishes the switch.
+        EXPECT_NE(run.err.find("cannot remove the journal " + StateFolderOf(client).Journal()), std::string::npos)
+            << run.err;
+        EXPECT_EQ(RunTool({"update", client, "--list", newList}).status, cli::kExitOk);
+        EXPECT_TRUE(Holds(newList));
+      } else {
+        EXPECT_TRUE(document["outcome"] == "failed" || document["outcome"] == "rolled back") << run.out;
+        EXPECT_TRUE(Holds(oldList)) << run.err;
+      }
+      ResetClient();
+    }
+    EXPECT_GT(failed, 5);
+    // The commit's clean-up is among the changes: its folder is set aside, and said so.
+    EXPECT_GT(setAside, 0);
+  }
+}
+
+// The journal and the applied list are named as what they are.
+TEST_F(CliUpdateTest, AFailedWriteOfTheUpdatersOwnFilesSaysWhichItIs) {
+  const StateFolder state = StateFolderOf(client);
+  bool journal = false, appliedList = false;
+  for (int change = 1; change < 200 && !(journal && appliedList); ++change) {
+    CliRun run{};
+    {
+      ScopedFault fault(std::to_string(change) + ":" + std::to_string(kNoSpace));
+      run = RunTool({"update", client, "--list", newList});
+    }
+    journal = journal || run.err.find("cannot write the journal " + state.Journal() + ": ") != std::string::npos;
+    appliedList =
+        appliedList || run.err.find("cannot write the applied list " + state.AppliedList() + ": ") != std::string::npos;
+    ResetClient();
+  }
+  EXPECT_TRUE(journal);
+  EXPECT_TRUE(appliedList);
 }
 
 TEST_F(CliUpdateTest, UsageErrors) {
