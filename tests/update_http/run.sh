@@ -184,7 +184,9 @@ mkdir -p "$work/huge-signature"
 cp "$www/v2/list.json" "$work/huge-signature/list.json"
 truncate -s 200M "$work/huge-signature/list.json.minisig"
 # name | exit status | what stderr says | the most memory the run may take beyond a plain
-# update's, in KiB | the update's arguments
+# update's, in KiB | the update's arguments. A run that the server holds is ended after
+# a minute, a failure of its own.
+runner=(timeout 60)
 while IFS='|' read -r name want part extra_kb args; do
   eval "args=($args)"
   TARVELO_HTTP_TIMEOUTS=5,2 hostile "$name" "$want" "$part" "${args[@]}"
@@ -198,6 +200,7 @@ a list without end|1|cannot read $hostile_url/endless/list.json: too large to be
 a signature without end|1|cannot read the signature $hostile_url/endless-signature/v2/list.json.minisig: too large to be a signature (more than 64 KiB)|16384|--list "$hostile_url/endless-signature/v2/list.json" --pub "$work/release.key.pub"
 a signature file of 200 MB|2|list.json.minisig is too large to be a signature (more than 64 KiB)|16384|--list "$work/huge-signature/list.json" --pub "$work/release.key.pub"
 CASES
+runner=()
 stop_hostile_server
 
 # --- a redirect within http is followed, for the list and for every file ---
