@@ -311,12 +311,14 @@ std::string DifferenceText(const DifferingFile& file) {
 int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& limits, const StateFolder& state,
                    const UpdateOptions& options, CliContext& context) {
   if (adopted.differs) {
-    ReportProblem(context.err, "update", DifferenceText(*adopted.differs) +
-                                             "; the folder is not the list's release, nothing was recorded or changed");
+    const std::string message =
+        DifferenceText(*adopted.differs) + "; the folder is not the list's release, nothing was recorded or changed";
+    ReportProblem(context.err, "update", message);
     if (options.json) {
       JsonValue document;
-      document["outcome"] = "differs";
+      document["outcome"] = std::string(kDiffersWord);
       document["path"] = adopted.differs->path;
+      document["reason"] = {{"code", std::string(ReasonCode(UpdateReason::NotTheRelease))}, {"message", message}};
       context.out << JsonText(document);
     }
     return kExitFailure;
@@ -327,7 +329,7 @@ int ReportAdoption(const AdoptResult& adopted, size_t files, const HttpLimits& l
   }
   if (options.json) {
     JsonValue document;
-    document["outcome"] = "adopted";
+    document["outcome"] = std::string(kAdoptedWord);
     document["files"] = files;
     context.out << JsonText(document);
   } else {

@@ -68,6 +68,7 @@ const std::vector<UpdateReasonInfo>& UpdateReasons() {
       {UpdateReason::PermissionDenied, "permission-denied", "the system denied a write, a rename or a removal"},
       {UpdateReason::InUse, "in-use", "a program holds a file the update must replace"},
       {UpdateReason::WriteFailed, "write-failed", "a file could not be written, moved or removed for another reason"},
+      {UpdateReason::NotTheRelease, "not-the-release", "--adopt: a file of the folder is not the list's"},
   };
   return reasons;
 }

@@ -17,6 +17,9 @@ namespace tarvelo::cli {
 // The word of an outcome ("updated", "rolled back") and the exit status it ends with.
 std::string_view OutcomeWord(UpdateOutcome outcome);
 int OutcomeStatus(UpdateOutcome outcome);
+// --adopt's own: the folder recorded as the list's release (0), or not it (1).
+inline constexpr std::string_view kAdoptedWord = "adopted";
+inline constexpr std::string_view kDiffersWord = "differs";
 
 // Why a run did not update.
 enum class UpdateReason {
@@ -48,6 +51,7 @@ enum class UpdateReason {
   PermissionDenied,
   InUse,
   WriteFailed,
+  NotTheRelease,
 };
 
 struct UpdateReasonInfo {

@@ -87,7 +87,7 @@ TEST(UpdateReasons, EveryReasonHasACodeOfItsOwn) {
     EXPECT_EQ(info.code.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string_view::npos) << info.code;
     EXPECT_FALSE(info.meaning.empty()) << info.code;
   }
-  EXPECT_EQ(cli::UpdateReasons().size(), static_cast<size_t>(cli::UpdateReason::WriteFailed) + 1);
+  EXPECT_EQ(cli::UpdateReasons().size(), static_cast<size_t>(cli::UpdateReason::NotTheRelease) + 1);
 }
 
 }  // namespace

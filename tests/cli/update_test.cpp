@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,69 @@ TEST_F(CliUpdateTest, AFailedWriteOfTheUpdatersOwnFilesSaysWhichItIs) {
   }
   EXPECT_TRUE(journal);
   EXPECT_TRUE(appliedList);
+}
+
+// Every way a run ends writes the one document, its reason the stderr's words.
+TEST_F(CliUpdateTest, JsonTellsEveryOutcomeWithItsReason) {
+  const StateFolder state = StateFolderOf(client);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<std::string> args;
+    int status;
+    const char* outcome;
+    const char* code;  // none for success
+  };
+  std::optional<FolderLock> held;
+  const std::string updateArgs[] = {"update", client, "--list", newList, "--json"};
+  const std::vector<std::string> update(std::begin(updateArgs), std::end(updateArgs));
+  const Case cases[] = {
+      {"updated", nullptr, update, cli::kExitOk, "updated", nullptr},
+      {"no folder", nullptr, {"update", temp.Path("nowhere"), "--list", newList, "--json"}, cli::kExitUsage, "refused",
+       "no-folder"},
+      {"a second updater", [&] { held.emplace().Take(state.Lock()); }, update, cli::kExitUsage, "refused", "locked"},
+      {"no list", nullptr, {"update", client, "--list", temp.Path("v2/none.json"), "--json"}, cli::kExitUsage,
+       "refused", "list-unreadable"},
+      {"not a list", [&] { temp.Write("v2/list.json", "{}"); }, update, cli::kExitUsage, "refused", "not-a-list"},
+      {"an unsafe name",
+       [&] {
+         nlohmann::json document = nlohmann::json::parse(pristineNewList);
+         document["data"][0]["file_name"] = "..\\x";
+         temp.Write("v2/list.json", document.dump());
+       },
+       update, cli::kExitUsage, "refused", "unsafe-name"},
+      {"a damaged file in the base", [&] { temp.Write("v2/a.txt", "ALPHA2"); }, update, cli::kExitFailure, "failed",
+       "mismatch"},
+      {"a file missing from the base", [&] { std::filesystem::remove(temp.path() / "v2/new/c.txt"); }, update,
+       cli::kExitFailure, "failed", "unreadable"},
+      {"a folder where a file goes", [&] { temp.Write("client/new/c.txt/inside.txt", "x"); }, update, cli::kExitFailure,
+       "rolled back", "write-failed"},
+      {"a journal that cannot be read", [&] { temp.Write("client/.tarvelo/journal", "not a journal"); }, update,
+       cli::kExitFailure, "interrupted", "journal-unreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.arrange) c.arrange();
+    CliRun run = RunTool(c.args);
+    held.reset();
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(run.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : document.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"outcome", "updated", "moved", "removed", "bytes_downloaded", "reason",
+                                              "leftovers"}));
+    EXPECT_EQ(document["outcome"], c.outcome);
+    if (c.status == cli::kExitOk) {
+      EXPECT_TRUE(document["reason"].is_null());
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(document["reason"]["code"], c.code);
+      EXPECT_EQ("tarvelo-cli update: " + document["reason"]["message"].get<std::string>() + "\n", run.err);
+    }
+    std::filesystem::remove(testing::PathFromUtf8(state.Journal()));
+    ResetNewRelease();
+    ResetClient();
+  }
 }
 
 TEST_F(CliUpdateTest, UsageErrors) {
