@@ -6,6 +6,7 @@
 #include "common/safe_list_name.h"
 #include "digest/feature_digest.h"
 #include "scan/scan_run.h"
+#include "update/durable_files.h"
 #include "update/file_changes.h"
 #include "update/install_state.h"
 #include "update/stage_files.h"
@@ -76,9 +77,16 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   installed.appliedRows = {};
   // With no file left behind the row files are all there is to digest, not copied again.
   const std::vector<std::string> withLeft = survey.leftFiles.empty() ? std::vector<std::string>() : survey.AllFiles();
-  const std::vector<FileDigest> digests = DigestListedFiles(survey.leftFiles.empty() ? survey.rowFiles : withLeft,
+  std::vector<FileDigest> digests = DigestListedFiles(survey.leftFiles.empty() ? survey.rowFiles : withLeft,
                                                             InstallDigestCache(state), std::move(installed.cache),
                                                             request.jobs, request.countBytes, report);
+  // A link where the list names a file is no file of the release, whatever it leads to:
+  // it is replaced (the link itself), and never copied from.
+  for (size_t i = 0; i < digests.size(); ++i) {
+    const size_t rows = survey.rowFiles.size();
+    const std::string& path = i < rows ? survey.rowFiles[i] : survey.leftFiles[i - rows];
+    if (!digests[i].digest.empty() && IsLink(path)) digests[i] = FileDigest{};
+  }
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
   if (request.recordOnly && plan.FilesChange()) {
     result.outcome = UpdateOutcome::NotStaged;
