@@ -1,0 +1,7 @@
+#include "update/long_names.h"
+
+namespace tarvelo {
+
+LongNameCheck NamesItsOwnLongName(const std::string&, const std::string&) { return {}; }
+
+}  // namespace tarvelo
