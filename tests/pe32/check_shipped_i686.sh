@@ -2,7 +2,7 @@
 # The i686 files a publisher ships, as the win32 preset built them: each is PE32 for
 # i386 with the expected subsystem, imports only DLLs every Windows has (no libstdc++,
 # libgcc or libwinpthread beside it), and carries no debug information and no AVX-512
-# instruction; Tarvelo.exe carries its manifest. Exits 77 (skipped) when that build is not there.
+# instruction; the two programs are large-address-aware; Tarvelo.exe carries its manifest. Exits 77 (skipped) when that build is not there.
 # Usage: check_shipped_i686.sh TOOL_PREFIX WIN32_BUILD_DIR   (TOOL_PREFIX e.g. i686-w64-mingw32-)
 set -uo pipefail
 
@@ -50,6 +50,12 @@ check tarvelo-cli.exe "Windows CUI"
 check VF.dll "Windows GUI"
 characteristics=$("$objdump" -p "$dir/VF.dll" | awk '/^Characteristics/ {print $2; exit}')
 (((characteristics & 0x2000) != 0)) || fail "VF.dll is not marked as a DLL (characteristics $characteristics)"
+# Without IMAGE_FILE_LARGE_ADDRESS_AWARE a 32-bit program has 2 GiB of address space
+# wherever it runs, which a large update's rows outgrow.
+for file in Tarvelo.exe tarvelo-cli.exe; do
+  characteristics=$("$objdump" -p "$dir/$file" | awk '/^Characteristics/ {print $2; exit}')
+  (((characteristics & 0x0020) != 0)) || fail "$file is not large-address-aware (characteristics $characteristics)"
+done
 
 # The manifest (resource type 24) as text: windres prints it as C strings, one per line.
 manifest=$("$windres" -i "$dir/Tarvelo.exe" -O rc 2>/dev/null |
@@ -71,4 +77,4 @@ done
 if ((failures)); then
   exit 1
 fi
-echo "Tarvelo.exe (GUI), tarvelo-cli.exe (console), VF.dll: PE32 i386, system DLLs only, no debug information, no AVX-512; manifest: common controls 6, longPathAware, DPI aware"
+echo "Tarvelo.exe (GUI), tarvelo-cli.exe (console), VF.dll: PE32 i386, system DLLs only, no debug information, no AVX-512; the programs large-address-aware; manifest: common controls 6, longPathAware, DPI aware"
