@@ -47,8 +47,8 @@ int RunCheckCommand(const std::vector<std::string>& args, CliContext& context) {
   if (!ParseCommandLine(args, CommandSyntax{"check", "", {FlagOption("--json", json)}}, files, context.err)) {
     return kCheckError;
   }
-  if (files.size() != 1) {
-    context.err << kCheckUsage;
+  if (std::string problem = PositionalsProblem(files, {"LIST"}); !problem.empty()) {
+    ReportUsageError(context.err, "check", problem, kCheckUsage);
     return kCheckError;
   }
   EntryList entries;

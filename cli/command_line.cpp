@@ -5,6 +5,18 @@
 #include "common/file_system.h"
 
 namespace tarvelo::cli {
+namespace {
+
+// The names from the first'th on, as prose joins them: "OLD and NEW".
+std::string NamesFrom(const std::vector<std::string_view>& names, size_t first) {
+  std::string text;
+  for (size_t i = first; i < names.size(); ++i) {
+    text += (i == first ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  }
+  return text;
+}
+
+}  // namespace
 
 CliOption FlagOption(std::string_view name, bool& flag) {
   return {name, false, [&flag](const std::string&) {
@@ -93,6 +105,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax&
     }
   }
   return true;
+}
+
+std::string PositionalsProblem(const std::vector<std::string>& given, const std::vector<std::string_view>& names) {
+  if (!names.empty() && names.back().ends_with("...")) {
+    const std::string_view name = names.back().substr(0, names.back().size() - 3);
+    return given.size() < names.size() ? "missing " + std::string(name) + ", one or more" : std::string();
+  }
+  if (given.size() > names.size()) {
+    return "takes " + std::string(names.size() == 1 ? "one " : "") + NamesFrom(names, 0) + ", got " +
+           std::to_string(given.size());
+  }
+  return given.size() < names.size() ? "missing " + NamesFrom(names, given.size()) : std::string();
+}
+
+void ReportUsageError(std::ostream& err, std::string_view command, std::string_view problem, std::string_view usage) {
+  err << "tarvelo-cli " << command << ": " << problem << '\n' << usage;
 }
 
 }  // namespace tarvelo::cli

@@ -42,4 +42,13 @@ struct CommandSyntax {
 bool ParseCommandLine(const std::vector<std::string>& args, const CommandSyntax& syntax,
                       std::vector<std::string>& positionals, std::ostream& err);
 
+// What is wrong with the positionals a command was given, named as its usage names them
+// ({"OLD", "NEW"}; a last name ending in "..." takes one or more): "missing NEW", "takes
+// one LIST, got 3"; empty when they fit.
+std::string PositionalsProblem(const std::vector<std::string>& given, const std::vector<std::string_view>& names);
+
+// A command line that parsed but does not say what the command needs: "tarvelo-cli
+// COMMAND: PROBLEM", then the usage.
+void ReportUsageError(std::ostream& err, std::string_view command, std::string_view problem, std::string_view usage);
+
 }  // namespace tarvelo::cli

@@ -12,8 +12,8 @@ int RunConvertCommand(const std::vector<std::string>& args, CliContext& context)
   ListOutput output;
   const CommandSyntax syntax{"convert", kConvertUsage, {FormatOption(output), TemplateOption(output)}};
   if (!ParseCommandLine(args, syntax, files, context.err)) return kExitUsage;
-  if (files.size() != 2) {
-    context.err << kConvertUsage;
+  if (std::string problem = PositionalsProblem(files, {"IN", "OUT"}); !problem.empty()) {
+    ReportUsageError(context.err, "convert", problem, kConvertUsage);
     return kExitUsage;
   }
   output.path = files[1];

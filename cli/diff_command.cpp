@@ -71,8 +71,8 @@ int RunDiffCommand(const std::vector<std::string>& args, CliContext& context) {
   bool json = false;
   const CommandSyntax syntax{"diff", kDiffUsage, {FlagOption("--json", json)}};
   if (!ParseCommandLine(args, syntax, lists, context.err)) return kDiffError;
-  if (lists.size() != 2) {
-    context.err << kDiffUsage;
+  if (std::string problem = PositionalsProblem(lists, {"OLD", "NEW"}); !problem.empty()) {
+    ReportUsageError(context.err, "diff", problem, kDiffUsage);
     return kDiffError;
   }
   if (lists[0] == kStandardStream && lists[1] == kStandardStream) {

@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/command_line.h"
 #include "cli/command_usage.h"
 #include "cli/pipeline_options.h"
 #include "common/text.h"
@@ -22,15 +23,15 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) 
                                 }
                                 if (!parsed) {
                                   return "--block-mib must be a whole number from 1 to " +
-                                         std::to_string(BlockSize::kMaxMebibytes);
+                                         std::to_string(BlockSize::kMaxMebibytes) + ", not '" + value + "'";
                                 }
                                 blockSize = *parsed;
                                 return std::string();
                               }};
   const CommandSyntax syntax{"digest", "", {blockOption, JobsOption(jobs)}};
   if (!ParseCommandLine(args, syntax, files, context.err)) return kExitUsage;
-  if (files.empty()) {
-    context.err << kDigestUsage;
+  if (std::string problem = PositionalsProblem(files, {"FILE..."}); !problem.empty()) {
+    ReportUsageError(context.err, "digest", problem, kDigestUsage);
     return kExitUsage;
   }
 

@@ -2,18 +2,24 @@
 
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/command_line.h"
 #include "cli/command_usage.h"
 #include "companion/export_library_command.h"
 
 namespace tarvelo::cli {
 
 int RunExportDllCommand(const std::vector<std::string>& args, CliContext& context) {
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    context.err << kExportDllUsage;
+  std::vector<std::string> paths;
+  if (!ParseCommandLine(args, CommandSyntax{"export-dll", kExportDllUsage, {}}, paths, context.err)) return kExitUsage;
+  std::string problem = PositionalsProblem(paths, {"PATH"});
+  // A DLL is a file of its own: standard output cannot take one.
+  if (problem.empty() && (paths[0].empty() || paths[0] == "-")) problem = "PATH names no file: '" + paths[0] + "'";
+  if (!problem.empty()) {
+    ReportUsageError(context.err, "export-dll", problem, kExportDllUsage);
     return kExitUsage;
   }
-  if (std::optional<FileWriteError> error = WriteLibraryImageOrWhy(args[0])) {
-    ReportProblem(context.err, "export-dll", FileWriteProblem(*error, args[0]));
+  if (std::optional<FileWriteError> error = WriteLibraryImageOrWhy(paths[0])) {
+    ReportProblem(context.err, "export-dll", FileWriteProblem(*error, paths[0]));
     return kExitFailure;
   }
   return kExitOk;

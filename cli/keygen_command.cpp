@@ -22,8 +22,8 @@ bool ParseKeygenArguments(const std::vector<std::string>& args, KeygenOptions& o
   const CommandSyntax syntax{"keygen", kKeygenUsage,
                              {FlagOption("--no-password", options.noPassword), FlagOption("--force", options.force)}};
   if (!ParseCommandLine(args, syntax, options.files, err)) return false;
-  if (options.files.size() != 1) {
-    err << kKeygenUsage;
+  if (std::string problem = PositionalsProblem(options.files, {"KEYFILE"}); !problem.empty()) {
+    ReportUsageError(err, "keygen", problem, kKeygenUsage);
     return false;
   }
   return true;

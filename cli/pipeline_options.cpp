@@ -58,7 +58,9 @@ std::optional<int> ParseJobs(std::string_view text) {
 CliOption JobsOption(int& jobs) {
   return {"--jobs", true, [&jobs](const std::string& value) {
             std::optional<int> parsed = ParseJobs(value);
-            if (!parsed) return "--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs);
+            if (!parsed) {
+              return "--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+            }
             jobs = *parsed;
             return std::string();
           }};

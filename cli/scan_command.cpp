@@ -50,8 +50,8 @@ bool ParseScanArguments(const std::vector<std::string>& args, ScanOptions& optio
                               FlagOption("--fail-empty", options.failEmpty), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.sources, err)) return false;
-  if (options.sources.empty()) {
-    err << kScanUsage;
+  if (std::string problem = PositionalsProblem(options.sources, {"SOURCE..."}); !problem.empty()) {
+    ReportUsageError(err, "scan", problem, kScanUsage);
     return false;
   }
   // The summary and the list cannot share stdout.

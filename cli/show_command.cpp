@@ -11,8 +11,8 @@ namespace tarvelo::cli {
 int RunShowCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> files;
   if (!ParseCommandLine(args, CommandSyntax{"show", "", {}}, files, context.err)) return kExitUsage;
-  if (files.size() != 1) {
-    context.err << kShowUsage;
+  if (std::string problem = PositionalsProblem(files, {"LIST"}); !problem.empty()) {
+    ReportUsageError(context.err, "show", problem, kShowUsage);
     return kExitUsage;
   }
   EntryList entries;

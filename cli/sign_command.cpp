@@ -43,8 +43,10 @@ bool ParseSignArguments(const std::vector<std::string>& args, SignOptions& optio
                              {PathOption("--key", options.key), ValueOption("--list-version", options.listVersion),
                               ValueOption("--expires-in", options.expiresIn), ValueOption("--expires", options.expires)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
-  if (options.lists.size() != 1 || !options.key) {
-    err << kSignUsage;
+  std::string problem = PositionalsProblem(options.lists, {"LIST"});
+  if (problem.empty() && !options.key) problem = "missing --key KEYFILE";
+  if (!problem.empty()) {
+    ReportUsageError(err, "sign", problem, kSignUsage);
     return false;
   }
   if (options.expiresIn && options.expires) {

@@ -59,8 +59,10 @@ bool ParseUpdateArguments(const std::vector<std::string>& args, UpdateOptions& o
                               JobsOption(options.jobs), FlagOption("--json", options.json),
                               FlagOption("--quiet", options.quiet)}};
   if (!ParseCommandLine(args, syntax, options.folders, err)) return false;
-  if (options.folders.size() != 1 || !options.list) {
-    err << kUpdateUsage;
+  std::string problem = PositionalsProblem(options.folders, {"INSTALL_DIR"});
+  if (problem.empty() && !options.list) problem = "missing --list LOCATION";
+  if (!problem.empty()) {
+    ReportUsageError(err, "update", problem, kUpdateUsage);
     return false;
   }
   if (options.allowUnsigned && !options.publicKeys.empty()) {
@@ -170,7 +172,9 @@ void PrintResult(const UpdateResult& result, const std::optional<UpdateProblem>&
     document["removed"] = result.removed;
     document["bytes_downloaded"] = result.bytesFetched;
     document["reason"] = nullptr;
-    if (problem) document["reason"] = {{"code", std::string(ReasonCode(problem->reason))}, {"message", problem->message}};
+    if (problem) {
+      document["reason"] = {{"code", std::string(ReasonCode(problem->reason))}, {"message", problem->message}};
+    }
     document["leftovers"] = leftovers;
     out << JsonText(document);
   } else if (outcome == UpdateOutcome::UpToDate) {
@@ -353,8 +357,9 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
   ContainChangesIn(folder);
   const StateFolder state = StateFolderOf(folder);
   if (std::optional<std::string> entry = UntrustedStateEntry(state)) {
-    return Finish({UpdateOutcome::Unfit, UpdateReason::UntrustedState, UntrustedStateText(*entry) + "; nothing was changed"},
-                  options, context);
+    return Finish(
+        {UpdateOutcome::Unfit, UpdateReason::UntrustedState, UntrustedStateText(*entry) + "; nothing was changed"},
+        options, context);
   }
   if (!IsDirectory(state.path) && !ChangeMakeFolder(state.path)) {
     return Finish({UpdateOutcome::NotStaged, ReasonOfChange(LastChangeError(), false),

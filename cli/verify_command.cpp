@@ -43,8 +43,10 @@ bool ParseVerifyArguments(const std::vector<std::string>& args, VerifyOptions& o
                               FlagOption("--json", options.json), CacheFileOption(options.cache),
                               FlagOption("--no-cache", options.cache.ignoreContents)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
-  if (options.lists.size() != 1 || !options.root) {
-    err << kVerifyUsage;
+  std::string problem = PositionalsProblem(options.lists, {"LIST"});
+  if (problem.empty() && !options.root) problem = "missing --root DIR";
+  if (!problem.empty()) {
+    ReportUsageError(err, "verify", problem, kVerifyUsage);
     return false;
   }
   return true;

@@ -40,8 +40,10 @@ bool ParseVerifySignatureArguments(const std::vector<std::string>& args, VerifyS
                              {RepeatedPathOption("--pub", options.publicKeys),
                               ValueOption("--min-version", options.minVersion), ValueOption("--at", options.at)}};
   if (!ParseCommandLine(args, syntax, options.lists, err)) return false;
-  if (options.lists.size() != 1 || options.publicKeys.empty()) {
-    err << kVerifySignatureUsage;
+  std::string problem = PositionalsProblem(options.lists, {"LIST"});
+  if (problem.empty() && options.publicKeys.empty()) problem = "missing --pub KEYFILE.pub";
+  if (!problem.empty()) {
+    ReportUsageError(err, "verify-signature", problem, kVerifySignatureUsage);
     return false;
   }
   if (options.minVersion) {

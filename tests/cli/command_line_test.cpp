@@ -69,6 +69,28 @@ TEST(CommandLine, UsageErrorsNameTheCommandAndTheOption) {
   EXPECT_TRUE(Parse({"--even", "ab"}).ok);
 }
 
+// The positionals named as a usage names them.
+TEST(CommandLine, PositionalsThatDoNotFitSayWhatIsMissingOrHowManyCame) {
+  const struct {
+    std::vector<std::string> given;
+    std::vector<std::string_view> names;
+    std::string problem;
+  } cases[] = {
+      {{}, {"LIST"}, "missing LIST"},
+      {{"a"}, {"LIST"}, ""},
+      {{"a", "b", "c"}, {"LIST"}, "takes one LIST, got 3"},
+      {{}, {"OLD", "NEW"}, "missing OLD and NEW"},
+      {{"a"}, {"OLD", "NEW"}, "missing NEW"},
+      {{"a", "b"}, {"OLD", "NEW"}, ""},
+      {{"a", "b", "c"}, {"OLD", "NEW"}, "takes OLD and NEW, got 3"},
+      {{}, {"A", "B", "C"}, "missing A, B and C"},
+      {{"a"}, {"A", "B", "C"}, "missing B and C"},
+      {{}, {"FILE..."}, "missing FILE, one or more"},
+      {{"a", "b", "c"}, {"FILE..."}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::PositionalsProblem(c.given, c.names), c.problem) << c.given.size();
+}
+
 // Windows separates with '/' as with '\': every path the commands take, positionals and
 // path options, is read in its own form there, while other values keep their bytes.
 TEST(CommandLine, PathsAreTakenInTheSystemsOwnForm) {

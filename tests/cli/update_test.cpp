@@ -223,7 +223,8 @@ TEST_F(CliUpdateTest, EveryFailedChangeGivesTheSystemsReason) {
   // ERROR_ACCESS_DENIED and ERROR_SHARING_VIOLATION
   const std::pair<int, const char*> faults[] = {{kNoSpace, "no-space"}, {5, "in-use"}, {32, "in-use"}};
 #else
-  const std::pair<int, const char*> faults[] = {{kNoSpace, "no-space"}, {EACCES, "permission-denied"}, {EBUSY, "in-use"}};
+  const std::pair<int, const char*> faults[] = {
+      {kNoSpace, "no-space"}, {EACCES, "permission-denied"}, {EBUSY, "in-use"}};
 #endif
   const std::string leftoverNote = "tarvelo-cli update: a work folder that could not be removed was moved aside to ";
   for (const auto& [code, reason] : faults) {

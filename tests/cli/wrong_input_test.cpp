@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cli/cli.h"
+#include "cli/command_usage.h"
 #include "common/file_system.h"
 #include "tests/cli_run.h"
 #include "tests/cli_scan_summary.h"
@@ -82,6 +83,77 @@ TEST_F(CliWrongInputTest, ACommandThatReadsAListRefusesWhatIsNone) {
     }
   }
   EXPECT_FALSE(PathExists(converted));
+}
+
+// A command line that parsed but lacks what the command needs says what, then the usage.
+TEST_F(CliWrongInputTest, AUsageErrorSaysWhatIsMissingOrMalformed) {
+  const std::string list = good, other = temp.Path("other.xml");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // after "tarvelo-cli COMMAND: "
+    const char* usage;
+    bool signing = false;
+  };
+  const Case cases[] = {
+      {{"show"}, "missing LIST", cli::kShowUsage},
+      {{"show", list, list}, "takes one LIST, got 2", cli::kShowUsage},
+      {{"check"}, "missing LIST", cli::kCheckUsage},
+      {{"check", list, list, list}, "takes one LIST, got 3", cli::kCheckUsage},
+      {{"convert", list}, "missing OUT", cli::kConvertUsage},
+      {{"convert"}, "missing IN and OUT", cli::kConvertUsage},
+      {{"convert", list, other, other}, "takes IN and OUT, got 3", cli::kConvertUsage},
+      {{"diff", list}, "missing NEW", cli::kDiffUsage},
+      {{"diff", list, list, list}, "takes OLD and NEW, got 3", cli::kDiffUsage},
+      {{"digest", "--jobs", "2"}, "missing FILE, one or more", cli::kDigestUsage},
+      {{"export-dll"}, "missing PATH", cli::kExportDllUsage},
+      {{"export-dll", other, other}, "takes one PATH, got 2", cli::kExportDllUsage},
+      {{"export-dll", "-"}, "PATH names no file: '-'", cli::kExportDllUsage},
+      {{"export-dll", ""}, "PATH names no file: ''", cli::kExportDllUsage},
+      {{"export-dll", "--bogus"}, "unknown option '--bogus'", cli::kExportDllUsage},
+      {{"scan", "--quiet"}, "missing SOURCE, one or more", cli::kScanUsage},
+      {{"verify", list}, "missing --root DIR", cli::kVerifyUsage},
+      {{"verify", "--root", temp.Path("client")}, "missing LIST", cli::kVerifyUsage},
+      {{"verify", list, list, "--root", temp.Path("client")}, "takes one LIST, got 2", cli::kVerifyUsage},
+      {{"update", "--list", list}, "missing INSTALL_DIR", cli::kUpdateUsage},
+      {{"update", temp.Path("client")}, "missing --list LOCATION", cli::kUpdateUsage},
+      {{"update", temp.Path("client"), temp.Path("client"), "--list", list}, "takes one INSTALL_DIR, got 2",
+       cli::kUpdateUsage},
+      {{"keygen"}, "missing KEYFILE", cli::kKeygenUsage, true},
+      {{"keygen", other, other}, "takes one KEYFILE, got 2", cli::kKeygenUsage, true},
+      {{"sign", list}, "missing --key KEYFILE", cli::kSignUsage, true},
+      {{"sign", "--key", other}, "missing LIST", cli::kSignUsage, true},
+      {{"verify-signature", list}, "missing --pub KEYFILE.pub", cli::kVerifySignatureUsage, true},
+      {{"verify-signature", list, list, "--pub", other}, "takes one LIST, got 2", cli::kVerifySignatureUsage, true},
+  };
+  // A build without signing answers its commands with a note instead.
+  const bool signing = RunTool({"keygen"}).err.find("cannot make or check signatures") == std::string::npos;
+  for (const Case& c : cases) {
+    if (c.signing && !signing) continue;
+    CliRun run = RunTool(c.args);
+    const int usageStatus = c.args[0] == "diff" || c.args[0] == "check" ? 2 : cli::kExitUsage;
+    EXPECT_EQ(run.status, usageStatus) << c.line;
+    EXPECT_EQ(run.err, "tarvelo-cli " + c.args[0] + ": " + c.line + "\n" + c.usage);
+    EXPECT_EQ(run.out, "") << c.line;
+  }
+  EXPECT_FALSE(PathExists(other));
+}
+
+// A value that is not what its option takes is quoted back.
+TEST_F(CliWrongInputTest, AMalformedValueIsQuoted) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"digest", good, "--jobs", "x"}, "tarvelo-cli digest: --jobs must be a whole number from 1 to "},
+      {{"verify", good, "--root", temp.Path("client"), "--jobs=0"},
+       "tarvelo-cli verify: --jobs must be a whole number from 1 to "},
+      {{"digest", good, "--block-mib", "1.5"}, "tarvelo-cli digest: --block-mib must be a whole number from 1 to "},
+  };
+  for (const auto& [args, start] : cases) {
+    CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, cli::kExitUsage) << start;
+    EXPECT_TRUE(StartsWith(run.err, start)) << run.err;
+    const std::string& last = args.back();
+    const std::string value = last.starts_with("--") ? last.substr(last.find('=') + 1) : last;
+    EXPECT_TRUE(run.err.ends_with(", not '" + value + "'\n")) << run.err;
+  }
 }
 
 // A list with no rows is still a list: the empty lists the tool saves open everywhere.
