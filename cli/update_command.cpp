@@ -98,6 +98,13 @@ std::string FolderProblemText(const FolderProblem& problem) {
     case FolderProblemKind::UnsafeAppliedName:
       return "the list applied last names " + ShownText(problem.path) +
              ", which is not a safe name inside the folder: the state folder was changed by someone else";
+    case FolderProblemKind::ShortNameAlias:
+      if (problem.longName.empty()) {
+        return "cannot tell which file " + ShownText(problem.path) + " is" +
+               (problem.systemError ? ": " + SystemErrorText(problem.systemError) : std::string());
+      }
+      return ShownText(problem.path) + " is the short name of " + ShownText(problem.longName) +
+             "; an update writes a file only under its own name";
   }
   return "";
 }
@@ -240,8 +247,8 @@ std::optional<UpdateProblem> ReadUpdateList(const UpdateOptions& options, const 
     return problem;
   }
   uint64_t version = 0;
-  if (std::string problem = UpdateSignatureProblem(check, version); !problem.empty()) {
-    return UpdateProblem{UpdateOutcome::Refused, UpdateReason::BadSignature, problem + "; nothing was changed"};
+  if (std::optional<SignatureProblem> problem = UpdateSignatureProblem(check, version)) {
+    return UpdateProblem{UpdateOutcome::Refused, ReasonOf(problem->refusal), problem->text + "; nothing was changed"};
   }
   request.signatureBytes = check.signatureText;
   request.trustBytes = TrustFileBytes(TrustAfter(trust.trust, version));

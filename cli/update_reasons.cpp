@@ -51,8 +51,11 @@ const std::vector<UpdateReasonInfo>& UpdateReasons() {
       {UpdateReason::DownloadFailed, "download-failed",
        "a transfer failed: no connection, an error status, a stall, a refused redirect"},
       {UpdateReason::Unsigned, "unsigned", "the install applied a signed list before and this one has no --pub"},
+      {UpdateReason::KeyUnusable, "bad-key", "a key given with --pub cannot be read, or this build cannot check one"},
       {UpdateReason::BadSignature, "bad-signature",
-       "the signature is not good by a key given, has expired, or is of an older version"},
+       "the signature cannot be read, is by none of the keys given, or is not of the list's bytes"},
+      {UpdateReason::Expired, "expired", "the signed list has expired"},
+      {UpdateReason::BelowFloor, "below-floor", "the signed list's version is below the one the install applied"},
       {UpdateReason::UnsafeName, "unsafe-name", "a row's name is not a safe name inside a folder"},
       {UpdateReason::StateFolderName, "state-folder", "a row names the updater's own state folder"},
       {UpdateReason::ShortName, "short-name", "a row's name has the shape of a Windows short name"},
@@ -75,6 +78,16 @@ const std::vector<UpdateReasonInfo>& UpdateReasons() {
 
 std::string_view ReasonCode(UpdateReason reason) { return UpdateReasons()[static_cast<size_t>(reason)].code; }
 
+UpdateReason ReasonOf(SignatureRefusal refusal) {
+  switch (refusal) {
+    case SignatureRefusal::KeyUnusable: return UpdateReason::KeyUnusable;
+    case SignatureRefusal::BadSignature: return UpdateReason::BadSignature;
+    case SignatureRefusal::Expired: return UpdateReason::Expired;
+    case SignatureRefusal::BelowFloor: return UpdateReason::BelowFloor;
+  }
+  return UpdateReason::BadSignature;
+}
+
 UpdateReason ReasonOf(RefusalReason refusal) {
   switch (refusal) {
     case RefusalReason::UnsafeName: return UpdateReason::UnsafeName;
@@ -91,6 +104,7 @@ UpdateReason ReasonOf(FolderProblemKind problem) {
   switch (problem) {
     case FolderProblemKind::LinkOnTheWay: return UpdateReason::LinkOnTheWay;
     case FolderProblemKind::UnsafeAppliedName: return UpdateReason::UnsafeAppliedName;
+    case FolderProblemKind::ShortNameAlias: return UpdateReason::ShortName;
   }
   return UpdateReason::LinkOnTheWay;
 }

@@ -9,6 +9,7 @@
 #include "update/durable_files.h"
 #include "update/file_changes.h"
 #include "update/install_state.h"
+#include "update/long_names.h"
 #include "update/stage_files.h"
 #include "update/switch_release.h"
 #include "update/switch_steps.h"
@@ -69,7 +70,7 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   for (const FileEntry& row : installed.appliedRows) {
     if (!IsSafeListName(row.FileName) || IsInsideStateFolder(row.FileName)) {
       result.outcome = UpdateOutcome::Unfit;
-      result.folderProblem = FolderProblem{FolderProblemKind::UnsafeAppliedName, row.FileName};
+      result.folderProblem = FolderProblem{FolderProblemKind::UnsafeAppliedName, row.FileName, "", 0};
       return result;
     }
   }
@@ -112,7 +113,16 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   targets.insert(targets.end(), removedTargets.begin(), removedTargets.end());
   if (std::optional<std::string> link = LinkOnTheWayOfAny(state, targets)) {
     result.outcome = UpdateOutcome::Unfit;
-    result.folderProblem = FolderProblem{FolderProblemKind::LinkOnTheWay, *link};
+    result.folderProblem = FolderProblem{FolderProblemKind::LinkOnTheWay, *link, "", 0};
+    return result;
+  }
+  // Each file written lands under the name its row gives, not another file's short name.
+  for (const std::string& target : fileTargets) {
+    LongNameCheck names = NamesItsOwnLongName(state.root, target);
+    if (names.own) continue;
+    result.outcome = UpdateOutcome::Unfit;
+    result.folderProblem =
+        FolderProblem{FolderProblemKind::ShortNameAlias, names.path, names.longName, names.error};
     return result;
   }
   if (!ChangeMakeFolder(state.Staging())) {

@@ -33,11 +33,14 @@ enum class UpdateOutcome {
 enum class FolderProblemKind {
   LinkOnTheWay,      // a folder the update would pass through is a link or reparse point
   UnsafeAppliedName, // the applied list names a file outside the folder or in its state
+  ShortNameAlias,    // a file to write is reached by a second (8.3 short) name of another file
 };
 
 struct FolderProblem {
   FolderProblemKind kind;
-  std::string path;  // the link's full path, or the applied list's name
+  std::string path;      // the link's full path, the applied list's name, or the row's path up to the alias
+  std::string longName;  // ShortNameAlias: the name the file has
+  int systemError = 0;   // ShortNameAlias: why the name could not be read, if so
 };
 
 struct UpdateResult {
