@@ -31,8 +31,9 @@ int RunVerifySignatureCommand(const std::vector<std::string>&, CliContext& conte
   return SigningUnavailable("verify-signature", context);
 }
 
-std::string UpdateSignatureProblem(const UpdateSignatureCheck&, uint64_t&) {
-  return "this build has no libsodium and cannot check the signature --pub asks for";
+std::optional<SignatureProblem> UpdateSignatureProblem(const UpdateSignatureCheck&, uint64_t&) {
+  return SignatureProblem{SignatureRefusal::KeyUnusable,
+                          "this build has no libsodium and cannot check the signature --pub asks for"};
 }
 
 std::optional<uint64_t> SignedVersion(const std::string&) { return std::nullopt; }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/update_signature.h"
 #include "update/list_refusal.h"
 #include "update/run_update.h"
 #include "update/staging.h"
@@ -35,7 +36,10 @@ enum class UpdateReason {
   TooLarge,
   DownloadFailed,
   Unsigned,
+  KeyUnusable,
   BadSignature,
+  Expired,
+  BelowFloor,
   UnsafeName,
   StateFolderName,
   ShortName,
@@ -64,6 +68,7 @@ struct UpdateReasonInfo {
 const std::vector<UpdateReasonInfo>& UpdateReasons();
 std::string_view ReasonCode(UpdateReason reason);
 
+UpdateReason ReasonOf(SignatureRefusal refusal);
 UpdateReason ReasonOf(RefusalReason refusal);
 UpdateReason ReasonOf(FolderProblemKind problem);
 UpdateReason ReasonOf(const StageFailure& failure);

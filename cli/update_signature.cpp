@@ -1,5 +1,7 @@
 #include "cli/update_signature.h"
 
+#include <utility>
+
 #include "cli/cli_messages.h"
 #include "cli/utc_time.h"
 #include "common/file_system.h"
@@ -32,52 +34,58 @@ std::optional<uint64_t> SignedVersion(const std::string& signatureText) {
   return terms.version;
 }
 
-std::string UpdateSignatureProblem(const UpdateSignatureCheck& check, uint64_t& version) {
+std::optional<SignatureProblem> UpdateSignatureProblem(const UpdateSignatureCheck& check, uint64_t& version) {
+  const auto key = [](std::string text) { return SignatureProblem{SignatureRefusal::KeyUnusable, std::move(text)}; };
+  const auto bad = [](std::string text) { return SignatureProblem{SignatureRefusal::BadSignature, std::move(text)}; };
   std::vector<signing::PublicKey> keys;
   for (const std::string& path : check.publicKeys) {
     std::string text;
     if (ReadWholeFileUpTo(path, signing::kMaxMinisignFileBytes, text) != BoundedRead::Read) {
-      return "cannot read the public key " + path + ": " + OpenReason(path);
+      return key("cannot read the public key " + path + ": " + OpenReason(path));
     }
-    std::optional<signing::PublicKey> key = signing::ParsePublicKeyFile(text);
-    if (!key) return path + " is not a minisign public key";
-    keys.push_back(*key);
+    std::optional<signing::PublicKey> parsed = signing::ParsePublicKeyFile(text);
+    if (!parsed) return key(path + " is not a minisign public key");
+    keys.push_back(*parsed);
   }
   std::optional<signing::Signature> signature = signing::ParseSignatureFile(check.signatureText);
-  if (!signature) return check.signatureName + " is not a minisign signature";
-  const signing::PublicKey* key = nullptr;
+  if (!signature) return bad(check.signatureName + " is not a minisign signature");
+  const signing::PublicKey* signer = nullptr;
   for (const signing::PublicKey& candidate : keys) {
-    if (candidate.id == signature->keyId) key = &candidate;
+    if (candidate.id == signature->keyId) signer = &candidate;
   }
-  if (!key) {
-    return check.signatureName + " was made with key " + signing::KeyIdText(signature->keyId) +
-           ", which is none of the keys given";
+  if (!signer) {
+    return bad(check.signatureName + " was made with key " + signing::KeyIdText(signature->keyId) +
+               ", which is none of the keys given");
   }
-  if (!signing::StartSigning()) return "libsodium cannot start (no source of randomness)";
+  if (!signing::StartSigning()) return key("libsodium cannot start (no source of randomness)");
   const bool legacy = signature->algorithm == signing::SignatureAlgorithm::Legacy;
   const signing::Prehash hash = legacy ? signing::Prehash{} : PrehashBytes(check.listBytes);
   switch (signing::CheckSignature(legacy ? std::string_view(check.listBytes) : signing::PrehashMessage(hash),
-                                  *signature, *key)) {
+                                  *signature, *signer)) {
     case signing::SignatureCheck::Good: break;
     case signing::SignatureCheck::OtherKey:
     case signing::SignatureCheck::BadSignature:
-      return "bad signature: " + check.listName + " is not what " + check.signatureName + " signed";
+      return bad("bad signature: " + check.listName + " is not what " + check.signatureName + " signed");
     case signing::SignatureCheck::BadTrustedComment:
-      return "bad signature: the trusted comment in " + check.signatureName + " was changed after signing";
+      return bad("bad signature: the trusted comment in " + check.signatureName + " was changed after signing");
   }
   signing::ListTerms terms;
   if (!signing::ReadListTerms(signature->trustedComment, terms)) {
-    return "bad signature: the trusted comment in " + check.signatureName +
-           " gives the version or the expiry twice, or one that is not a plain number";
+    return bad("bad signature: the trusted comment in " + check.signatureName +
+               " gives the version or the expiry twice, or one that is not a plain number");
   }
   switch (signing::CheckListTerms(terms, check.now, check.floor)) {
-    case signing::TermsCheck::Current: version = terms.version; return "";
-    case signing::TermsCheck::Expired: return check.listName + " expired on " + UtcTimeText(terms.expires);
-    case signing::TermsCheck::BelowMinimum:
-      return check.listName + (terms.hasVersion ? " is version " + std::to_string(terms.version) : " has no version") +
-             ", below version " + std::to_string(check.floor) + " applied before";
+    case signing::TermsCheck::Current: version = terms.version; return std::nullopt;
+    case signing::TermsCheck::Expired:
+      return SignatureProblem{SignatureRefusal::Expired, check.listName + " expired on " + UtcTimeText(terms.expires)};
+    case signing::TermsCheck::BelowMinimum: {
+      const std::string given = terms.hasVersion ? " is version " + std::to_string(terms.version) : " has no version";
+      return SignatureProblem{SignatureRefusal::BelowFloor,
+                              check.listName + given + ", below version " + std::to_string(check.floor) +
+                                  " applied before"};
+    }
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace tarvelo::cli

@@ -20,9 +20,22 @@ struct UpdateSignatureCheck {
   int64_t now = 0;
 };
 
-// Why the list may not be applied; empty when it may, with version set to the list's
+// What kind of refusal a signature's problem is, for update's reason codes.
+enum class SignatureRefusal {
+  KeyUnusable,   // a key cannot be read, or signatures cannot be checked at all
+  BadSignature,  // not a signature, another key's, or not of these bytes
+  Expired,
+  BelowFloor,    // older than the version the install applied
+};
+
+struct SignatureProblem {
+  SignatureRefusal refusal;
+  std::string text;
+};
+
+// Why the list may not be applied; none when it may, with version set to the list's
 // (0 when it has none).
-std::string UpdateSignatureProblem(const UpdateSignatureCheck& check, uint64_t& version);
+std::optional<SignatureProblem> UpdateSignatureProblem(const UpdateSignatureCheck& check, uint64_t& version);
 
 // The version a signature file's trusted comment gives, 0 when it gives none; none when
 // the file or its comment cannot be read one way.

@@ -3,9 +3,12 @@
 // keeps once it has applied a signed list.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "tests/cli_run.h"
@@ -97,6 +100,41 @@ TEST_F(SigningUpdateTest, RefusesWhatTheKeyDidNotSign) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_TRUE(Holds(oldList));
     ResetNewRelease();
+  }
+}
+
+// Each refusal of a signature has its own reason code in --json.
+TEST_F(SigningUpdateTest, JsonNamesWhyASignatureIsRefused) {
+  const std::string otherKey = temp.Path("other.key");
+  ASSERT_EQ(RunTool({"keygen", otherKey, "--no-password"}).status, cli::kExitOk);
+  Sign(newList, "2", key);
+  ASSERT_EQ(Update(newList).status, cli::kExitOk);
+  const std::string pub = key + ".pub";
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    std::vector<std::string> more;
+    const char* code;
+  } cases[] = {
+      {"an older version", [&] { Sign(oldList, "1", key); }, {"--pub", pub}, "below-floor"},
+      {"another key", [&] { Sign(oldList, "3", otherKey); }, {"--pub", pub}, "bad-signature"},
+      {"no signature", [&] { std::filesystem::remove(testing::PathFromUtf8(oldList + ".minisig")); }, {"--pub", pub},
+       "list-unreadable"},
+      {"no key", [&] { Sign(oldList, "3", key); }, {"--pub", temp.Path("none.pub")}, "bad-key"},
+      {"no --pub", nullptr, {}, "unsigned"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.prepare) c.prepare();
+    std::vector<std::string> more = c.more;
+    more.push_back("--json");
+    CliRun run = UpdateUnsigned(oldList, more);
+    EXPECT_EQ(run.status, cli::kExitUsage) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["outcome"], "refused");
+    EXPECT_EQ(document["reason"]["code"], c.code) << run.err;
+    EXPECT_EQ("tarvelo-cli update: " + document["reason"]["message"].get<std::string>() + "\n", run.err);
+    EXPECT_TRUE(Holds(newList));
   }
 }
 
