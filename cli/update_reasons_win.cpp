@@ -11,9 +11,11 @@ bool IsInUseError(int systemError, bool pathExists) {
          (systemError == ERROR_ACCESS_DENIED && pathExists);
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
+constexpr int kDiskQuotaExceeded = 1295;
+
 bool IsNoSpaceError(int systemError) {
-  return systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL ||
-         systemError == ERROR_DISK_QUOTA_EXCEEDED;
+  return systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL || systemError == kDiskQuotaExceeded;
 }
 
 bool IsDeniedError(int systemError) { return systemError == ERROR_ACCESS_DENIED || systemError == ERROR_WRITE_PROTECT; }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,14 +221,16 @@ std::vector<std::string> LinesStartingWith(const std::string& err, const std::st
 // the system's reason, the document gives its code, and the folder is one release whole.
 TEST_F(CliUpdateTest, EveryFailedChangeGivesTheSystemsReason) {
 #ifdef _WIN32
-  // ERROR_ACCESS_DENIED and ERROR_SHARING_VIOLATION
-  const std::pair<int, const char*> faults[] = {{kNoSpace, "no-space"}, {5, "in-use"}, {32, "in-use"}};
+  // ERROR_ACCESS_DENIED (a file in use where the file exists, else a denial) and
+  // ERROR_SHARING_VIOLATION.
+  const std::pair<int, std::set<std::string>> faults[] = {
+      {kNoSpace, {"no-space"}}, {5, {"in-use", "permission-denied"}}, {32, {"in-use"}}};
 #else
-  const std::pair<int, const char*> faults[] = {
-      {kNoSpace, "no-space"}, {EACCES, "permission-denied"}, {EBUSY, "in-use"}};
+  const std::pair<int, std::set<std::string>> faults[] = {
+      {kNoSpace, {"no-space"}}, {EACCES, {"permission-denied"}}, {EBUSY, {"in-use"}}};
 #endif
   const std::string leftoverNote = "tarvelo-cli update: a work folder that could not be removed was moved aside to ";
-  for (const auto& [code, reason] : faults) {
+  for (const auto& [code, reasons] : faults) {
     int failed = 0, setAside = 0;
     // Past the run's last change the fault no longer falls: runs succeed and say nothing.
     for (int change = 1, clean = 0; clean < 10 && change < 300; ++change) {
@@ -256,10 +259,10 @@ TEST_F(CliUpdateTest, EveryFailedChangeGivesTheSystemsReason) {
       ++failed;
       EXPECT_EQ(run.status, cli::kExitFailure) << run.err;
       EXPECT_NE(run.err.find(": " + SystemErrorText(code)), std::string::npos) << run.err;
-      if (std::string(reason) != "in-use") {
+      if (document["reason"]["code"] != "in-use") {
         EXPECT_EQ(run.err.find("(is a program using it?)"), std::string::npos) << run.err;
       }
-      EXPECT_EQ(document["reason"]["code"], reason) << run.out;
+      EXPECT_EQ(reasons.count(document["reason"]["code"].get<std::string>()), 1u) << run.out;
       const std::vector<std::string> problems = LinesStartingWith(run.err, "tarvelo-cli update: ");
       ASSERT_FALSE(problems.empty());
       EXPECT_EQ("tarvelo-cli update: " + document["reason"]["message"].get<std::string>(), problems.back());
