@@ -1,26 +1,49 @@
 #include "cli/update_location.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace tarvelo::cli {
 namespace {
 
-class BoundedString : public HttpReceiver {
+// The body in pieces, joined once it is whole. Grown as one string, a body of unknown
+// length would take up to half as much again as it holds at each doubling, and twice
+// the bound under Wine, which keeps the memory a string let go of.
+class BoundedPieces : public HttpReceiver {
  public:
-  BoundedString(std::string& bytes, int64_t maxBytes) : bytes_(bytes), maxBytes_(maxBytes) {}
+  explicit BoundedPieces(int64_t maxBytes) : maxBytes_(maxBytes) {}
   bool Begin(int64_t) override {
-    bytes_.clear();
+    pieces_.clear();
+    size_ = 0;
     return true;
   }
   bool Take(const char* bytes, size_t length) override {
-    tooLarge_ = static_cast<int64_t>(bytes_.size() + length) > maxBytes_;
-    if (!tooLarge_) bytes_.append(bytes, length);
-    return !tooLarge_;
+    tooLarge_ = size_ + static_cast<int64_t>(length) > maxBytes_;
+    if (tooLarge_) return false;
+    if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < length) {
+      pieces_.emplace_back().reserve(std::max(length, kPieceBytes));
+    }
+    pieces_.back().append(bytes, length);
+    size_ += static_cast<int64_t>(length);
+    return true;
   }
   bool TooLarge() const { return tooLarge_; }
+  // Each piece let go of as soon as it is copied.
+  void Join(std::string& bytes) {
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(size_));
+    for (std::string& piece : pieces_) {
+      bytes += piece;
+      std::string().swap(piece);
+    }
+    pieces_.clear();
+  }
 
  private:
-  std::string& bytes_;
+  static constexpr size_t kPieceBytes = size_t{1} << 20;
+  std::vector<std::string> pieces_;
+  int64_t size_ = 0;
   int64_t maxBytes_;
   bool tooLarge_ = false;
 };
@@ -73,10 +96,13 @@ std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits
 
 std::optional<FetchProblem> FetchWhole(const std::string& url, const WholeRead& read, const HttpLimits& limits,
                                        std::string& bytes) {
-  BoundedString receiver(bytes, read.maxBytes);
+  BoundedPieces receiver(read.maxBytes);
   const HttpOutcome outcome = HttpGet(url, 0, limits, receiver);
   if (receiver.TooLarge()) return FetchProblem{TooLargeText(read)};
-  if (outcome.problem == HttpProblem::None) return std::nullopt;
+  if (outcome.problem == HttpProblem::None) {
+    receiver.Join(bytes);
+    return std::nullopt;
+  }
   return FetchProblem{HttpProblemText(outcome, limits), outcome.problem == HttpProblem::BadStatus ||
                                                                outcome.problem == HttpProblem::Unavailable};
 }
