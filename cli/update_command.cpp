@@ -260,7 +260,7 @@ std::optional<UpdateProblem> ProblemOf(const UpdateResult& result, const HttpLim
                                        const StateFolder& state) {
   const auto changeReason = [&] { return ReasonOfChange(result.systemError, PathExists(result.failedPath)); };
   // The updater's own files are written; the folder's are replaced.
-  const bool ownFile = result.failedPath.starts_with(state.path);
+  const bool ownFile = result.failedPath.starts_with(state.path + kPathSeparator);
   switch (result.outcome) {
     case UpdateOutcome::Updated:
     case UpdateOutcome::UpToDate: return std::nullopt;
