@@ -109,9 +109,9 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   std::vector<std::string> fileTargets, removedTargets;
   for (const FileToStage& item : plan.stage) fileTargets.push_back(Relative(state, survey.rowFiles[item.row]));
   for (const std::string& path : plan.remove) removedTargets.push_back(Relative(state, path));
-  std::vector<std::string> targets = fileTargets;
-  targets.insert(targets.end(), removedTargets.begin(), removedTargets.end());
-  if (std::optional<std::string> link = LinkOnTheWayOfAny(state, targets)) {
+  std::optional<std::string> link = LinkOnTheWayOfAny(state, fileTargets);
+  if (!link) link = LinkOnTheWayOfAny(state, removedTargets);
+  if (link) {
     result.outcome = UpdateOutcome::Unfit;
     result.folderProblem = FolderProblem{FolderProblemKind::LinkOnTheWay, *link, "", 0};
     return result;
@@ -134,10 +134,12 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   const StagedFiles staged = StageFiles(request, plan.stage, report);
   // The removals first, then the folders, then the files (see FolderSteps).
   std::vector<SwitchStep> steps;
-  for (const std::string& target : removedTargets) {
-    steps.push_back({StepKind::Remove, target, "", BackupName(steps), "", 0});
+  std::vector<SwitchStep> folders = FolderSteps(state, fileTargets, removedTargets);
+  steps.reserve(removedTargets.size() + folders.size() + fileTargets.size() + 3);
+  for (std::string& target : removedTargets) {
+    steps.push_back({StepKind::Remove, std::move(target), "", BackupName(steps), "", 0});
   }
-  for (SwitchStep& folder : FolderSteps(state, fileTargets, removedTargets)) steps.push_back(std::move(folder));
+  for (SwitchStep& folder : folders) steps.push_back(std::move(folder));
   for (size_t k = 0; k < plan.stage.size(); ++k) {
     const FileToStage& item = plan.stage[k];
     const FileEntry& row = request.rows[item.row];
@@ -145,7 +147,8 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
     if (fromBase) result.bytesFetched += staged.bytesRead[k];
     if (staged.failure && staged.failedAt == k) return notStaged(*staged.failure);
     ++(fromBase ? result.fetched : result.moved);
-    steps.push_back({StepKind::Replace, fileTargets[k], StagedName(k), BackupName(steps), row.MD5, row.Size});
+    steps.push_back(
+        {StepKind::Replace, std::move(fileTargets[k]), StagedName(k), BackupName(steps), row.MD5, row.Size});
   }
   result.removed = plan.remove.size();
   if (!StageStateFile(state, state.AppliedList(), request.listBytes, steps)) {

@@ -193,9 +193,9 @@ bool NewFilesIntact(const StateFolder& state, const std::vector<SwitchStep>& ste
 SwitchResult SwitchRelease(const StateFolder& state, const std::vector<SwitchStep>& steps) {
   ContainChangesIn(state.root);
   SwitchResult result;
-  if (!ChangeMakeFolder(state.Backup()) || !ChangeWriteFile(state.Journal(), EncodeJournal({state.run, steps}))) {
-    result = {SwitchOutcome::RolledBack, state.Journal(), LastChangeError(), {}};
-    return result;
+  if (!ChangeMakeFolder(state.Backup())) return {SwitchOutcome::RolledBack, state.Backup(), LastChangeError(), {}};
+  if (!ChangeWriteFile(state.Journal(), EncodeJournal({state.run, steps}))) {
+    return {SwitchOutcome::RolledBack, state.Journal(), LastChangeError(), {}};
   }
   if (std::optional<Failure> failed = DoAll(state, steps)) {
     result.failedPath = failed->path;

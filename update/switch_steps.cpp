@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "common/file_system.h"
 #include "update/durable_files.h"
@@ -21,12 +22,15 @@ size_t Depth(const std::string& relative) { return std::count(relative.begin(), 
 
 std::vector<SwitchStep> FolderSteps(const StateFolder& state, const std::vector<std::string>& fileTargets,
                                     const std::vector<std::string>& removedTargets) {
-  std::set<std::string> toMake, toRemove;
+  std::set<std::string> toRemove;
+  std::unordered_set<std::string> folders;  // asked already: there, or made by a step
   std::vector<std::string> madeInOrder;
   for (const std::string& target : fileTargets) {
     for (size_t at = target.find(kPathSeparator); at != std::string::npos; at = target.find(kPathSeparator, at + 1)) {
-      const std::string folder = target.substr(0, at);
-      if (!IsRealFolder(Full(state, folder)) && toMake.insert(folder).second) madeInOrder.push_back(folder);
+      std::string folder = target.substr(0, at);
+      if (folders.count(folder)) continue;
+      if (!IsRealFolder(Full(state, folder))) madeInOrder.push_back(folder);
+      folders.insert(std::move(folder));
     }
     if (!IsRealFolder(Full(state, target))) continue;
     // The folder and every folder between it and a removed file below it.
