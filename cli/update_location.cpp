@@ -83,7 +83,8 @@ std::string HttpProblemText(const HttpOutcome& outcome, const HttpLimits& limits
     case HttpProblem::TooManyRedirects:
       return "more than " + std::to_string(limits.maxRedirects) + " redirects";
     case HttpProblem::RedirectNotHttp:
-      return outcome.redirectFrom + " redirected to " + outcome.redirectTo + ", which is not http or https; not followed";
+      return outcome.redirectFrom + " redirected to " + outcome.redirectTo +
+             ", which is not http or https; not followed";
     case HttpProblem::InsecureRedirect:
       return outcome.redirectFrom + " redirected to " + outcome.redirectTo +
              ", from https to plain http, which is never followed";

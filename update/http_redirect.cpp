@@ -48,8 +48,8 @@ std::string ResolveLocation(const std::string& url, const std::string& location)
   if (reference.empty()) return withQuery;
   if (reference.starts_with("?")) return path + reference;
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos || slash < authorityEnd ? path + '/' : path.substr(0, slash + 1);
-  return folder + reference;
+  if (slash == std::string::npos || slash < authorityEnd) return path + '/' + reference;
+  return path.substr(0, slash + 1) + reference;
 }
 
 }  // namespace tarvelo
