@@ -117,8 +117,9 @@ int NewFile::Create(const std::string& path) {
 
 int NewFile::Append(const std::string& path) {
   if (int error = CheckWay(path)) return error;
-  HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // Readers allowed: what the file holds is read back for its digest while it is held.
+  HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   handle_ = file;
   BY_HANDLE_FILE_INFORMATION info;
