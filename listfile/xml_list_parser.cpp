@@ -253,10 +253,11 @@ ListParse ParseXmlList(std::string_view bytes, std::vector<FileEntry>& rows) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   // NUL is no character of any XML document; in a name it would cut the file's name short.
   if (bytes.find('\0') != std::string_view::npos) return ListParse::Damaged;
-  std::optional<std::string> text = GbkToUtf8(bytes);
-  if (!text) return ListParse::Damaged;
+  // An ASCII list, the usual kind, is its own UTF-8: a list of a million rows is not copied.
+  std::optional<std::string> converted;
+  if (!IsAscii(bytes) && !(converted = GbkToUtf8(bytes))) return ListParse::Damaged;
   std::vector<FileEntry> found;
-  ListParser parser(*text);
+  ListParser parser(converted ? std::string_view(*converted) : bytes);
   if (!parser.Parse(found)) return ListParse::Damaged;
   rows = std::move(found);
   return parser.RootName() == "UpdateList" ? ListParse::UpdateList : ListParse::OtherDocument;
