@@ -192,9 +192,28 @@ std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDig
   return std::move(writer).Finish();
 }
 
+std::string_view DigestCache::Path(const Entry& entry) const {
+  uint64_t length = 0;
+  Reader(std::string_view(bytes).substr(entry.pathAt - 4)).Integer(4, length);
+  return std::string_view(bytes).substr(entry.pathAt, static_cast<size_t>(length));
+}
+
+FileStamp DigestCache::Stamp(const Entry& entry) const {
+  const std::string_view path = Path(entry);
+  Reader reader(std::string_view(bytes).substr(entry.pathAt + path.size()));
+  FileStamp stamp;
+  reader.Signed(stamp.size);
+  reader.Signed(stamp.modified);
+  reader.Signed(stamp.changed);
+  reader.Integer(8, stamp.identity.volume);
+  reader.Integer(8, stamp.identity.index);
+  return stamp;
+}
+
 std::string DigestCache::Digest(const Entry& entry) const {
   std::string text(2 * kDigestBytes, '0');
-  Md5ToHex(reinterpret_cast<const unsigned char*>(bytes.data() + entry.digestAt), text.data(), true);
+  const size_t digestAt = entry.pathAt + Path(entry).size() + kLeastEntryLength - 4 - kDigestBytes;
+  Md5ToHex(reinterpret_cast<const unsigned char*>(bytes.data() + digestAt), text.data(), true);
   return text;
 }
 
@@ -215,19 +234,14 @@ CacheState DecodeDigestCache(std::string bytes, BlockSize blockSize, DigestCache
   cache.entries.resize(static_cast<size_t>(count));
   for (DigestCache::Entry& entry : cache.entries) {
     uint64_t pathLength = 0;
-    std::string_view path, digest;
+    std::string_view path, rest;
     if (!entries.Integer(4, pathLength) || pathLength > kMaxPathBytes ||
         !entries.Bytes(static_cast<size_t>(pathLength), path) ||
-        !entries.Signed(entry.stamp.size) || !entries.Signed(entry.stamp.modified) ||
-        !entries.Signed(entry.stamp.changed) ||
-        !entries.Integer(8, entry.stamp.identity.volume) || !entries.Integer(8, entry.stamp.identity.index) ||
-        !entries.Bytes(kDigestBytes, digest)) {
+        !entries.Bytes(kLeastEntryLength - 4, rest)) {
       cache.entries.clear();
       return CacheState::Damaged;
     }
     entry.pathAt = static_cast<size_t>(path.data() - all.data());
-    entry.pathLength = path.size();
-    entry.digestAt = static_cast<size_t>(digest.data() - all.data());
   }
   // Checked last so that a damaged file is called damaged whatever its header says.
   if (entries.Left() != 0 || storedMebibytes != static_cast<uint64_t>(blockSize.InMebibytes())) {
@@ -301,7 +315,7 @@ CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const Diges
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::optional<FileStamp>& stamp = run.stamps[i];
     const DigestCache::Entry* entry = stamp ? find(CacheKey(paths[i], keyFrom)) : nullptr;
-    if (entry && entry->stamp == *stamp) {
+    if (entry && cache.Stamp(*entry) == *stamp) {
       run.digests[i] = FileDigest{cache.Digest(*entry), stamp->size};
     } else {
       run.toDigest.push_back(i);

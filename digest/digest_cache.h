@@ -24,19 +24,18 @@ struct CachedDigest {
 };
 
 // A cache as read: the file's bytes and, in the order written, where each entry's path
-// and digest lie in them. A rescan walks in the order of the run that wrote the cache,
+// lies in them; its stamp and digest follow the path there, and are read from the bytes
+// rather than held twice. A rescan walks in the order of the run that wrote the cache,
 // so entries are met in order and need no table of their own.
 struct DigestCache {
   struct Entry {
-    size_t pathAt = 0;
-    size_t pathLength = 0;
-    FileStamp stamp;
-    size_t digestAt = 0;  // 16 bytes
+    size_t pathAt = 0;  // its length in the 4 bytes before
   };
   std::string bytes;
   std::vector<Entry> entries;
 
-  std::string_view Path(const Entry& entry) const { return std::string_view(bytes).substr(entry.pathAt, entry.pathLength); }
+  std::string_view Path(const Entry& entry) const;
+  FileStamp Stamp(const Entry& entry) const;
   std::string Digest(const Entry& entry) const;
 };
 

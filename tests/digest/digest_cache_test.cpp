@@ -66,7 +66,7 @@ TEST(DigestCache, TheFileIsLaidOutAsDocumented) {
   ASSERT_EQ(cache.entries.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(cache.Path(cache.entries[i]), TwoEntries()[i].first);
-    EXPECT_EQ(cache.entries[i].stamp, TwoEntries()[i].second.stamp);
+    EXPECT_EQ(cache.Stamp(cache.entries[i]), TwoEntries()[i].second.stamp);
     EXPECT_EQ(cache.Digest(cache.entries[i]), TwoEntries()[i].second.digest);
   }
 }
@@ -83,7 +83,7 @@ TEST(DigestCache, EntriesComeBackAsWrittenInTheirOrder) {
   ASSERT_EQ(cache.entries.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(cache.Path(cache.entries[i]), written[i].first);
-    EXPECT_EQ(cache.entries[i].stamp, written[i].second.stamp);
+    EXPECT_EQ(cache.Stamp(cache.entries[i]), written[i].second.stamp);
     EXPECT_EQ(cache.Digest(cache.entries[i]), written[i].second.digest);
   }
   ASSERT_EQ(DecodeDigestCache(EncodeDigestCache({}, kListBlockSize), kListBlockSize, cache), CacheState::Read);

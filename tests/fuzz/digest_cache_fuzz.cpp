@@ -52,7 +52,7 @@ using Entries = std::vector<std::pair<std::string, CachedDigest>>;
 Entries EntriesOf(const DigestCache& cache) {
   Entries entries;
   for (const DigestCache::Entry& entry : cache.entries) {
-    entries.emplace_back(std::string(cache.Path(entry)), CachedDigest{entry.stamp, cache.Digest(entry)});
+    entries.emplace_back(std::string(cache.Path(entry)), CachedDigest{cache.Stamp(entry), cache.Digest(entry)});
   }
   return entries;
 }
@@ -126,8 +126,7 @@ void CheckRawBytes(std::string bytes, bool seal, BlockSize blockSize) {
     return;
   }
   for (const DigestCache::Entry& entry : cache.entries) {
-    FUZZ_CHECK(entry.pathAt + entry.pathLength <= bytes.size());
-    FUZZ_CHECK(entry.digestAt + 16 <= bytes.size());
+    FUZZ_CHECK(entry.pathAt + cache.Path(entry).size() + 56 <= bytes.size());
     FUZZ_CHECK(WellFormedDigest(cache.Digest(entry)));
   }
   FUZZ_CHECK(EncodeDigestCache(EntriesOf(cache), blockSize) == bytes);
