@@ -411,7 +411,11 @@ int RunUpdateCommand(const std::vector<std::string>& args, CliContext& context) 
     digesting.EraseProgress();
     return ReportAdoption(adopted, files, limits, state, options, context);
   }
-  UpdateResult result = RunUpdate(request, installed.Take(), digesting);
+  InstallState applied = installed.Take();
+  // The applied list already holds these bytes, so nothing stages them: a list of a
+  // million rows is not kept through the run for nothing.
+  if (applied.appliedIsNew) std::string().swap(request.listBytes);
+  UpdateResult result = RunUpdate(request, std::move(applied), digesting);
   digesting.EraseProgress();
   leftovers.insert(leftovers.end(), result.leftovers.begin(), result.leftovers.end());
   return Finish(ProblemOf(result, request.http, state), result, leftovers, options, context);

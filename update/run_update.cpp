@@ -151,7 +151,8 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
         {StepKind::Replace, std::move(fileTargets[k]), StagedName(k), BackupName(steps), row.MD5, row.Size});
   }
   result.removed = plan.remove.size();
-  if (!StageStateFile(state, state.AppliedList(), request.listBytes, steps)) {
+  // An applied list that holds the new list's bytes stays as it is (the caller may have let them go).
+  if (!installed.appliedIsNew && !StageStateFile(state, state.AppliedList(), request.listBytes, steps)) {
     return notStaged({StageProblem::WriteFailed, state.AppliedList(), LastChangeError()});
   }
   if (request.signatureBytes) {

@@ -50,6 +50,19 @@ TEST_F(CliUpdateTest, BringsTheOldReleaseToTheNewOne) {
   EXPECT_EQ(run.out, "up to date\n");
 }
 
+// The applied list already holds the list's bytes: the run mends the file and keeps the
+// list as it was, without holding its bytes for the switch.
+TEST_F(CliUpdateTest, AFileDamagedAfterTheUpdateIsMendedUnderTheSameAppliedList) {
+  ASSERT_EQ(RunTool({"update", client, "--list", newList}).status, cli::kExitOk);
+  temp.Write("client/a.txt", "damaged");
+  CliRun run = RunTool({"update", client, "--list", newList});
+  EXPECT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.out, "updated 1, moved 0, removed 0, 6 bytes downloaded\n");
+  EXPECT_TRUE(Holds(newList));
+  EXPECT_EQ(ReadBytes(StateFolderOf(client).AppliedList()), ReadBytes(newList));
+  EXPECT_EQ(RunTool({"update", client, "--list", newList}).out, "up to date\n");
+}
+
 TEST_F(CliUpdateTest, JsonGivesTheSameCounts) {
   CliRun run = RunTool({"update", client, "--list", newList, "--json"});
   ASSERT_EQ(run.status, cli::kExitOk) << run.err;
