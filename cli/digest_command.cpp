@@ -40,7 +40,7 @@ int RunDigestCommand(const std::vector<std::string>& args, CliContext& context) 
   int status = kExitOk;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
-    const std::string& digest = digests[i].digest;
+    const std::string digest = digests[i].Hex();
     int64_t size = digests[i].size;
     if (digest.empty()) {
       ReportProblem(context.err, "digest", OpenProblem(file));

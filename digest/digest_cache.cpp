@@ -135,7 +135,7 @@ bool ChecksumHolds(std::string_view bytes) {
 const FileStamp* KeptStamp(const CachedDigestRun& run, size_t i, int64_t settledBefore) {
   const std::optional<FileStamp>& stamp = run.stamps[i];
   const FileDigest& digest = run.digests[i];
-  if (!stamp || digest.digest.empty() || digest.size != stamp->size) return nullptr;
+  if (!stamp || !digest.read || digest.size != stamp->size) return nullptr;
   return stamp->modified < settledBefore && stamp->changed < settledBefore ? &*stamp : nullptr;
 }
 
@@ -158,9 +158,8 @@ class CacheWriter {
     PutInteger(out_, static_cast<uint32_t>(blockSize.InMebibytes()), 4);
     PutInteger(out_, 0, 8);
   }
-  void Add(std::string_view path, const FileStamp& stamp, const std::string& digestText) {
-    unsigned char digest[kDigestBytes];
-    if (!DigestToBytes(digestText, digest) || path.size() > kMaxPathBytes) return;
+  void Add(std::string_view path, const FileStamp& stamp, const unsigned char digest[kDigestBytes]) {
+    if (path.size() > kMaxPathBytes) return;
     PutInteger(out_, path.size(), 4);
     out_ += path;
     PutInteger(out_, static_cast<uint64_t>(stamp.size), 8);
@@ -188,7 +187,10 @@ class CacheWriter {
 
 std::string EncodeDigestCache(const std::vector<std::pair<std::string, CachedDigest>>& entries, BlockSize blockSize) {
   CacheWriter writer(blockSize);
-  for (const auto& [path, entry] : entries) writer.Add(path, entry.stamp, entry.digest);
+  for (const auto& [path, entry] : entries) {
+    unsigned char digest[kDigestBytes];
+    if (DigestToBytes(entry.digest, digest)) writer.Add(path, entry.stamp, digest);
+  }
   return std::move(writer).Finish();
 }
 
@@ -210,10 +212,14 @@ FileStamp DigestCache::Stamp(const Entry& entry) const {
   return stamp;
 }
 
+const unsigned char* DigestCache::DigestBytes(const Entry& entry) const {
+  const size_t digestAt = entry.pathAt + Path(entry).size() + kLeastEntryLength - 4 - kDigestBytes;
+  return reinterpret_cast<const unsigned char*>(bytes.data() + digestAt);
+}
+
 std::string DigestCache::Digest(const Entry& entry) const {
   std::string text(2 * kDigestBytes, '0');
-  const size_t digestAt = entry.pathAt + Path(entry).size() + kLeastEntryLength - 4 - kDigestBytes;
-  Md5ToHex(reinterpret_cast<const unsigned char*>(bytes.data() + digestAt), text.data(), true);
+  Md5ToHex(DigestBytes(entry), text.data(), true);
   return text;
 }
 
@@ -316,7 +322,10 @@ CachedDigestRun LookUpDigests(const std::vector<std::string>& paths, const Diges
     const std::optional<FileStamp>& stamp = run.stamps[i];
     const DigestCache::Entry* entry = stamp ? find(CacheKey(paths[i], keyFrom)) : nullptr;
     if (entry && cache.Stamp(*entry) == *stamp) {
-      run.digests[i] = FileDigest{cache.Digest(*entry), stamp->size};
+      FileDigest& digest = run.digests[i];
+      std::memcpy(digest.bytes.data(), cache.DigestBytes(*entry), kDigestBytes);
+      digest.size = stamp->size;
+      digest.read = true;
     } else {
       run.toDigest.push_back(i);
     }
@@ -351,7 +360,7 @@ std::string EncodeRunCache(const std::vector<std::string>& paths, const CachedDi
   CacheWriter writer(blockSize);
   for (size_t i = 0; i < paths.size(); ++i) {
     if (const FileStamp* stamp = KeptStamp(run, i, settledBefore)) {
-      writer.Add(CacheKey(paths[i], keyFrom), *stamp, run.digests[i].digest);
+      writer.Add(CacheKey(paths[i], keyFrom), *stamp, run.digests[i].bytes.data());
     }
   }
   return std::move(writer).Finish();

@@ -36,6 +36,7 @@ struct DigestCache {
 
   std::string_view Path(const Entry& entry) const;
   FileStamp Stamp(const Entry& entry) const;
+  const unsigned char* DigestBytes(const Entry& entry) const;  // 16
   std::string Digest(const Entry& entry) const;
 };
 

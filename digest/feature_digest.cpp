@@ -13,8 +13,8 @@ std::string ComputeFeatureDigest(const std::string& path, BlockSize blockSize, i
   work.Work();
   if (!work.WaitFor(0, std::chrono::milliseconds(0))) return {};
   FileDigest result = work.Take(0);
-  if (!result.digest.empty() && fileSize) *fileSize = result.size;
-  return result.digest;
+  if (result.read && fileSize) *fileSize = result.size;
+  return result.Hex();
 }
 
 std::string FeatureDigestOfBytes(std::string_view bytes) {

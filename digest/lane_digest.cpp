@@ -133,22 +133,22 @@ int64_t BlockWant(int64_t length, size_t block) {
   return std::clamp<int64_t>(length - static_cast<int64_t>(block) * kBlockLength, 0, kBlockLength);
 }
 
-std::string Finished(FeatureDigestState& state) {
+FileDigest Finished(FeatureDigestState& state, int64_t size) {
   char digest[32];
   state.Finish(digest);
-  return std::string(digest, sizeof digest);
+  return FileDigest::OfHex(std::string_view(digest, sizeof digest), size);
 }
 
-std::string DigestOfOneBlock(const Md5Digest* md5) {
+FileDigest DigestOfOneBlock(const Md5Digest* md5, int64_t size) {
   FeatureDigestState state;
   if (md5) state.AddBlockMd5(md5->data());
-  return Finished(state);
+  return Finished(state, size);
 }
 
 // Blocks longer than a lane's buffer stream through one buffer, forward, the length
 // asked again after each block and each short read, so that a growing file is read to
 // its end, its blocks cut where the lanes cut them. False when afterBlock stopped the
-// digest; digest stays empty when a read failed.
+// digest; result stays unread when a read failed.
 bool StreamFile(ReadOnlyFile& file, BlockSize blockSize, std::span<unsigned char> buffer,
                 const std::function<void(int64_t)>& onPiece, const std::function<bool()>& afterBlock,
                 FileDigest& result) {
@@ -169,7 +169,7 @@ bool StreamFile(ReadOnlyFile& file, BlockSize blockSize, std::span<unsigned char
     if (!afterBlock()) return false;
     length = file.Size();
   }
-  result = FileDigest{Finished(state), std::max<int64_t>(file.Size(), 0)};
+  result = Finished(state, std::max<int64_t>(file.Size(), 0));
   return true;
 }
 
@@ -273,7 +273,7 @@ bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<La
     return true;
   }
   if (length <= 0) {
-    FinishFile(index, FileDigest{DigestOfOneBlock(nullptr), 0});
+    FinishFile(index, DigestOfOneBlock(nullptr, 0));
     return true;
   }
   unsigned char* buffer = buffers.Reserve(messages.size());
@@ -285,7 +285,7 @@ bool LaneDigestWork::TakeFile(size_t index, LaneBuffers& buffers, std::vector<La
   // A file that got shorter since its open is as long as it now says.
   const int64_t size = got == length ? length : std::max<int64_t>(file->Size(), 0);
   if (got == 0) {
-    FinishFile(index, FileDigest{DigestOfOneBlock(nullptr), size});
+    FinishFile(index, DigestOfOneBlock(nullptr, size));
     return true;
   }
   bytesDone_ += got;
@@ -327,7 +327,7 @@ void LaneDigestWork::Hash(const LaneBuffers& buffers, std::vector<LaneMessage>& 
       message.split->md5s[message.index] = digests[lane];
       BlockDone(message.split);
     } else {
-      FinishFile(message.index, FileDigest{DigestOfOneBlock(&digests[lane]), message.size});
+      FinishFile(message.index, DigestOfOneBlock(&digests[lane], message.size));
     }
   }
   messages.clear();
@@ -371,7 +371,7 @@ void LaneDigestWork::FinishSplit(const std::shared_ptr<SplitFile>& split) {
     return;
   }
   split->file->Close();
-  FinishFile(split->index, FileDigest{Finished(state), now >= 0 ? now : covered});
+  FinishFile(split->index, Finished(state, now >= 0 ? now : covered));
 }
 
 void LaneDigestWork::WorkFileByFile(const std::function<bool()>& afterBlock) {

@@ -90,12 +90,11 @@ VerifyReport CompareVerify(const std::vector<FileEntry>& rows, const VerifyPlan&
     if (i >= digests.size()) break;
     const FileDigest& found = digests[i];
     VerifyFinding finding;
-    if (!found.digest.empty() && EqualsIgnoringAsciiCase(found.digest, rows[row].MD5) &&
-        found.size == rows[row].Size) {
+    if (found.Is(rows[row].MD5) && found.size == rows[row].Size) {
       ++report.matched;
       continue;
     }
-    if (!found.digest.empty()) {
+    if (found.read) {
       finding = VerifyFinding::Changed;
       ++report.changed;
     } else if (FileKind kind = GetFileKind(plan.paths[i]);

@@ -73,14 +73,14 @@ bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& pa
     report.RowStarting(name);
     if (!report.Pump() || !digests.WaitFor(i)) return false;
     FileDigest digest = digests.Take(i);
-    if (digest.digest.empty()) {
+    if (!digest.read) {
       digest.size = 0;
       report.UnreadableFile(name);
     }
     // The walk named it relative to the root only when it lies inside: then its name is
     // shorter than its path.
     if (name.size() == paths[i].size()) report.OutsideRoot(name);
-    rows.push_back(FileEntry{std::move(name), std::move(digest.digest), digest.size, {}});
+    rows.push_back(FileEntry{std::move(name), digest.Hex(), digest.size, {}});
     report.RowDone(rows.back());
     if (!report.Pump()) return false;
   }

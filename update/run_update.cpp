@@ -86,7 +86,7 @@ UpdateResult RunUpdate(const UpdateRequest& request, InstallState installed, Sca
   for (size_t i = 0; i < digests.size(); ++i) {
     const size_t rows = survey.rowFiles.size();
     const std::string& path = i < rows ? survey.rowFiles[i] : survey.leftFiles[i - rows];
-    if (!digests[i].digest.empty() && IsLink(path)) digests[i] = FileDigest{};
+    if (digests[i].read && IsLink(path)) digests[i] = FileDigest{};
   }
   UpdatePlan plan = PlanUpdate(request.rows, survey, digests);
   if (request.recordOnly && plan.FilesChange()) {

@@ -48,7 +48,7 @@ UpdatePlan PlanUpdate(const std::vector<FileEntry>& newRows, const FolderSurvey&
   for (size_t row = 0; row < newRows.size(); ++row) {
     const FileEntry& entry = newRows[row];
     const FileDigest& present = digests[row];
-    if (present.digest.empty() || !EqualsIgnoringAsciiCase(present.digest, entry.MD5) || present.size != entry.Size) {
+    if (!present.Is(entry.MD5) || present.size != entry.Size) {
       plan.stage.push_back({row, FileSource::Base, ""});
     }
   }
@@ -61,7 +61,7 @@ UpdatePlan PlanUpdate(const std::vector<FileEntry>& newRows, const FolderSurvey&
   };
   std::unordered_map<std::string, size_t> byContent;
   for (size_t i = 0; i < survey.rowFiles.size() + survey.leftFiles.size(); ++i) {
-    if (!digests[i].digest.empty()) byContent.emplace(ContentKey(digests[i].digest, digests[i].size), i);
+    if (digests[i].read) byContent.emplace(ContentKey(digests[i].Hex(), digests[i].size), i);
   }
   for (FileToStage& item : plan.stage) {
     const FileEntry& entry = newRows[item.row];

@@ -245,7 +245,7 @@ TEST_F(CachedRunTest, HitsAreFoundInAnyOrderAndTheRestIsLeftToDigest) {
     EXPECT_EQ(looked.toDigest, expected);
     for (size_t i = 0; i < 3; ++i) {
       bool hit = std::find(expected.begin(), expected.end(), i) == expected.end();
-      EXPECT_EQ(looked.digests[i].digest, hit ? kDigestA : "") << i;
+      EXPECT_EQ(looked.digests[i].Hex(), hit ? kDigestA : "") << i;
       EXPECT_EQ(looked.digests[i].size, hit ? stamps[i].size : 0) << i;
       EXPECT_EQ(looked.stamps[i], stamps[i]);
     }
@@ -264,12 +264,12 @@ TEST_F(CachedRunTest, KeepsFilesReadWholeWhoseLastWriteAndChangeHaveSettled) {
     int64_t modified, changed;
     bool kept;
   } cases[] = {
-      {"read whole, settled", {kDigestA, 5}, hourAgo, settled - 1, true},
-      {"unreadable", {"", 0}, hourAgo, hourAgo, false},
-      {"another length than its stamp", {kDigestA, 6}, hourAgo, hourAgo, false},
-      {"written too recently", {kDigestA, 5}, settled, settled, false},
+      {"read whole, settled", FileDigest::OfHex(kDigestA, 5), hourAgo, settled - 1, true},
+      {"unreadable", FileDigest{}, hourAgo, hourAgo, false},
+      {"another length than its stamp", FileDigest::OfHex(kDigestA, 6), hourAgo, hourAgo, false},
+      {"written too recently", FileDigest::OfHex(kDigestA, 5), settled, settled, false},
       // What tar leaves: the time of last write restored, the change just made.
-      {"an old time of last write, changed too recently", {kDigestA, 5}, hourAgo, settled, false},
+      {"an old time of last write, changed too recently", FileDigest::OfHex(kDigestA, 5), hourAgo, settled, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST_F(CachedRunTest, KeepsFilesReadWholeWhoseLastWriteAndChangeHaveSettled) {
     looked.stamps[0]->modified = c.modified;
     looked.stamps[0]->changed = c.changed;
     PlaceDigests(looked, {c.digest});
-    EXPECT_EQ(looked.digests[0].digest, c.digest.digest);
+    EXPECT_EQ(looked.digests[0].Hex(), c.digest.Hex());
     DigestCache written;
     ASSERT_EQ(DecodeDigestCache(EncodeRunCache(run, looked, settled, kListBlockSize), kListBlockSize, written), CacheState::Read);
     EXPECT_EQ(written.entries.size(), c.kept ? 1u : 0u);

@@ -78,7 +78,7 @@ TEST(FeatureDigestCases, FilesOnOneAndSeveralThreads) {
       const std::vector<FileDigest> got = DigestFiles(paths, jobs, CaseBlock(b));
       ASSERT_EQ(got.size(), paths.size());
       for (size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(got[i].digest, kFeatureDigestCases[i].digests[b])
+        EXPECT_EQ(got[i].Hex(), kFeatureDigestCases[i].digests[b])
             << paths[i] << ", block " << kFeatureDigestCaseBlocks[b] << ", jobs " << jobs;
         EXPECT_EQ(got[i].size, static_cast<int64_t>(kFeatureDigestCases[i].length)) << paths[i] << ", jobs " << jobs;
       }
@@ -127,7 +127,7 @@ TEST(LargeFiles, TheLargeSparseDigestCaseOnOneAndSeveralThreads) {
   }
   for (int jobs : {1, 3}) {
     const FileDigest got = DigestFiles({path}, jobs)[0];
-    EXPECT_EQ(got.digest, c.digests[0]) << "jobs " << jobs;
+    EXPECT_EQ(got.Hex(), c.digests[0]) << "jobs " << jobs;
     EXPECT_EQ(got.size, static_cast<int64_t>(c.length)) << "jobs " << jobs;
   }
 }

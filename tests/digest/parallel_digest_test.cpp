@@ -69,17 +69,17 @@ TEST_F(ParallelDigestTest, EveryThreadCountGivesTheSingleFileDigestsInOrder) {
   for (const std::string& path : paths) {
     int64_t size = 0;
     std::string digest = ComputeFeatureDigest(path, kListBlockSize, &size);
-    expected.push_back(FileDigest{digest, digest.empty() ? 0 : size});
+    expected.push_back(FileDigest::OfHex(digest, size));
   }
   // Values worked out by hand for the block rule.
-  EXPECT_EQ(expected[3].digest, "58ECA3CCC6CBEC8A1F3404EEDB248686");
-  EXPECT_EQ(expected[7].digest, "0CA708F81B0461462011B9D39E1D4837");
+  EXPECT_EQ(expected[3].Hex(), "58ECA3CCC6CBEC8A1F3404EEDB248686");
+  EXPECT_EQ(expected[7].Hex(), "0CA708F81B0461462011B9D39E1D4837");
 
   for (int jobs : {1, 2, 4, 7}) {
     std::vector<FileDigest> got = DigestFiles(paths, jobs);
     ASSERT_EQ(got.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-      EXPECT_EQ(got[i].digest, expected[i].digest) << "jobs " << jobs << ", " << paths[i];
+      EXPECT_EQ(got[i].Hex(), expected[i].Hex()) << "jobs " << jobs << ", " << paths[i];
       EXPECT_EQ(got[i].size, expected[i].size) << "jobs " << jobs << ", " << paths[i];
     }
   }
@@ -126,7 +126,7 @@ TEST(LaneDigest, AMixOfSmallAndLargeFilesGivesTheBlockRulesDigests) {
     std::vector<FileDigest> got = DigestFiles(paths, jobs);
     ASSERT_EQ(got.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-      EXPECT_EQ(got[i].digest, ReferenceDigest(contents[i])) << "jobs " << jobs << ", " << paths[i];
+      EXPECT_EQ(got[i].Hex(), ReferenceDigest(contents[i])) << "jobs " << jobs << ", " << paths[i];
       EXPECT_EQ(got[i].size, static_cast<int64_t>(contents[i].size())) << "jobs " << jobs << ", " << paths[i];
     }
   }
@@ -153,12 +153,14 @@ TEST(LaneDigest, AFileThatGrowsWhileItsBlocksAreReadIsDigestedAsItEnds) {
     });
     FileDigest got;
     if (jobs == 0) {
-      got.digest = ComputeFeatureDigest(path, kListBlockSize, &got.size);
+      int64_t size = 0;
+      const std::string digest = ComputeFeatureDigest(path, kListBlockSize, &size);
+      got = FileDigest::OfHex(digest, size);
     } else {
       got = DigestFiles({path}, jobs)[0];
     }
     EXPECT_TRUE(grown);
-    EXPECT_EQ(got.digest, "DF8C1D307CC4247795C6C46DDE3D099A") << "jobs " << jobs;
+    EXPECT_EQ(got.Hex(), "DF8C1D307CC4247795C6C46DDE3D099A") << "jobs " << jobs;
     EXPECT_EQ(got.size, 1572864 + 1048576) << "jobs " << jobs;
   }
 }
@@ -179,7 +181,7 @@ TEST(LaneDigest, AStreamedFileThatGrowsMidBlockIsCutAtItsBlockBoundaries) {
   });
   ASSERT_TRUE(work.WaitFor(0, std::chrono::milliseconds(0)));
   const FileDigest got = work.Take(0);
-  EXPECT_EQ(got.digest, "9F1E038B59311ED151D4F4DBA8FB2D89");
+  EXPECT_EQ(got.Hex(), "9F1E038B59311ED151D4F4DBA8FB2D89");
   EXPECT_EQ(got.size, 1572864 + 1000 + 1048576);
 }
 
@@ -205,7 +207,7 @@ TEST(LaneDigest, BothThreadsShareTheBlocksOfOneLargeFile) {
   });
   FileDigest got = DigestFiles({path}, 2)[0];
   EXPECT_EQ(readers.size(), 2u) << "one thread read every block: the second never took part";
-  EXPECT_EQ(got.digest, ReferenceDigest(bytes));
+  EXPECT_EQ(got.Hex(), ReferenceDigest(bytes));
   EXPECT_EQ(got.size, static_cast<int64_t>(bytes.size()));
 }
 
@@ -213,7 +215,7 @@ TEST_F(ParallelDigestTest, UnopenableFilesGiveAnEmptyDigestAndSizeZero) {
   std::vector<FileDigest> got = DigestFiles({temp.Path("missing"), temp.MakeFolder("folder"), ""}, 3);
   ASSERT_EQ(got.size(), 3u);
   for (const FileDigest& digest : got) {
-    EXPECT_EQ(digest.digest, "");
+    EXPECT_EQ(digest.Hex(), "");
     EXPECT_EQ(digest.size, 0);
   }
 }
@@ -233,9 +235,9 @@ TEST_F(ParallelDigestTest, AReadThatFailsPartWayMakesTheFileUnreadable) {
     for (BlockSize block : {kListBlockSize, BlockSize::Mebibytes(2)}) {
       std::vector<FileDigest> got = DigestFiles({paths[1], failing, paths[7]}, jobs, block);
       ASSERT_EQ(got.size(), 3u);
-      EXPECT_EQ(got[1].digest, "") << "jobs " << jobs;
+      EXPECT_EQ(got[1].Hex(), "") << "jobs " << jobs;
       EXPECT_EQ(got[1].size, 0) << "jobs " << jobs;
-      EXPECT_EQ(got[0].digest, "EC0405C5AEF93E771CD80E0DB180B88B") << "jobs " << jobs;
+      EXPECT_EQ(got[0].Hex(), "EC0405C5AEF93E771CD80E0DB180B88B") << "jobs " << jobs;
       EXPECT_EQ(got[2].size, 2097152) << "jobs " << jobs;
     }
   }
@@ -261,7 +263,7 @@ TEST(SpecialFiles, AreRefusedWithoutBlocking) {
       refused = refused && ComputeFeatureDigest(path, kListBlockSize, &size).empty() && size == -7 &&
                 !ReadWholeFile(path, bytes) && !file.Open(path);
     }
-    for (const FileDigest& digest : DigestFiles(special, 3)) refused = refused && digest.digest.empty();
+    for (const FileDigest& digest : DigestFiles(special, 3)) refused = refused && !digest.read;
     _exit(refused ? 0 : 1);
   }
   int status = 0;
@@ -284,7 +286,7 @@ TEST(SpecialFiles, PipesAndDevicesAreRefusedOnWindows) {
     int64_t size = -7;
     EXPECT_EQ(ComputeFeatureDigest(path, kListBlockSize, &size), "") << path;
     EXPECT_EQ(size, -7) << path;
-    EXPECT_EQ(DigestFiles({path}, 2)[0].digest, "") << path;
+    EXPECT_EQ(DigestFiles({path}, 2)[0].Hex(), "") << path;
   }
   CloseHandle(server);
 }
@@ -294,9 +296,9 @@ TEST_F(ParallelDigestTest, OtherBlockLengthsAreHashedFileByFile) {
   for (int jobs : {1, 3}) {
     std::vector<FileDigest> got = DigestFiles({paths[7], paths[1]}, jobs, BlockSize::Mebibytes(2));
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].digest, "E203A0B2EC60ABFA3EE06171FC18E64E");
+    EXPECT_EQ(got[0].Hex(), "E203A0B2EC60ABFA3EE06171FC18E64E");
     EXPECT_EQ(got[0].size, 2097152);
-    EXPECT_EQ(got[1].digest, "EC0405C5AEF93E771CD80E0DB180B88B");
+    EXPECT_EQ(got[1].Hex(), "EC0405C5AEF93E771CD80E0DB180B88B");
   }
 }
 

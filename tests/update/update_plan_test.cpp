@@ -63,6 +63,9 @@ TEST_F(SurveyFolderTest, LeftFilesAreTheAppliedRowsNoNewRowNamesThatExist) {
             (std::vector<std::string>{At("same.txt"), At("Kept.txt"), At("old.txt"), At("Include\\elf.h")}));
 }
 
+// A file digested as hex gives it.
+FileDigest Found(const char* hex, int64_t size) { return FileDigest::OfHex(hex, size); }
+
 std::string Shown(const FileToStage& item) {
   return std::to_string(item.row) + (item.source == FileSource::Folder ? " from " + item.from : " from the base");
 }
@@ -91,8 +94,8 @@ TEST(PlanUpdate, StagesWhatDiffersFromTheFolderOrTheBase) {
   for (const FileEntry& row : rows) survey.rowFiles.push_back("/r/" + row.FileName);
   survey.leftFiles = {"/r/old/moved.txt", "/r/gone.txt"};
   const std::vector<FileDigest> digests = {
-      {"0123456789abcdef0123456789abcdef", 5}, {kC, 6}, {"", 0}, {"", 0}, {"", 0}, {kA, 5}, {kX, 1}, {kY, 1},
-      {kM, 7}, {kG, 3},
+      Found("0123456789abcdef0123456789abcdef", 5), Found(kC, 6), {}, {}, {}, Found(kA, 5), Found(kX, 1), Found(kY, 1),
+      Found(kM, 7), Found(kG, 3),
   };
   const UpdatePlan plan = PlanUpdate(rows, survey, digests);
   std::vector<std::string> staged;
@@ -107,13 +110,13 @@ TEST(PlanUpdate, StagesWhatDiffersFromTheFolderOrTheBase) {
 TEST(PlanUpdate, AFolderThatHoldsTheListChangesNothing) {
   const std::vector<FileEntry> rows = {Row("a.txt", kA, 5), Row("b.txt", kB, 0)};
   const FolderSurvey survey{{"/r/a.txt", "/r/b.txt"}, {}};
-  const UpdatePlan plan = PlanUpdate(rows, survey, {{kA, 5}, {kB, 0}});
+  const UpdatePlan plan = PlanUpdate(rows, survey, {Found(kA, 5), Found(kB, 0)});
   EXPECT_TRUE(plan.stage.empty());
   EXPECT_TRUE(plan.remove.empty());
   EXPECT_FALSE(plan.FilesChange());
   // A file of the old release to remove is a change of its own.
   const FolderSurvey withLeft{{"/r/a.txt", "/r/b.txt"}, {"/r/old.txt"}};
-  EXPECT_TRUE(PlanUpdate(rows, withLeft, {{kA, 5}, {kB, 0}, {kG, 3}}).FilesChange());
+  EXPECT_TRUE(PlanUpdate(rows, withLeft, {Found(kA, 5), Found(kB, 0), Found(kG, 3)}).FilesChange());
 }
 
 }  // namespace
