@@ -61,7 +61,7 @@ StateFolder StateFolderOf(const std::string& installFolder) {
 }
 
 bool IsStateFolder(const std::string& root, const std::string& fullPath) {
-  return IsSamePathText(fullPath, StateFolderOf(root).path);
+  return IsSamePathText(fullPath, RowFilePath(root, std::string(kStateFolderName)));
 }
 
 bool IsInsideStateFolder(std::string_view name) {
