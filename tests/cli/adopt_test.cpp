@@ -118,6 +118,7 @@ TEST_F(AdoptTest, AFolderThatDiffersIsNamedAndLeftAsItWas) {
   }
 }
 
+#ifdef TARVELO_SIGNING
 // An adoption is held to the signature and the floor as an update is.
 TEST_F(AdoptTest, TheSignatureAndTheFloorAsForAnUpdate) {
   const std::string key = temp.Path("release.key");
@@ -139,6 +140,7 @@ TEST_F(AdoptTest, TheSignatureAndTheFloorAsForAnUpdate) {
   EXPECT_NE(run.err.find("is version 1, below version 2 applied before"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(state.AppliedList()), ReadBytes(newList));
 }
+#endif
 
 }  // namespace
 }  // namespace tarvelo

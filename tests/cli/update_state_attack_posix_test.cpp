@@ -23,6 +23,7 @@
 #include "tests/cli_update_releases.h"
 #include "tests/test_files.h"
 #include "tests/tree_snapshot.h"
+#include "update/http_download.h"
 #include "update/staging.h"
 
 namespace tarvelo {
@@ -258,9 +259,20 @@ class FileServer {
   std::thread thread_;
 };
 
+// Whether this build has a transport at all (the i386 preset has none).
+bool BuildFetchesHttp() {
+  struct Nothing : HttpReceiver {
+    bool Begin(int64_t) override { return false; }
+    bool Take(const char*, size_t) override { return false; }
+  } nothing;
+  const HttpOutcome outcome = HttpGet("http://127.0.0.1:9/", 0, HttpLimits{}, nothing);
+  return !(outcome.problem == HttpProblem::Unavailable && outcome.detail.empty());
+}
+
 // A partial download's name can be worked out from the list: planted there as a link or
 // as a second name of an outside file, it must never be continued into that file.
 TEST_F(UpdateStateAttackTest, APlantedPartialDownloadNeverWritesOutside) {
+  if (!BuildFetchesHttp()) GTEST_SKIP() << "this build updates from folders only";
   FileServer server(temp.path() / "v2");
   ASSERT_NE(server.port(), 0);
   FileEntry row;
