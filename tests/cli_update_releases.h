@@ -61,6 +61,16 @@ class TwoReleases : public ::testing::Test {
     temp.Write("v2/list.json", pristineNewList);
   }
 
+  // A third release: the second without sub/b.txt; its list.
+  std::string ListWithoutB() {
+    std::filesystem::copy(temp.path() / "v2", temp.path() / "v3", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(temp.path() / "v3/list.json");
+    std::filesystem::remove_all(temp.path() / "v3/sub");
+    const std::string list = temp.Path("v3/list.json");
+    EXPECT_EQ(RunTool({"scan", temp.Path("v3"), "--root", temp.Path("v3"), "-o", list}).status, cli::kExitOk);
+    return list;
+  }
+
   // Whether the client holds exactly the release of that list, no file more or less.
   bool Holds(const std::string& list) const {
     return RunTool({"verify", list, "--root", client, "--extra", "--quiet"}).status == cli::kExitOk;

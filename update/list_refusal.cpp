@@ -18,19 +18,13 @@ bool IsDigestText(const std::string& digest) {
   return true;
 }
 
-bool InStateFolder(const std::string& name) {
-  const std::string key = WindowsNameKey(name);
-  const std::string folder = WindowsNameKey(kStateFolderName);
-  return key.starts_with(folder) && (key.size() == folder.size() || key[folder.size()] == '\\');
-}
-
 }  // namespace
 
 std::optional<ListRefusal> RefuseList(const std::vector<FileEntry>& rows) {
   std::unordered_map<std::string, const std::string*> seen;
   for (const FileEntry& row : rows) {
     if (!IsSafeListName(row.FileName)) return ListRefusal{RefusalReason::UnsafeName, row.FileName, ""};
-    if (InStateFolder(row.FileName)) return ListRefusal{RefusalReason::StateFolder, row.FileName, ""};
+    if (IsInsideStateFolder(row.FileName)) return ListRefusal{RefusalReason::StateFolder, row.FileName, ""};
     if (NamesAShortName(row.FileName)) return ListRefusal{RefusalReason::ShortName, row.FileName, ""};
     auto [earlier, fresh] = seen.emplace(WindowsNameKey(row.FileName), &row.FileName);
     if (!fresh) return ListRefusal{RefusalReason::SameWindowsFile, row.FileName, *earlier->second};

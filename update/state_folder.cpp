@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "common/file_system.h"
@@ -96,6 +97,11 @@ std::optional<std::string> UntrustedStateEntry(const StateFolder& state) {
   return std::nullopt;
 }
 
+std::string SetAside(const StateFolder& state, const std::string& folder) {
+  const std::string aside = Inside(state.path, std::string(kLeftoverName) + NewRunName());
+  return ChangeRename(folder, aside) ? aside : "";
+}
+
 std::vector<std::string> ClearEarlierWorkFolders(const StateFolder& state) {
   std::vector<std::string> setAside;
   std::vector<DirectoryEntry> entries;
@@ -104,8 +110,7 @@ std::vector<std::string> ClearEarlierWorkFolders(const StateFolder& state) {
     if (entry.name == "partial" || !IsWorkFolderName(entry.name)) continue;
     const std::string folder = Inside(state.path, entry.name);
     if (ClearFolder(folder) || entry.name.starts_with(kLeftoverName)) continue;
-    const std::string aside = Inside(state.path, std::string(kLeftoverName) + NewRunName());
-    if (ChangeRename(folder, aside)) setAside.push_back(aside);
+    if (std::string aside = SetAside(state, folder); !aside.empty()) setAside.push_back(std::move(aside));
   }
   return setAside;
 }

@@ -58,6 +58,10 @@ bool IsStateFileTarget(std::string_view target);
 // not exist yet.
 std::optional<std::string> UntrustedStateEntry(const StateFolder& state);
 
+// Renames a work folder that will not go to a name no run uses; its new full path, or
+// empty when it could not be renamed either.
+std::string SetAside(const StateFolder& state, const std::string& folder);
+
 // Removes the work folders earlier runs left behind (no journal needs them). One that
 // cannot be removed is renamed aside, never to be used again; the full paths of those
 // left aside this time.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "common/file_system.h"
 #include "common/text.h"
@@ -118,8 +119,7 @@ std::vector<std::string> ClearWorkFolders(const StateFolder& state) {
   std::vector<std::string> setAside;
   for (const std::string& folder : {state.Backup(), state.Staging()}) {
     if (ClearFolder(folder)) continue;
-    const std::string aside = state.path + kPathSeparator + "leftover-" + StateFolderOf(state.root).run;
-    if (ChangeRename(folder, aside)) setAside.push_back(aside);
+    if (std::string aside = SetAside(state, folder); !aside.empty()) setAside.push_back(std::move(aside));
   }
   return setAside;
 }

@@ -36,16 +36,6 @@ class UpdateLinksTest : public testing::TwoReleases {
     outside = temp.path() / "outside";
   }
 
-  // A third release: the second without sub/b.txt.
-  std::string ListWithoutB() {
-    fs::copy(temp.path() / "v2", temp.path() / "v3", fs::copy_options::recursive);
-    fs::remove(temp.path() / "v3/list.json");
-    fs::remove_all(temp.path() / "v3/sub");
-    const std::string list = temp.Path("v3/list.json");
-    EXPECT_EQ(RunTool({"scan", temp.Path("v3"), "--root", temp.Path("v3"), "-o", list}).status, cli::kExitOk);
-    return list;
-  }
-
   unsigned ModeOf(const std::string& path) const {
     struct stat info;
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;

@@ -111,15 +111,6 @@ class UpdateLinksWinTest : public testing::TwoReleases {
     return false;
   }
 
-  std::string ListWithoutB() {
-    fs::copy(temp.path() / "v2", temp.path() / "v3", fs::copy_options::recursive);
-    fs::remove(temp.path() / "v3/list.json");
-    fs::remove_all(temp.path() / "v3/sub");
-    const std::string list = temp.Path("v3/list.json");
-    EXPECT_EQ(RunTool({"scan", temp.Path("v3"), "--root", temp.Path("v3"), "-o", list}).status, cli::kExitOk);
-    return list;
-  }
-
   fs::path outside;
 };
 
