@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/work_report.h"
+#include "model/difference_report.h"
 
 namespace tarvelo {
 
@@ -69,6 +70,9 @@ class UiPort : public WorkReport {
   // Shows the signing box over the main window; false when it is cancelled, as always in
   // a port without windows.
   virtual bool AskSigningTerms(SigningTermsRequest&) { return false; }
+  // Opens a window over the main window that shows the report (not modal); nothing in a
+  // port without windows.
+  virtual void ShowDifferences(DifferenceReport report) { (void)report; }
 };
 
 }  // namespace tarvelo

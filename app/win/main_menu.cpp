@@ -32,9 +32,12 @@ HMENU CreateMainMenuBar() {
   // Shortcut texts only, here and below: the keys act through the list's own key handling.
   HMENU file = BuildPopup({{IDM_NEW_LIST, L"新建列表\tCtrl+N"},
                            {IDM_OPEN_LIST, L"打开列表文件\tCtrl+O"},
+                           {IDM_COMPARE_LISTS, L"比较列表…"},
+                           {IDM_VERIFY_FOLDER, L"校验文件夹…"},
                            {IDM_SAVE_LIST, L"保存列表文件\tCtrl+S"},
                            {IDM_SAVE_LIST_AS, L"列表另存为"},
                            {IDM_SIGN_LIST, L"签名列表…"},
+                           {IDM_MAKE_KEY, L"生成签名密钥…"},
                            {0, nullptr},
                            {IDM_CLOSE_LIST, L"关闭列表文件"},
                            {0, nullptr},

@@ -27,6 +27,9 @@ enum MainMenuId : UINT {
   IDM_SELECT_ALL,
   IDM_UNDO,
   IDM_REDO,
+  IDM_COMPARE_LISTS,
+  IDM_VERIFY_FOLDER,
+  IDM_MAKE_KEY,
 };
 
 HMENU CreateMainMenuBar();

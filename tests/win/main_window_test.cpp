@@ -332,10 +332,11 @@ TEST_F(MainWindowTest, MenuBarAndHiddenMenuItems) {
   GetMenuStringW(bar, 1, text, 64, MF_BYPOSITION);
   EXPECT_EQ(WideToUtf8(text), "编辑");
   HMENU file = GetSubMenu(bar, 0);
-  const char* expected[] = {"新建列表\tCtrl+N", "打开列表文件\tCtrl+O", "保存列表文件\tCtrl+S", "列表另存为", "签名列表…",
+  const char* expected[] = {"新建列表\tCtrl+N", "打开列表文件\tCtrl+O", "比较列表…", "校验文件夹…",
+                            "保存列表文件\tCtrl+S", "列表另存为", "签名列表…", "生成签名密钥…",
                             "", "关闭列表文件", "", "导出DLL文件", "DLL使用说明", "", "退出程序"};
-  ASSERT_EQ(GetMenuItemCount(file), 12);
-  for (int i = 0; i < 12; ++i) {
+  ASSERT_EQ(GetMenuItemCount(file), 15);
+  for (int i = 0; i < 15; ++i) {
     text[0] = 0;
     GetMenuStringW(file, i, text, 64, MF_BYPOSITION);
     EXPECT_EQ(WideToUtf8(text), expected[i]) << i;
