@@ -60,6 +60,13 @@ class UiPort : public WorkReport {
   // The chosen path, or the empty text on cancel.
   virtual std::string ShowSaveFileDialog(const SaveDialogRequest& request) = 0;
   virtual std::string ShowOpenFileDialog(const OpenDialogRequest& request) = 0;
+  // The system's folder chooser with a path box; the chosen folder, or the empty text on
+  // cancel, as always in a port without windows.
+  virtual std::string ShowFolderDialog(WindowId owner, std::string_view title) {
+    (void)owner;
+    (void)title;
+    return {};
+  }
   // Fits the columns of the update list to its texts; nothing outside the window.
   virtual void AutoFitColumns() = 0;
   // Opens a tool window owned by the main window (not modal).
