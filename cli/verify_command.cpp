@@ -6,16 +6,14 @@
 #include "cli/console_scan_report.h"
 #include "cli/command_line.h"
 #include "cli/exclude_options.h"
-#include "cli/json_output.h"
 #include "cli/command_usage.h"
 #include "cli/list_io.h"
 #include "cli/terminal_text.h"
 #include "cli/pipeline_options.h"
 #include "common/file_system.h"
 #include "scan/list_verify.h"
-#include "scan/own_files.h"
 #include "scan/scan_run.h"
-#include "update/state_folder.h"
+#include "update/folder_verify.h"
 
 namespace tarvelo::cli {
 namespace {
@@ -56,18 +54,6 @@ std::string RootProblem(const std::string& root) {
   return PathExists(root) ? "the root " + root + " is not a folder" : OpenProblem(root);
 }
 
-const char* FindingWord(VerifyFinding finding) {
-  switch (finding) {
-    case VerifyFinding::Changed: return "changed";
-    case VerifyFinding::Missing: return "missing";
-    case VerifyFinding::Unreadable: return "unreadable";
-    case VerifyFinding::Duplicate: return "duplicate";
-    case VerifyFinding::Unsafe: return "unsafe";
-    case VerifyFinding::Extra: return "extra";
-  }
-  return "";
-}
-
 // Every count, also when zero, so that a script finds each in its place. Those of rows
 // add up to the list's rows; extra counts files, and only with --extra.
 void PrintSummary(const VerifyReport& report, std::ostream& out) {
@@ -75,32 +61,6 @@ void PrintSummary(const VerifyReport& report, std::ostream& out) {
       << " missing, " << report.unreadable << " unreadable, " << report.duplicate << " duplicate, " << report.unsafe
       << " unsafe, " << report.excluded << " excluded, " << report.extra << " extra, " << report.unreadableFolders
       << " unreadable folders\n";
-}
-
-std::string VerifyJson(const VerifyReport& report, size_t rows) {
-  JsonValue findings = JsonValue::array();
-  for (const VerifyDifference& difference : report.differences) {
-    findings.push_back(FindingJson(FindingWord(difference.finding), difference.name));
-  }
-  // Rows found only with their letter case folded are ok, so they are notes, not findings.
-  JsonValue caseMatches = JsonValue::array();
-  for (const CaseMatch& match : report.caseMatches) {
-    caseMatches.push_back({{"row", match.rowName}, {"file", match.fileName}});
-  }
-  JsonValue document;
-  document["findings"] = std::move(findings);
-  document["case"] = std::move(caseMatches);
-  document["summary"] = {{"rows", rows},
-                         {"ok", report.matched},
-                         {"changed", report.changed},
-                         {"missing", report.missing},
-                         {"unreadable", report.unreadable},
-                         {"duplicate", report.duplicate},
-                         {"unsafe", report.unsafe},
-                         {"excluded", report.excluded},
-                         {"extra", report.extra},
-                         {"unreadable_folders", report.unreadableFolders}};
-  return JsonText(document);
 }
 
 }  // namespace
@@ -120,11 +80,9 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
   // The list, the cache and an updater's state are never part of the folder, also when
   // they lie inside it.
   ExcludeRules rules = MakeExcludeRules(options.excludes);
-  SourcePathFilter ownFiles = MatchesOwnFiles({listFile, options.cache.file});
   const std::string root = *options.root;
-  VerifyPlan plan = PlanVerify(entries.Rows(), root, options.extra, rules, [&](const std::string& fullPath) {
-    return IsStateFolder(root, fullPath) || ownFiles(fullPath);
-  });
+  VerifyPlan plan =
+      PlanVerify(entries.Rows(), root, options.extra, rules, VerifyLeaveOut(root, {listFile, options.cache.file}));
   ReportUnusedExcludes(rules, "verify", context.err);
   ConsoleScanReport digesting("verify", options.cache.file, options.quiet, context);
   std::vector<FileDigest> digests =
@@ -139,7 +97,7 @@ int RunVerifyCommand(const std::vector<std::string>& args, CliContext& context) 
       context.out << "case " << ShownText(match.rowName) << " -> " << ShownText(match.fileName) << '\n';
     }
     for (const VerifyDifference& difference : report.differences) {
-      context.out << FindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
+      context.out << VerifyFindingWord(difference.finding) << ' ' << ShownText(difference.name) << '\n';
     }
     PrintSummary(report, context.out);
   }

@@ -10,12 +10,15 @@ namespace tarvelo {
 
 // The loops over the list that let window events run between rows. Only one runs at a
 // time: while one does, the commands that would change or replace the list are refused.
-enum class Job { None, Load, Save, Processing, TextExport, Cleanup, ReplaceAll, Delete };
+enum class Job { None, Load, Save, Processing, TextExport, Cleanup, ReplaceAll, Delete, Verify };
 
 struct AppState {
   EntryList entries;
   bool SaveAsRequested = false;
   Job RunningJob = Job::None;
+  // The user asked the running job to stop (Esc during 校验文件夹…); the job that can be
+  // stopped so clears it when it starts and when it ends.
+  bool CancelRequested = false;
   std::string CurrentListPath;
   std::vector<std::string> PendingSources;  // full paths for the next processing window
   int FindStartIndex = 0;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/ui_port.h"
@@ -29,6 +30,7 @@ class FakeUiPort : public UiPort {
     statusText = std::string(text);
     statusHistory.push_back(statusText);
   }
+  void SetProgress(const WorkProgress& progress) override { progressHistory.push_back(progress); }
 
   bool Pump() override {
     ++pumpCount;
@@ -64,6 +66,14 @@ class FakeUiPort : public UiPort {
     return NextDialogPath();
   }
 
+  std::string ShowFolderDialog(WindowId owner, std::string_view title) override {
+    folderRequests.push_back({owner, std::string(title)});
+    if (folderPaths.empty()) return {};
+    std::string path = folderPaths.front();
+    folderPaths.pop_front();
+    return path;
+  }
+
   void AutoFitColumns() override { ++autoFitCount; }
 
   void OpenWindow(WindowId window) override { openedWindows.push_back(window); }
@@ -87,9 +97,12 @@ class FakeUiPort : public UiPort {
     return true;
   }
 
+  void ShowDifferences(DifferenceReport report) override { reports.push_back(std::move(report)); }
+
   // Script
   std::deque<bool> answers;
   std::deque<std::string> dialogPaths;  // an empty string is a cancel
+  std::deque<std::string> folderPaths;  // the folder dialog's answers; an empty string is a cancel
   std::deque<std::function<void()>> duringPump;
   bool closing = false;
   bool findWindowOpen = false;
@@ -98,11 +111,14 @@ class FakeUiPort : public UiPort {
   // Record
   std::string statusText;
   std::vector<std::string> statusHistory;
+  std::vector<WorkProgress> progressHistory;
   std::vector<RecordedMessage> messages;
   std::vector<SaveDialogRequest> saveRequests;
   std::vector<OpenDialogRequest> openRequests;
+  std::vector<std::pair<WindowId, std::string>> folderRequests;  // owner and title
   std::vector<WindowId> openedWindows;
   std::vector<SigningTermsRequest> signingRequests;
+  std::vector<DifferenceReport> reports;  // what ShowDifferences was given
   int pumpCount = 0;
   int autoFitCount = 0;
   int findNextCount = 0;
