@@ -6,11 +6,8 @@
 #include "model/job.h"
 
 namespace tarvelo {
-namespace {
 
-// All the formats that are opened in one entry, then each alone, then any file:
-// "所有支持的文件格式(*.xml;*.json)|*.xml;*.json|可扩展标记语言文件(*.xml)|*.xml|…".
-std::string OpenFilter() {
+std::string ListOpenFilter() {
   std::string patterns;
   std::string eachAlone;
   for (const ListFormatRule& rule : ListFormats()) {
@@ -21,8 +18,6 @@ std::string OpenFilter() {
   }
   return "所有支持的文件格式(" + patterns + ")|" + patterns + eachAlone + "|所有文件(*.*)|*.*";
 }
-
-}  // namespace
 
 void OpenListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
@@ -39,7 +34,7 @@ void OpenListCommand(AppState& state, UiPort& port) {
   request.owner = WindowId::Main;
   request.initialFolder = GetExecutableFolder();
   request.title = "打开文件";
-  request.filter = OpenFilter();
+  request.filter = ListOpenFilter();
   std::string path = port.ShowOpenFileDialog(request);
   if (!path.empty()) LoadListFile(state, port, path);
 }

@@ -22,6 +22,7 @@ struct DifferenceReport {
   std::string summary;             // the line above the rows
   std::vector<std::string> kinds;  // the names of the kinds, in the order the filter shows them
   std::vector<DifferenceRow> rows;
+  bool showsBytes = false;  // a comparison: the rows' bytes are shown, as 大小
   // What 导出 writes, made only when asked; none hides 导出.
   std::function<std::string()> exportText;
   std::string exportName;  // proposed in 导出's save dialog

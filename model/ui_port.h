@@ -12,8 +12,9 @@
 
 namespace tarvelo {
 
-enum class WindowId { Main, Processing, TextExport, Cleanup, FindReplace, LibraryHelp };
-inline constexpr std::size_t kWindowIdCount = 6;
+// Differences names the report window the user works in: several may be open.
+enum class WindowId { Main, Processing, TextExport, Cleanup, FindReplace, LibraryHelp, Differences };
+inline constexpr std::size_t kWindowIdCount = 7;
 
 enum class MessageIcon { Information, Error, Warning, Question };
 

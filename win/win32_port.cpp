@@ -115,7 +115,7 @@ void Win32Port::AutoFitColumns() {
 
 void Win32Port::OpenWindow(WindowId window) {
   if (closing_) return;
-  const WindowOpener& open = openers_[static_cast<std::size_t>(window)];
+  const WindowOpener& open = openers_.windows[static_cast<std::size_t>(window)];
   if (open) open(FindProgramWindow(WindowId::Main), state_, *this);
 }
 
@@ -129,6 +129,12 @@ bool Win32Port::FindNextInFindWindow() {
 bool Win32Port::AskSigningTerms(SigningTermsRequest& request) {
   if (closing_) return false;
   return AskSigningTermsBox(OwnerWindow(WindowId::Main), request);
+}
+
+void Win32Port::ShowDifferences(DifferenceReport report) {
+  if (closing_ || !openers_.differences) return;
+  ShowPendingStatusText();
+  openers_.differences(FindProgramWindow(WindowId::Main), std::move(report), *this);
 }
 
 }  // namespace tarvelo

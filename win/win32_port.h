@@ -28,7 +28,12 @@ class Win32Port : public UiPort {
   // Opens one kind of tool window, owned by the main window. The windows live on
   // floors above the port, so the program hands their openers over at start-up.
   using WindowOpener = std::function<void(HWND owner, AppState& state, Win32Port& port)>;
-  using WindowOpeners = std::array<WindowOpener, kWindowIdCount>;
+  // Opens a new window of differences, which holds the report.
+  using DifferencesOpener = std::function<void(HWND owner, DifferenceReport report, Win32Port& port)>;
+  struct WindowOpeners {
+    std::array<WindowOpener, kWindowIdCount> windows;
+    DifferencesOpener differences;
+  };
 
   explicit Win32Port(AppState& state, WindowOpeners openers = {})
       : state_(state), openers_(std::move(openers)) {}
@@ -45,6 +50,7 @@ class Win32Port : public UiPort {
   void OpenWindow(WindowId window) override;
   bool FindNextInFindWindow() override;
   bool AskSigningTerms(SigningTermsRequest& request) override;
+  void ShowDifferences(DifferenceReport report) override;
 
   // The main window's close was granted. From then on Pump returns false at once and
   // nothing more is asked or shown; the window goes once no loop is running.

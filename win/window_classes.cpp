@@ -35,6 +35,7 @@ const wchar_t* WindowClassOf(WindowId id) {
     case WindowId::Cleanup: return kCleanupWindowClass;
     case WindowId::FindReplace: return kFindReplaceWindowClass;
     case WindowId::LibraryHelp: return kLibraryHelpWindowClass;
+    case WindowId::Differences: return kDifferencesWindowClass;
   }
   return kMainWindowClass;
 }
@@ -50,7 +51,7 @@ bool RouteDialogKeys(MSG& msg) {
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   if (!root) return false;
   for (const wchar_t* dialogLike : {kProcessingWindowClass, kTextExportWindowClass, kCleanupWindowClass,
-                                    kFindReplaceWindowClass}) {
+                                    kFindReplaceWindowClass, kDifferencesWindowClass}) {
     if (HasClass(root, dialogLike)) return IsDialogMessageW(root, &msg) != FALSE;
   }
   return false;

@@ -15,6 +15,7 @@ inline constexpr wchar_t kTextExportWindowClass[] = L"TarveloTextExportWindow";
 inline constexpr wchar_t kCleanupWindowClass[] = L"TarveloCleanupWindow";
 inline constexpr wchar_t kFindReplaceWindowClass[] = L"TarveloFindReplaceWindow";
 inline constexpr wchar_t kLibraryHelpWindowClass[] = L"TarveloLibraryHelpWindow";
+inline constexpr wchar_t kDifferencesWindowClass[] = L"TarveloDifferencesWindow";
 
 // Asks the find window for its 查找下一个, with the settings its controls hold. Above the
 // messages the windows keep to themselves (from WM_APP + 1).

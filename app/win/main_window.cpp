@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/compare_lists_command.h"
 #include "app/edit_commands.h"
 #include "app/entry_list_keys.h"
 #include "app/list_commands.h"
@@ -199,6 +200,7 @@ void MainWindow::OnCommand(UINT id) {
   switch (id) {
     case IDM_NEW_LIST: NewListCommand(state_, port_); break;
     case IDM_OPEN_LIST: OpenListCommand(state_, port_); break;
+    case IDM_COMPARE_LISTS: CompareListsCommand(state_, port_); break;
     case IDM_SAVE_LIST: SaveListCommand(state_, port_); break;
     case IDM_SAVE_LIST_AS: SaveListAsCommand(state_, port_); break;
     case IDM_SIGN_LIST: SignListCommand(state_, port_); break;

@@ -1,5 +1,6 @@
 #include "app/win/window_openers.h"
 
+#include "app/win/differences_window.h"
 #include "app/win/text_export_window.h"
 #include "companion/win/library_help_window.h"
 #include "app/processing/win/processing_window.h"
@@ -12,7 +13,7 @@ namespace tarvelo {
 Win32Port::WindowOpeners ProgramWindowOpeners() {
   Win32Port::WindowOpeners openers;
   auto slot = [&openers](WindowId id) -> Win32Port::WindowOpener& {
-    return openers[static_cast<std::size_t>(id)];
+    return openers.windows[static_cast<std::size_t>(id)];
   };
   slot(WindowId::Processing) = [](HWND main, AppState& state, Win32Port& port) {
     OpenProcessingWindow(main, state, port);
@@ -31,6 +32,9 @@ Win32Port::WindowOpeners ProgramWindowOpeners() {
     } else {
       OpenFindReplaceWindow(main, state, port);
     }
+  };
+  openers.differences = [](HWND main, DifferenceReport report, Win32Port& port) {
+    OpenDifferencesWindow(main, std::move(report), port);
   };
   return openers;
 }
