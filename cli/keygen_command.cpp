@@ -5,8 +5,8 @@
 #include "cli/command_line.h"
 #include "cli/command_usage.h"
 #include "cli/password_input.h"
-#include "common/file_system.h"
-#include "common/files_replacing.h"
+#include "signing/key_pair_files.h"
+#include "signing/list_signature.h"
 #include "signing/minisign_key.h"
 
 namespace tarvelo::cli {
@@ -56,39 +56,39 @@ int RunKeygenCommand(const std::vector<std::string>& args, CliContext& context) 
   KeygenOptions options;
   if (!ParseKeygenArguments(args, options, context.err)) return kExitUsage;
   const std::string& secretPath = options.files[0];
-  std::string publicPath = secretPath + ".pub";
-  for (const std::string& path : {secretPath, publicPath}) {
-    if (!options.force && PathExists(path)) {
-      context.err << "tarvelo-cli keygen: " << path << " exists; --force replaces it\n";
-      return kExitFailure;
-    }
+  const std::string publicPath = signing::PublicKeyPath(secretPath);
+  // Asked before the password, so nobody types one for a key that is not made.
+  std::optional<std::string> existing = options.force ? std::nullopt : signing::ExistingKeyPairFile(secretPath);
+  if (existing) {
+    context.err << "tarvelo-cli keygen: " << *existing << " exists; --force replaces it\n";
+    return kExitFailure;
   }
   std::optional<std::string> password;
   if (!options.noPassword && !(password = NewPassword(context.err))) return kExitUsage;
 
-  if (!signing::StartSigning()) {
-    context.err << "tarvelo-cli keygen: libsodium cannot start (no source of randomness)\n";
-    return kExitFailure;
-  }
-  signing::KeyPair pair = signing::GenerateKeyPair();
-  std::optional<std::string> secretFile = signing::FormatSecretKeyFile(
-      pair.secretKey, password ? &*password : nullptr, signing::SensitiveKdfLimits());
-  if (!secretFile) {
-    context.err << "tarvelo-cli keygen: not enough memory to protect the key with a password\n";
-    return kExitFailure;
-  }
-  // Half a new pair beside half an old one would sign lists nobody can check.
-  const std::string publicFile = signing::FormatPublicKeyFile(pair.publicKey);
-  const FileToWrite pairFiles[] = {{secretPath, *secretFile, FileReaders::OwnerOnly}, {publicPath, publicFile}};
-  if (!WriteFilesReplacing(pairFiles)) {
-    context.err << "tarvelo-cli keygen: cannot write " << secretPath << " and " << publicPath
-                << "; neither was changed\n";
-    return kExitFailure;
+  const signing::MadeKeyPair made =
+      signing::MakeKeyPairFiles(secretPath, password ? &*password : nullptr, options.force);
+  if (password) signing::WipeText(*password);
+  switch (made.outcome) {
+    case signing::KeyPairMaking::Made: break;
+    case signing::KeyPairMaking::FileExists:
+      context.err << "tarvelo-cli keygen: " << made.existingPath << " exists; --force replaces it\n";
+      return kExitFailure;
+    case signing::KeyPairMaking::NoRandomness:
+      context.err << "tarvelo-cli keygen: libsodium cannot start (no source of randomness)\n";
+      return kExitFailure;
+    case signing::KeyPairMaking::OutOfMemory:
+      context.err << "tarvelo-cli keygen: not enough memory to protect the key with a password\n";
+      return kExitFailure;
+    case signing::KeyPairMaking::CannotWrite:
+      context.err << "tarvelo-cli keygen: cannot write " << secretPath << " and " << publicPath
+                  << "; neither was changed\n";
+      return kExitFailure;
   }
   context.out << "secret key: " << secretPath << (password ? "" : " (no password)") << " - keep it private\n"
               << "public key: " << publicPath << '\n'
-              << "key id: " << signing::KeyIdText(pair.publicKey.id) << '\n'
-              << "a client checks a list with: minisign -Vm LIST -P " << signing::PublicKeyBase64(pair.publicKey)
+              << "key id: " << signing::KeyIdText(made.publicKey.id) << '\n'
+              << "a client checks a list with: minisign -Vm LIST -P " << signing::PublicKeyBase64(made.publicKey)
               << '\n';
   return kExitOk;
 }

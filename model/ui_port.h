@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +42,19 @@ struct OpenDialogRequest {
 // one, typed without echo) and the list's version and expiry in days, both optional, as
 // typed. The version and the days come filled in with the values given last time.
 struct SigningTermsRequest {
+  std::string listPath;  // the list file that is signed, shown at the top
   bool askPassword = false;
   std::string password;  // the caller wipes it after use
   std::string version;
   std::string expiresInDays;
+};
+
+// What 生成签名密钥… asks once the key file is named: the new password twice, typed
+// without echo, or that the key is to have none.
+struct NewKeyPasswordRequest {
+  bool noPassword = false;
+  std::string password;  // the caller wipes both after use
+  std::string repeated;
 };
 
 // Its status text is the main window's status bar; Pump lets pending window events run.
@@ -78,6 +88,18 @@ class UiPort : public WorkReport {
   // Shows the signing box over the main window; false when it is cancelled, as always in
   // a port without windows.
   virtual bool AskSigningTerms(SigningTermsRequest&) { return false; }
+  // Shows the new key's password box over the main window; false when it is cancelled, as
+  // always in a port without windows.
+  virtual bool AskNewKeyPassword(NewKeyPasswordRequest&) { return false; }
+  // Runs work, which touches neither the port nor the state, while the user is shown that
+  // the tool is busy with the status text; the windows keep painting meanwhile. The status
+  // text is given back afterwards.
+  virtual void RunWhileBusy(std::string_view statusText, const std::function<void()>& work) {
+    const std::string before = StatusText();
+    SetStatusText(statusText);
+    work();
+    SetStatusText(before);
+  }
   // Opens a window over the main window that shows the report (not modal); nothing in a
   // port without windows.
   virtual void ShowDifferences(DifferenceReport report) { (void)report; }

@@ -97,6 +97,16 @@ class FakeUiPort : public UiPort {
     return true;
   }
 
+  // The new key's password box: answers with the next scripted values, or cancels when
+  // there are none.
+  bool AskNewKeyPassword(NewKeyPasswordRequest& request) override {
+    ++newKeyPasswordAsks;
+    if (newKeyPasswordAnswers.empty()) return false;
+    request = newKeyPasswordAnswers.front();
+    newKeyPasswordAnswers.pop_front();
+    return true;
+  }
+
   void ShowDifferences(DifferenceReport report) override { reports.push_back(std::move(report)); }
 
   // Script
@@ -107,6 +117,7 @@ class FakeUiPort : public UiPort {
   bool closing = false;
   bool findWindowOpen = false;
   std::deque<SigningTermsRequest> signingAnswers;
+  std::deque<NewKeyPasswordRequest> newKeyPasswordAnswers;
 
   // Record
   std::string statusText;
@@ -122,6 +133,7 @@ class FakeUiPort : public UiPort {
   int pumpCount = 0;
   int autoFitCount = 0;
   int findNextCount = 0;
+  int newKeyPasswordAsks = 0;
 
  private:
   std::string NextDialogPath() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/utf8.h"
+#include "win/box_loop.h"
 #include "win/controls.h"
 #include "win/window_base.h"
 
@@ -38,7 +39,10 @@ class SigningTermsBox : public WindowBase {
   }
 
   void OnCreate() {
-    int y = 15;
+    // The whole path stays the label's text; only its drawing is shortened in the middle.
+    CreateControl(hwnd_, {L"STATIC", "签名文件：" + request_.listPath, SS_PATHELLIPSIS | SS_NOPREFIX, 15, 12, 285, 20,
+                          IDC_SIGNING_LIST_PATH});
+    int y = 42;
     if (request_.askPassword) {
       CreateControl(hwnd_, {L"STATIC", "私钥密码：", 0, 15, y + 3, 90, 20, -1});
       password_ = CreateControl(hwnd_, {L"EDIT", "", kEditStyle | ES_PASSWORD, 110, y, 190, 22, IDC_SIGNING_PASSWORD,
@@ -93,25 +97,11 @@ class SigningTermsBox : public WindowBase {
 
 bool AskSigningTermsBox(HWND owner, SigningTermsRequest& request) {
   Outcome outcome;
-  const int height = request.askPassword ? 205 : 173;
+  const int height = request.askPassword ? 232 : 200;
   HWND box = OpenProgramWindow(std::make_unique<SigningTermsBox>(request, outcome),
                                DialogFrame(kSigningTermsBoxClass, L"签名列表", 325, height), owner);
   if (box == nullptr) return false;
-  // The box's own loop, as a dialog box has: the command that asked waits for the answer.
-  MSG msg;
-  while (!outcome.closed) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      // A quit belongs to the program's own loop: put it back and cancel the box.
-      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-      SendMessageW(box, WM_CLOSE, 0, 0);
-      break;
-    }
-    if (!IsDialogMessageW(box, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  RunBoxLoop(box, outcome.closed);
   return outcome.accepted;
 }
 

@@ -1,5 +1,6 @@
-// The box 签名列表… shows once the key file is chosen: the key's password (only for a
-// key that has one, without echo), the list's version and its expiry in days.
+// The box 签名列表… shows once the key file is chosen: the list file it signs, the key's
+// password (only for a key that has one, without echo), the list's version and its expiry
+// in days.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@ enum SigningTermsBoxControl {
   IDC_SIGNING_PASSWORD = 2101,
   IDC_SIGNING_VERSION,
   IDC_SIGNING_EXPIRY_DAYS,
+  IDC_SIGNING_LIST_PATH,
 };
 
 // Modal over owner: returns once the box is closed, true for 确定 (the request then holds

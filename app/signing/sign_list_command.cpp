@@ -1,10 +1,13 @@
 #include "app/signing/sign_list_command.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
 
+#include "app/save_list_command.h"
 #include "common/file_system.h"
 #include "common/text.h"
 #include "model/job.h"
@@ -62,9 +65,16 @@ std::optional<signing::SecretKeyFile> ReadKeyFile(const std::string& path, UiPor
   return file;
 }
 
+// An encrypted key takes seconds of scrypt to open, which the tool shows as busy.
 bool Unlock(const signing::SecretKeyFile& file, std::string& password, const std::string& keyPath,
             signing::SecretKey& key, UiPort& port) {
-  const signing::KeyUnlock unlocked = signing::UnlockSecretKey(file, password, key);
+  signing::KeyUnlock unlocked = signing::KeyUnlock::Ok;
+  const auto unlock = [&] { unlocked = signing::UnlockSecretKey(file, password, key); };
+  if (file.encrypted) {
+    port.RunWhileBusy("正在解开私钥…", unlock);
+  } else {
+    unlock();
+  }
   signing::WipeText(password);
   switch (unlocked) {
     case signing::KeyUnlock::Ok: return true;
@@ -75,15 +85,41 @@ bool Unlock(const signing::SecretKeyFile& file, std::string& password, const std
   return false;
 }
 
+// "2027-02-04 10:00 UTC"
+std::string UtcMinuteText(int64_t seconds) {
+  using namespace std::chrono;
+  const sys_seconds time{std::chrono::seconds{seconds}};
+  const sys_days day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss<minutes> clock{floor<minutes>(time - day)};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d UTC", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()));
+  return text;
+}
+
+std::string TermsText(const signing::ListTerms& terms) {
+  return (terms.hasVersion ? "版本：" + std::to_string(terms.version) : std::string("无版本")) + "\n" +
+         (terms.hasExpiry ? "有效期至：" + UtcMinuteText(terms.expires) : std::string("不过期"));
+}
+
+// Signing reads the list's file, so what it signs is what was last saved. False when the
+// list still has no saved file (the user said No, cancelled the save, or it failed and
+// was reported).
+bool ListSaved(AppState& state, UiPort& port) {
+  if (!state.CurrentListPath.empty() && !state.ListModified()) return true;
+  if (!port.AskYesNo(WindowId::Main, "列表有未保存的修改，是否先保存？", kCaption, MessageIcon::Warning)) return false;
+  SaveListCommand(state, port);
+  return !state.CurrentListPath.empty() && !state.ListModified();
+}
+
 }  // namespace
 
 void SignListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
+  if (!ListSaved(state, port)) return;
   const std::string listPath = state.CurrentListPath;
-  if (listPath.empty() || state.ListModified()) {
-    port.ShowMessage(WindowId::Main, "请先保存列表。", kCaption, MessageIcon::Warning);
-    return;
-  }
   OpenDialogRequest dialog;
   dialog.title = "选择私钥文件";
   dialog.filter = "minisign私钥文件|*.key|所有文件|*.*";
@@ -95,6 +131,7 @@ void SignListCommand(AppState& state, UiPort& port) {
   state.SigningKeyPath = keyPath;
 
   SigningTermsRequest request;
+  request.listPath = listPath;
   request.askPassword = keyFile->encrypted;
   request.version = state.SigningVersion;
   request.expiresInDays = state.SigningExpiresInDays;
@@ -124,7 +161,8 @@ void SignListCommand(AppState& state, UiPort& port) {
     Refuse(port, "无法写入签名文件：" + signaturePath);
     return;
   }
-  port.ShowMessage(WindowId::Main, "已写入签名文件：" + signaturePath + "\n密钥ID：" + signing::KeyIdText(key.id),
+  port.ShowMessage(WindowId::Main, "已写入签名文件：" + signaturePath + "\n密钥ID：" + signing::KeyIdText(key.id) +
+                       "\n" + TermsText(*terms),
                    kCaption, MessageIcon::Information);
 }
 

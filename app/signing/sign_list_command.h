@@ -8,9 +8,9 @@
 namespace tarvelo {
 
 // Asks for the secret key file, then its password (only when it has one) with the
-// list's version and expiry, and writes <list>.minisig beside the list. Refused while
-// the list has unsaved changes or no file. Errors are message boxes; the password and
-// the key are wiped after use.
+// list's version and expiry, and writes <list>.minisig beside the list. A list with
+// unsaved changes or no file is offered to be saved first, and signed only once it is.
+// Errors are message boxes; the password and the key are wiped after use.
 void SignListCommand(AppState& state, UiPort& port);
 
 }  // namespace tarvelo
