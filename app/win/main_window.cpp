@@ -15,6 +15,7 @@
 #include "app/main_window_events.h"
 #include "app/open_list_command.h"
 #include "app/save_list_command.h"
+#include "app/signing/make_key_command.h"
 #include "app/signing/sign_list_command.h"
 #include "win/controls.h"
 #include "win/drop_files.h"
@@ -204,6 +205,7 @@ void MainWindow::OnCommand(UINT id) {
     case IDM_SAVE_LIST: SaveListCommand(state_, port_); break;
     case IDM_SAVE_LIST_AS: SaveListAsCommand(state_, port_); break;
     case IDM_SIGN_LIST: SignListCommand(state_, port_); break;
+    case IDM_MAKE_KEY: MakeKeyCommand(state_, port_); break;
     case IDM_CLOSE_LIST: CloseListCommand(state_, port_); break;
     case IDM_EXPORT_LIBRARY: ExportLibraryCommand(state_, port_); break;
     case IDM_LIBRARY_HELP: OpenLibraryHelpCommand(port_); break;
