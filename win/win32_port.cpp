@@ -54,7 +54,7 @@ void Win32Port::ShowPendingStatusText() {
 }
 
 bool Win32Port::Pump() {
-  if (closing_) return false;
+  if (closing_ || state_.CancelRequested) return false;
   if (Clock::now() - lastPump_ < kPumpInterval) return true;
   if (statusTextPending_ && Clock::now() - lastStatusText_ >= kStatusTextInterval) ShowPendingStatusText();
   return PumpNow();
@@ -70,6 +70,10 @@ bool Win32Port::PumpNow() {
       closing_ = true;
       break;
     }
+    if (IsCancelKey(msg)) {
+      state_.CancelRequested = true;
+      continue;
+    }
     if (!RouteDialogKeys(msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -77,7 +81,12 @@ bool Win32Port::PumpNow() {
   }
   --pumpDepth_;
   lastPump_ = Clock::now();
-  return !closing_;
+  return !closing_ && !state_.CancelRequested;
+}
+
+bool Win32Port::IsCancelKey(const MSG& msg) const {
+  return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && state_.RunningJob == Job::Verify &&
+         GetAncestor(msg.hwnd, GA_ROOT) == FindProgramWindow(WindowId::Main);
 }
 
 void Win32Port::ShowMessage(WindowId owner, std::string_view text, std::string_view caption,

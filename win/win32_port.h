@@ -73,6 +73,9 @@ class Win32Port : public UiPort {
  protected:
   // Lets every pending event run now, whenever the last look at the queue was.
   bool PumpNow();
+  // Esc in the main window while a job that can be stopped runs: the job is asked to
+  // stop (AppState::CancelRequested) and the key goes no further.
+  bool IsCancelKey(const MSG& msg) const;
 
  private:
   using Clock = std::chrono::steady_clock;

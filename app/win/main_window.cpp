@@ -15,6 +15,8 @@
 #include "app/main_window_events.h"
 #include "app/open_list_command.h"
 #include "app/save_list_command.h"
+#include "app/verify_folder_command.h"
+#include "app/processing/tool_cache.h"
 #include "app/signing/make_key_command.h"
 #include "app/signing/sign_list_command.h"
 #include "win/controls.h"
@@ -202,6 +204,7 @@ void MainWindow::OnCommand(UINT id) {
     case IDM_NEW_LIST: NewListCommand(state_, port_); break;
     case IDM_OPEN_LIST: OpenListCommand(state_, port_); break;
     case IDM_COMPARE_LISTS: CompareListsCommand(state_, port_); break;
+    case IDM_VERIFY_FOLDER: VerifyFolderCommand(state_, port_, DefaultDigestJobs(), ToolCacheFolder()); break;
     case IDM_SAVE_LIST: SaveListCommand(state_, port_); break;
     case IDM_SAVE_LIST_AS: SaveListAsCommand(state_, port_); break;
     case IDM_SIGN_LIST: SignListCommand(state_, port_); break;

@@ -64,6 +64,14 @@ std::string ScriptedPort::ShowOpenFileDialog(const OpenDialogRequest& request) {
   return path;
 }
 
+std::string ScriptedPort::ShowFolderDialog(WindowId, std::string_view title) {
+  folderTitles.emplace_back(title);
+  if (dialogPaths.empty()) return {};
+  std::string path = dialogPaths.front();
+  dialogPaths.pop_front();
+  return path;
+}
+
 namespace {
 
 BOOL CALLBACK DestroyOne(HWND hwnd, LPARAM) {

@@ -32,6 +32,8 @@ class ScriptedPort : public Win32Port {
                 bool focusNo) override;
   std::string ShowSaveFileDialog(const SaveDialogRequest& request) override;
   std::string ShowOpenFileDialog(const OpenDialogRequest& request) override;
+  // Answered from dialogPaths as the file dialogs are.
+  std::string ShowFolderDialog(WindowId owner, std::string_view title) override;
 
   // Script
   bool realMessageBoxes = false;  // questions and messages go to real message boxes
@@ -43,6 +45,7 @@ class ScriptedPort : public Win32Port {
   std::vector<RecordedMessage> messages;
   std::vector<SaveDialogRequest> saveRequests;
   std::vector<OpenDialogRequest> openRequests;
+  std::vector<std::string> folderTitles;
   int pumpCount = 0;
   int falsePumps = 0;
 };
