@@ -41,8 +41,8 @@ std::string ChooseSaveTarget(UiPort& port) {
 
 }  // namespace
 
-void SaveListCommand(AppState& state, UiPort& port) {
-  if (RefuseWhileBusy(state, port, WindowId::Main)) return;
+std::string SaveListNamingFile(AppState& state, UiPort& port) {
+  if (RefuseWhileBusy(state, port, WindowId::Main)) return {};
   JobScope job(state, Job::Save);
   std::string target = state.CurrentListPath;
   if (target.empty() || state.SaveAsRequested) target = ChooseSaveTarget(port);
@@ -52,12 +52,15 @@ void SaveListCommand(AppState& state, UiPort& port) {
   // after Save As on a list that has a file.
   if (!target.empty() && PathExists(target) && !IsSamePathText(target, state.CurrentListPath) &&
       !port.AskYesNo(WindowId::Main, "文件" + target + "已存在，是否覆盖？", "覆盖文件", MessageIcon::Warning)) {
-    return;
+    return {};
   }
 
-  SaveListFile(state, port, target);
+  const bool written = SaveListFile(state, port, target);
   port.SetStatusText("");
+  return written ? target : std::string();
 }
+
+void SaveListCommand(AppState& state, UiPort& port) { SaveListNamingFile(state, port); }
 
 void SaveListAsCommand(AppState& state, UiPort& port) {
   // Before the flag: a refused Save As must not turn the next Save into one.
@@ -66,19 +69,26 @@ void SaveListAsCommand(AppState& state, UiPort& port) {
   SaveListCommand(state, port);
 }
 
-void SaveListFile(AppState& state, UiPort& port, const std::string& path) {
+bool SaveListFile(AppState& state, UiPort& port, const std::string& path) {
   const ListFormatRule* rule = FindListFormat(path);
-  if (!rule) return;
+  if (!rule) return false;
   switch (rule->format) {
     case ListFormat::Xml:
     case ListFormat::Json:
       if (std::optional<EntryList> rows = VisitRowsToSave(state, port)) {
-        ReportListSave(state, port, path, !WriteListFile(path, *rows, {}));
+        const bool written = !WriteListFile(path, *rows, {});
+        ReportListSave(state, port, path, written);
+        return written;
       }
-      return;
-    case ListFormat::Csv: ReportListSave(state, port, path, !WriteListFile(path, state.entries, {})); return;
-    case ListFormat::Text: port.OpenWindow(WindowId::TextExport); return;
+      return false;
+    case ListFormat::Csv: {
+      const bool written = !WriteListFile(path, state.entries, {});
+      ReportListSave(state, port, path, written);
+      return written;
+    }
+    case ListFormat::Text: port.OpenWindow(WindowId::TextExport); return false;
   }
+  return false;
 }
 
 }  // namespace tarvelo

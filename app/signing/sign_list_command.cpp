@@ -104,22 +104,23 @@ std::string TermsText(const signing::ListTerms& terms) {
          (terms.hasExpiry ? "有效期至：" + UtcMinuteText(terms.expires) : std::string("不过期"));
 }
 
-// Signing reads the list's file, so what it signs is what was last saved. False when the
-// list still has no saved file (the user said No, cancelled the save, or it failed and
-// was reported).
-bool ListSaved(AppState& state, UiPort& port) {
-  if (!state.CurrentListPath.empty() && !state.ListModified()) return true;
-  if (!port.AskYesNo(WindowId::Main, "列表有未保存的修改，是否先保存？", kCaption, MessageIcon::Warning)) return false;
-  SaveListCommand(state, port);
-  return !state.CurrentListPath.empty() && !state.ListModified();
+// The list's file as last saved, which is what signing reads; empty when there is none
+// (the user said No, cancelled the save, or it failed and was reported). A list without a
+// file is signed in the file it was just saved to.
+std::string SavedListFile(AppState& state, UiPort& port) {
+  if (!state.CurrentListPath.empty() && !state.ListModified()) return state.CurrentListPath;
+  if (!port.AskYesNo(WindowId::Main, "列表有未保存的修改，是否先保存？", kCaption, MessageIcon::Warning)) return {};
+  const std::string saved = SaveListNamingFile(state, port);
+  if (saved.empty() || state.ListModified()) return {};
+  return state.CurrentListPath.empty() ? saved : state.CurrentListPath;
 }
 
 }  // namespace
 
 void SignListCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
-  if (!ListSaved(state, port)) return;
-  const std::string listPath = state.CurrentListPath;
+  const std::string listPath = SavedListFile(state, port);
+  if (listPath.empty()) return;
   OpenDialogRequest dialog;
   dialog.title = "选择私钥文件";
   dialog.filter = "minisign私钥文件|*.key|所有文件|*.*";
