@@ -73,7 +73,8 @@ void MakeKeyCommand(AppState& state, UiPort& port) {
     case signing::KeyPairMaking::NoRandomness: Refuse(port, "系统没有提供随机数，无法生成密钥。"); return;
     case signing::KeyPairMaking::OutOfMemory: Refuse(port, "内存不足，无法用密码保护私钥。"); return;
     case signing::KeyPairMaking::CannotWrite:
-      Refuse(port, "无法写入密钥文件：" + secretPath + "、" + signing::PublicKeyPath(secretPath) + "；两个文件都未改动。");
+      Refuse(port,
+             "无法写入密钥文件：" + secretPath + "、" + signing::PublicKeyPath(secretPath) + "；两个文件都未改动。");
       return;
   }
   state.SigningKeyPath = secretPath;

@@ -159,8 +159,9 @@ TEST_F(KeygenWindowTest, AKeyMadeThroughTheMenuSignsTheListThroughTheMenu) {
   EXPECT_EQ(script.listPathShown, "签名文件：" + list);
   EXPECT_TRUE(script.busySeen);
   ASSERT_FALSE(port.messages.empty());
-  EXPECT_EQ(port.messages.back().text.rfind("已写入签名文件：" + list + ".minisig", 0), 0u) << port.messages.back().text;
-  EXPECT_NE(port.messages.back().text.find("\n版本：5\n不过期"), std::string::npos) << port.messages.back().text;
+  const std::string& shown = port.messages.back().text;
+  EXPECT_EQ(shown.rfind("已写入签名文件：" + list + ".minisig", 0), 0u) << shown;
+  EXPECT_NE(shown.find("\n版本：5\n不过期"), std::string::npos) << shown;
   std::string signatureText;
   ASSERT_TRUE(ReadWholeFile(list + ".minisig", signatureText));
   std::optional<signing::Signature> signature = signing::ParseSignatureFile(signatureText);

@@ -145,6 +145,18 @@ TEST_F(MakeKeyCommandTest, DifferentOrNoPasswordsAreRefusedAndTheBoxIsAskedAgain
   EXPECT_TRUE(PublicKeyWritten());
 }
 
+TEST_F(MakeKeyCommandTest, APairThatCannotBeWrittenIsReportedAndNothingIsLeft) {
+  const std::string missing = temp.Path("missing") + kPathSeparator + "tarvelo.key";
+  port.dialogPaths = {missing};
+  port.newKeyPasswordAnswers = {NoPassword()};
+  MakeKeyCommand(state, port);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "无法写入密钥文件：" + missing + "、" + missing + ".pub；两个文件都未改动。");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+  EXPECT_TRUE(state.SigningKeyPath.empty());
+}
+
 TEST_F(MakeKeyCommandTest, ACancelledDialogOrPasswordBoxWritesNothing) {
   port.dialogPaths = {"", key};
   MakeKeyCommand(state, port);
