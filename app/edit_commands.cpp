@@ -15,6 +15,7 @@ std::string StepName(std::optional<EditKind> kind) {
     case EditKind::Cleanup: return "清理";
     case EditKind::Processing: return "处理";
     case EditKind::Load: return "加载";
+    case EditKind::Sort: return "排序";
   }
   return "";
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/row_order.h"
+
 namespace tarvelo {
 namespace {
 
@@ -46,6 +48,8 @@ void UndoChange(EditJournal::Change& change, std::vector<FileEntry>& rows) {
     const auto first = rows.end() - static_cast<std::ptrdiff_t>(appended->count);
     appended->rows.assign(std::make_move_iterator(first), std::make_move_iterator(rows.end()));
     rows.erase(first, rows.end());
+  } else if (auto* reordered = std::get_if<EditJournal::ReorderedRows>(&change)) {
+    UnpermuteRows(rows, reordered->from);
   }
 }
 
@@ -59,18 +63,38 @@ void RedoChange(EditJournal::Change& change, std::vector<FileEntry>& rows) {
                 std::make_move_iterator(appended->rows.end()));
     appended->rows.clear();
     appended->rows.shrink_to_fit();
+  } else if (auto* reordered = std::get_if<EditJournal::ReorderedRows>(&change)) {
+    PermuteRows(rows, reordered->from);
   }
+}
+
+size_t RowsBytes(const std::vector<FileEntry>& rows) {
+  size_t bytes = rows.size() * sizeof(FileEntry);
+  for (const FileEntry& row : rows) bytes += row.FileName.size() + row.MD5.size() + row.SizeText.size();
+  return bytes;
+}
+
+size_t ChangeBytes(const EditJournal::Change& change) {
+  if (auto* cells = std::get_if<EditJournal::CellChanges>(&change)) {
+    return cells->changes.size() * sizeof(EditJournal::CellChanges::Change) + cells->texts.size();
+  }
+  if (auto* removed = std::get_if<EditJournal::RemovedRows>(&change)) {
+    return removed->positions.size() * sizeof(uint32_t) + RowsBytes(removed->rows);
+  }
+  if (auto* appended = std::get_if<EditJournal::AppendedRows>(&change)) return RowsBytes(appended->rows);
+  return std::get<EditJournal::ReorderedRows>(change).from.size() * sizeof(uint32_t);
 }
 
 }  // namespace
 
-void EditJournal::Begin(EditKind kind, std::string note) {
-  if (depth_++ == 0) open_ = Step{kind, 0, std::move(note), {}, {}};
+void EditJournal::Begin(EditKind kind, std::string note, RowOrder order) {
+  if (depth_++ == 0) open_ = Step{kind, 0, std::move(note), {}, order, {}, {}};
 }
 
-void EditJournal::End() {
+void EditJournal::End(RowOrder order) {
   if (depth_ == 0 || --depth_ > 0) return;
   if (!open_->changes.empty()) {
+    open_->orderAfter = order;
     open_->id = nextId_++;
     done_.push_back(std::move(*open_));
   }
@@ -112,6 +136,11 @@ void EditJournal::RowAppended() {
   step.changes.emplace_back(AppendedRows{1, {}});
 }
 
+void EditJournal::RowsReordered(std::vector<uint32_t> from) {
+  if (!Recording() || from.empty()) return;
+  Open().changes.emplace_back(ReorderedRows{std::move(from)});
+}
+
 std::optional<EditKind> EditJournal::NextUndo() const {
   if (Recording() || done_.empty()) return std::nullopt;
   return done_.back().kind;
@@ -122,22 +151,24 @@ std::optional<EditKind> EditJournal::NextRedo() const {
   return undone_.back().kind;
 }
 
-bool EditJournal::Undo(std::vector<FileEntry>& rows, std::string& note) {
+bool EditJournal::Undo(std::vector<FileEntry>& rows, std::string& note, RowOrder& order) {
   if (!NextUndo()) return false;
   Step step = std::move(done_.back());
   done_.pop_back();
   for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) UndoChange(*it, rows);
   step.noteAfter = std::exchange(note, step.noteBefore);
+  order = step.orderBefore;
   undone_.push_back(std::move(step));
   return true;
 }
 
-bool EditJournal::Redo(std::vector<FileEntry>& rows, std::string& note) {
+bool EditJournal::Redo(std::vector<FileEntry>& rows, std::string& note, RowOrder& order) {
   if (!NextRedo()) return false;
   Step step = std::move(undone_.back());
   undone_.pop_back();
   for (Change& change : step.changes) RedoChange(change, rows);
   step.noteBefore = std::exchange(note, step.noteAfter);
+  order = step.orderAfter;
   done_.push_back(std::move(step));
   return true;
 }
@@ -154,6 +185,17 @@ void EditJournal::Clear() {
   undone_.clear();
   if (open_) open_->changes.clear();
   savedAt_ = 0;
+}
+
+size_t EditJournal::HeldBytes() const {
+  size_t bytes = 0;
+  for (const std::vector<Step>* steps : {&done_, &undone_}) {
+    for (const Step& step : *steps) {
+      bytes += step.noteBefore.size() + step.noteAfter.size();
+      for (const Change& change : step.changes) bytes += ChangeBytes(change);
+    }
+  }
+  return bytes;
 }
 
 }  // namespace tarvelo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/row_order.h"
+
 namespace tarvelo {
 namespace {
 
@@ -12,6 +14,7 @@ const std::string kEmpty;
 
 int EntryList::AppendEntry(FileEntry entry) {
   rows_.push_back(std::move(entry));
+  sortedBy_ = {};
   journal_.RowAppended();
   if (observer_) observer_->OnRowCountChanged();
   TellModified();
@@ -30,6 +33,7 @@ void EntryList::SetCellText(int row, int column, std::string_view text) {
   if (!cell || *cell == text) return;  // column 0 is always empty
   journal_.CellChanging(row, column, *cell);
   cell->assign(text);
+  sortedBy_ = {};
   if (observer_) observer_->OnRowChanged(row);
   TellModified();
 }
@@ -60,24 +64,38 @@ void EntryList::DeleteAllRows() {
   }
   rows_.clear();
   rows_.shrink_to_fit();
+  sortedBy_ = {};
+  if (observer_) observer_->OnRowCountChanged();
+  TellModified();
+}
+
+void EntryList::SortBy(int column, bool descending) {
+  if (column < kColumnFileName || column > kColumnSizeText) return;
+  std::vector<uint32_t> from = SortedOrder(rows_, column, descending);
+  sortedBy_ = {column, descending};
+  bool moved = false;
+  for (size_t i = 0; i < from.size() && !moved; ++i) moved = from[i] != i;
+  if (!moved) return;
+  PermuteRows(rows_, from);
+  journal_.RowsReordered(std::move(from));
   if (observer_) observer_->OnRowCountChanged();
   TellModified();
 }
 
 void EntryList::EndEdit() {
-  journal_.End();
+  journal_.End(sortedBy_);
   TellModified();
 }
 
 bool EntryList::Undo(std::string& note) {
-  if (!journal_.Undo(rows_, note)) return false;
+  if (!journal_.Undo(rows_, note, sortedBy_)) return false;
   if (observer_) observer_->OnRowCountChanged();
   TellModified();
   return true;
 }
 
 bool EntryList::Redo(std::string& note) {
-  if (!journal_.Redo(rows_, note)) return false;
+  if (!journal_.Redo(rows_, note, sortedBy_)) return false;
   if (observer_) observer_->OnRowCountChanged();
   TellModified();
   return true;

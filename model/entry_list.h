@@ -17,7 +17,7 @@ namespace tarvelo {
 class EntryListObserver {
  public:
   virtual ~EntryListObserver() = default;
-  virtual void OnRowCountChanged() = 0;          // rows appended, deleted or cleared
+  virtual void OnRowCountChanged() = 0;          // rows appended, deleted, cleared or moved
   virtual void OnRowChanged(int row) = 0;        // a cell text or the selection of one row
   virtual void OnScrollIntoView(int row) = 0;
   // The rows came to differ from those last saved, or no longer do.
@@ -39,6 +39,13 @@ class EntryList {
   void DeleteRows(std::vector<int> rows);
   void DeleteAllRows();
 
+  // Puts the rows in a column's order (model/row_order.h); selections go with their rows.
+  // Rows already in that order stay as they are and the history records nothing.
+  void SortBy(int column, bool descending);
+  // The order a sort left the rows in, for as long as they keep it: deleting rows keeps
+  // it, any other change ends it, undo and redo bring back the one of their state.
+  RowOrder SortedBy() const { return sortedBy_; }
+
   std::vector<int> SelectedRows() const;
   bool IsSelected(int row) const;
   void SelectRow(int row);
@@ -54,7 +61,7 @@ class EntryList {
 
   // The history (model/edit_journal.h). Only changes made inside a step are recorded, so
   // rows read or scanned outside the tool's editing cost nothing.
-  void BeginEdit(EditKind kind, std::string note = {}) { journal_.Begin(kind, std::move(note)); }
+  void BeginEdit(EditKind kind, std::string note = {}) { journal_.Begin(kind, std::move(note), sortedBy_); }
   void EndEdit();
   std::optional<EditKind> NextUndo() const { return journal_.NextUndo(); }
   std::optional<EditKind> NextRedo() const { return journal_.NextRedo(); }
@@ -63,6 +70,7 @@ class EntryList {
   bool Modified() const { return journal_.Modified(); }
   void MarkSaved();
   void ClearHistory();
+  size_t HistoryBytes() const { return journal_.HeldBytes(); }
 
  private:
   bool IsValid(int row) const { return row >= 0 && row < RowCount(); }
@@ -73,6 +81,7 @@ class EntryList {
   EditJournal journal_;
   EntryListObserver* observer_ = nullptr;
   bool toldModified_ = false;
+  RowOrder sortedBy_;
 };
 
 // One step of the history for the life of the scope.

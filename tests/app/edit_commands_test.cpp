@@ -9,6 +9,7 @@
 #include "app/list_commands.h"
 #include "app/open_list_command.h"
 #include "app/save_list_command.h"
+#include "app/sort_rows_command.h"
 #include "app/processing/processing_run.h"
 #include "tests/fake_ui_port.h"
 #include "tests/test_files.h"
@@ -68,6 +69,11 @@ std::vector<Command> ListChangingCommands() {
          temp.Write("pub/new.bin", "abc");
          port.answers.push_back(true);  // empty the list first
          ProcessSources(state, port, {temp.Path("pub")}, temp.Path(""), 1);
+       }},
+      {"sort", "撤销排序",
+       [](AppState& state, FakeUiPort& port, TempFolder&) {
+         state.entries.SelectRow(2);
+         SortRowsCommand(state, port, kColumnSizeText, /*descending=*/true);
        }},
   };
 }

@@ -93,6 +93,8 @@ const Operation kOperations[] = {
     {"processing afresh", EditKind::Processing, ProcessAfresh},
     {"processing on top", EditKind::Processing, ProcessOnTop},
     {"load", EditKind::Load, Load},
+    {"sort by name", EditKind::Sort, [](EntryList& list) { list.SortBy(kColumnFileName, false); }},
+    {"sort by size, descending", EditKind::Sort, [](EntryList& list) { list.SortBy(kColumnSizeText, true); }},
 };
 
 void RunStep(EntryList& list, const Operation& operation) {
@@ -266,6 +268,87 @@ TEST(EditJournal, UndoTellsTheViewThatTheRowsChanged) {
   list.Undo(note);
   list.Redo(note);
   EXPECT_EQ(observer.changes, 2);
+}
+
+// The order a sort leaves lasts while the rows keep it, and the history brings back the
+// order of each state it returns to.
+TEST(EditJournal, TheSortedColumnFollowsTheRowsThroughTheHistory) {
+  EntryList list;
+  Fill(list);
+  list.MarkSaved();
+  const std::string before = Saved(list);
+  RunStep(list, {"sort", EditKind::Sort, [](EntryList& l) { l.SortBy(kColumnMD5, true); }});
+  const RowOrder byDigest{kColumnMD5, true};
+  EXPECT_EQ(list.SortedBy(), byDigest);
+  EXPECT_TRUE(list.Modified());
+  EXPECT_EQ(list.CellText(0, kColumnFileName), "long\\name\\deep.dat");
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{4, 8})) << "selections go with their rows";
+
+  const size_t held = list.HistoryBytes();
+  RunStep(list, {"again", EditKind::Sort, [](EntryList& l) { l.SortBy(kColumnMD5, true); }});
+  EXPECT_EQ(list.HistoryBytes(), held) << "rows in that order already record nothing";
+
+  RunStep(list, kOperations[0]);  // deleting keeps the order
+  EXPECT_EQ(list.SortedBy(), byDigest);
+  RunStep(list, kOperations[1]);  // a replacement may not
+  EXPECT_EQ(list.SortedBy(), RowOrder{});
+
+  std::string note;
+  ASSERT_TRUE(list.Undo(note));
+  EXPECT_EQ(list.SortedBy(), byDigest);
+  ASSERT_TRUE(list.Undo(note));
+  EXPECT_EQ(list.SortedBy(), byDigest);
+  EXPECT_EQ(list.NextUndo(), EditKind::Sort);
+  ASSERT_TRUE(list.Undo(note));
+  EXPECT_EQ(list.SortedBy(), RowOrder{});
+  EXPECT_EQ(Saved(list), before);
+  EXPECT_FALSE(list.Modified()) << "back at the saved order";
+  ASSERT_TRUE(list.Redo(note));
+  EXPECT_EQ(list.SortedBy(), byDigest);
+  EXPECT_TRUE(list.Modified());
+
+  list.AppendEntry(Row("appended", "", 1));
+  EXPECT_EQ(list.SortedBy(), RowOrder{});
+}
+
+TEST(EditJournal, ASortOfRowsInThatOrderSetsTheOrderAndMarksNothing) {
+  EntryList list;
+  for (int i = 0; i < 5; ++i) list.AppendEntry(Row("f" + std::to_string(i), "", i));
+  list.SortBy(kColumnSizeText, false);  // outside a step, as well as inside one
+  {
+    EditStep step(list, EditKind::Sort);
+    list.SortBy(kColumnFileName, false);
+  }
+  EXPECT_EQ(list.SortedBy(), (RowOrder{kColumnFileName, false}));
+  EXPECT_FALSE(list.NextUndo());
+  EXPECT_FALSE(list.Modified());
+  list.SortBy(kColumnBlank, false);
+  EXPECT_EQ(list.SortedBy(), (RowOrder{kColumnFileName, false})) << "the blank column has no order";
+}
+
+// A sort's step holds where each row came from, four bytes a row, not the rows.
+TEST(EditJournal, TheHistoryOfAMillionRowSortHoldsOnlyThePermutation) {
+  constexpr int kRows = 1'000'000;
+  EntryList list;
+  list.Reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    list.AppendEntry(Row("folder" + std::to_string(i % 100) + "\\file_" + std::to_string(i) + ".dat",
+                         "", (int64_t{i} * 7919) % 100003));
+  }
+  ASSERT_EQ(list.HistoryBytes(), 0u);
+  {
+    EditStep step(list, EditKind::Sort);
+    list.SortBy(kColumnFileName, true);
+  }
+  ASSERT_EQ(list.NextUndo(), EditKind::Sort);
+  EXPECT_EQ(list.HistoryBytes(), kRows * sizeof(uint32_t));
+  const std::string first = list.CellText(0, kColumnFileName);
+  std::string note;
+  list.Undo(note);
+  EXPECT_EQ(list.CellText(0, kColumnFileName), "folder0\\file_0.dat");
+  EXPECT_EQ(list.HistoryBytes(), kRows * sizeof(uint32_t));
+  list.Redo(note);
+  EXPECT_EQ(list.CellText(0, kColumnFileName), first);
 }
 
 }  // namespace
