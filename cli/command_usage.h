@@ -5,7 +5,7 @@
 namespace tarvelo::cli {
 
 inline constexpr char kDigestUsage[] = "Usage: tarvelo-cli digest FILE... [--block-mib N] [--jobs N]\n";
-inline constexpr char kExportDllUsage[] = "Usage: tarvelo-cli export-dll PATH\n";
+inline constexpr char kExportDllUsage[] = "Usage: tarvelo-cli export-dll PATH [--x64]\n";
 inline constexpr char kShowUsage[] = "Usage: tarvelo-cli show LIST\n";
 inline constexpr char kConvertUsage[] = "Usage: tarvelo-cli convert IN OUT [--format F] [--template T]\n";
 inline constexpr char kScanUsage[] =

@@ -10,7 +10,9 @@ namespace tarvelo::cli {
 
 int RunExportDllCommand(const std::vector<std::string>& args, CliContext& context) {
   std::vector<std::string> paths;
-  if (!ParseCommandLine(args, CommandSyntax{"export-dll", kExportDllUsage, {}}, paths, context.err)) return kExitUsage;
+  bool x64 = false;
+  CommandSyntax syntax{"export-dll", kExportDllUsage, {FlagOption("--x64", x64)}};
+  if (!ParseCommandLine(args, syntax, paths, context.err)) return kExitUsage;
   std::string problem = PositionalsProblem(paths, {"PATH"});
   // A DLL is a file of its own: standard output cannot take one.
   if (problem.empty() && (paths[0].empty() || paths[0] == "-")) problem = "PATH names no file: '" + paths[0] + "'";
@@ -18,7 +20,8 @@ int RunExportDllCommand(const std::vector<std::string>& args, CliContext& contex
     ReportUsageError(context.err, "export-dll", problem, kExportDllUsage);
     return kExitUsage;
   }
-  if (std::optional<FileWriteError> error = WriteLibraryImageOrWhy(paths[0])) {
+  LibraryArchitecture architecture = x64 ? LibraryArchitecture::X64 : LibraryArchitecture::X86;
+  if (std::optional<FileWriteError> error = WriteLibraryImageOrWhy(paths[0], architecture)) {
     ReportProblem(context.err, "export-dll", FileWriteProblem(*error, paths[0]));
     return kExitFailure;
   }

@@ -73,7 +73,7 @@ relative to a root, its block-wise MD5 feature digest and its size, as XML,
 JSON, CSV or text. It compares two lists, checks a list for names a Windows
 client cannot hold, verifies a folder against a list, and signs and checks
 lists with minisign-compatible Ed25519 signatures. It also writes VF.dll, the
-32-bit library a Windows updater uses to compute the same digests.")
+library a 32-bit or 64-bit Windows updater uses to compute the same digests.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

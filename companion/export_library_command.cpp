@@ -7,8 +7,8 @@
 
 namespace tarvelo {
 
-std::optional<FileWriteError> WriteLibraryImageOrWhy(const std::string& path) {
-  std::span<const unsigned char> image = LibraryImage();
+std::optional<FileWriteError> WriteLibraryImageOrWhy(const std::string& path, LibraryArchitecture architecture) {
+  std::span<const unsigned char> image = architecture == LibraryArchitecture::X64 ? LibraryImageX64() : LibraryImage();
   return WriteFileReplacingOrWhy(
       path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }

@@ -15,8 +15,12 @@ namespace tarvelo {
 // a question) and reports the outcome. The list and the program state stay untouched.
 void ExportLibraryCommand(AppState& state, UiPort& ui);
 
-// Writes the library image to path; the target is replaced only once the whole image
+// Which of the two builds of VF.dll: for 32-bit updaters, or for 64-bit ones.
+enum class LibraryArchitecture { X86, X64 };
+
+// Writes that library image to path; the target is replaced only once the whole image
 // is written, so a failure leaves the old file (or nothing) behind. nullopt when written.
-std::optional<FileWriteError> WriteLibraryImageOrWhy(const std::string& path);
+std::optional<FileWriteError> WriteLibraryImageOrWhy(const std::string& path,
+                                                    LibraryArchitecture architecture = LibraryArchitecture::X86);
 
 }  // namespace tarvelo

@@ -75,7 +75,7 @@ _tarvelo_cli() {
     check) options="--json" ;;
     diff) options="--json" ;;
     update) options="--list --from --pub --allow-unsigned --adopt --jobs --json --quiet" ;;
-    export-dll) options="" ;;
+    export-dll) options="--x64" ;;
     keygen) options="--no-password --force" ;;
     sign) options="--key --list-version --expires-in --expires" ;;
     verify-signature) options="--pub --min-version --at" ;;

@@ -54,8 +54,22 @@ for program in "$work"/zip/*/*.exe "$work"/zip/*/*.dll; do
   ((found)) || fail "no built $name to compare the zip's with"
   compared=$((compared + 1))
 done
-((compared == 3)) || fail "the zip holds $compared programs, not 3"
-say "zip: SHA256SUMS and its signature good; its 3 programs are the ones the suites used"
+# x64\VF.dll is a build folder's companion/x86_64/VF.dll.
+for program in "$work"/zip/*/x64/VF.dll; do
+  found=0
+  for dir in "${built[@]}"; do
+    twin=$dir/companion/x86_64/VF.dll
+    [[ $dir == */companion/i686 ]] && twin=${dir%/i686}/x86_64/VF.dll
+    [[ -f $twin ]] || continue
+    cmp -s "$program" "$twin" || fail "the zip's x64/VF.dll is not the $twin the suites used"
+    found=1
+  done
+  ((found)) || fail "no built x86_64 VF.dll to compare the zip's with"
+  compared=$((compared + 1))
+done
+((compared == 4)) || fail "the zip holds $compared programs, not 4"
+"$repo/tests/packaging/check_win_zip.sh" "${zips[0]}" >&2 || fail "the zip's files are not the ones a release holds"
+say "zip: SHA256SUMS and its signature good; its 4 programs are the ones the suites used"
 
 # The .deb, installed as a user installs it, into a root nobody installed anything in.
 clean="$("$repo/scripts/minbase-root.sh")"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release files of this checkout into OUT (default build/release-out):
 #   tarvelo-cli_<version>_amd64.deb   the CLI, its man page and completions (CPack, preset release)
-#   Tarvelo-<version>-win32.zip       Tarvelo.exe, tarvelo-cli.exe, VF.dll (preset win32),
-#                                     README.txt and LICENSE.txt with CR LF line ends
+#   Tarvelo-<version>-win32.zip       Tarvelo.exe, tarvelo-cli.exe, VF.dll and x64\VF.dll
+#                                     (preset win32), README.txt and LICENSE.txt with CR LF
+#                                     line ends
 #   SHA256SUMS, SHA256SUMS.minisig    checksums of both, signed with the release key
 # The version is project(VERSION ...) of CMakeLists.txt. The .deb must pass lintian with no
 # error. Everything is built with SOURCE_DATE_EPOCH set, so scripts/reproducible.sh can
@@ -107,6 +108,11 @@ stage="$root/build/release-stage"
 rm -rf "$stage" "$out"
 mkdir -p "$stage" "$out"
 cp build/win32/Tarvelo.exe build/win32/tarvelo-cli.exe build/win32/VF.dll "$stage/"
+# The x86_64 VF.dll comes from the same build: every preset links both libraries with one
+# fixed command of their own (companion/library/CMakeLists.txt), and this one is the file
+# tarvelo-cli.exe embeds for export-dll --x64, so the zip and the CLI cannot disagree.
+mkdir -p "$stage/x64"
+cp build/win32/companion/x86_64/VF.dll "$stage/x64/"
 license=packaging/LICENSE-unstated.txt
 [[ -f LICENSE ]] && license=LICENSE
 for pair in "README.md README.txt" "$license LICENSE.txt"; do
@@ -116,13 +122,15 @@ for pair in "README.md README.txt" "$license LICENSE.txt"; do
 done
 zip="$out/Tarvelo-$version-win32.zip"
 # Fixed order, times (SOURCE_DATE_EPOCH) and modes; one folder inside, as a user
-# unpacking it expects.
+# unpacking it expects, and x64/ within it.
 python3 - "$stage" "$zip" "Tarvelo-$version-win32" <<'EOF'
 import os, sys, time, zipfile
 stage, target, folder = sys.argv[1:]
 when = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
 with zipfile.ZipFile(target, "w") as archive:
-    for name in sorted(os.listdir(stage)):
+    names = sorted(os.path.relpath(os.path.join(top, name), stage).replace(os.sep, "/")
+                   for top, _, files in os.walk(stage) for name in files)
+    for name in names:
         info = zipfile.ZipInfo(f"{folder}/{name}", date_time=when)
         info.compress_type = zipfile.ZIP_DEFLATED
         info.create_system = 3
@@ -130,6 +138,7 @@ with zipfile.ZipFile(target, "w") as archive:
         with open(os.path.join(stage, name), "rb") as f:
             archive.writestr(info, f.read(), compresslevel=9)
 EOF
+tests/packaging/check_win_zip.sh "$zip" >&2
 cp "$deb" "$out/"
 
 if ((lint)); then

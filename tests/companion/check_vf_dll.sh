@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks of the i686 VF.dll: its format, exports, imports, calling convention and
-# version resource (the code itself runs in the pe32 suite, under qemu-i386).
-# Usage: check_vf_dll.sh TOOL_PREFIX VF.dll   (TOOL_PREFIX e.g. i686-w64-mingw32-)
+# Static checks of a VF.dll: its format, exports, imports, calling convention and version
+# resource. The i686 file's code runs in the pe32 suite under qemu-i386, the x86_64
+# file's in the Windows suite under Wine.
+# Usage: check_vf_dll.sh TOOL_PREFIX VF.dll   (TOOL_PREFIX i686-w64-mingw32- or x86_64-w64-mingw32-)
 set -uo pipefail
 
 prefix=$1
@@ -17,10 +18,19 @@ fail() {
 
 [[ -f $dll ]] || { echo "FAIL: $dll does not exist" >&2; exit 1; }
 
+case $prefix in
+  i686-*) format=pei-i386 magic=010b machine=014c ;;
+  x86_64-*) format=pei-x86-64 magic=020b machine=8664 ;;
+  *) echo "FAIL: no VF.dll is built with $prefix" >&2; exit 1 ;;
+esac
 header=$("$objdump" -f "$dll")
-grep -q 'file format pei-i386$' <<<"$header" || fail "not a pei-i386 file"
+grep -q "file format $format\$" <<<"$header" || fail "not a $format file"
 
 private=$("$objdump" -p "$dll")
+# PE32 or PE32+, for that machine.
+grep -qE "^Magic[[:space:]]+$magic" <<<"$private" || fail "optional header magic is not $magic"
+[[ $(od -An -tx2 -j $(($(od -An -tu4 -j 60 -N4 "$dll") + 4)) -N2 "$dll" | tr -d ' ') == "$machine" ]] ||
+  fail "machine is not 0x$machine"
 exports=$(sed -n '/^The Export Tables/,/^PE File/p' <<<"$private")
 
 grep -qE '^Name[[:space:]]+[0-9a-f]+ VF\.dll$' <<<"$exports" || fail "export directory is not named VF.dll"
@@ -54,9 +64,12 @@ done <<<"$imports"
 
 # stdcall: each function removes its own arguments, so its first return pops them: three
 # 4-byte ones for the digests (12 bytes), and for VF_VerifyList two pointers, a 64-bit
-# number and a pointer (20 bytes).
+# number and a pointer (20 bytes). x64 has one calling convention, in which the caller
+# removes them.
 image_base=$(grep -E '^ImageBase' <<<"$private" | awk '{print $2}')
-for export in "$rva_plain 0xc" "$rva_wide 0xc" "$rva_verify 0x14"; do
+stdcall_returns=("$rva_plain 0xc" "$rva_wide 0xc" "$rva_verify 0x14")
+[[ $format == pei-i386 ]] || stdcall_returns=()
+for export in "${stdcall_returns[@]}"; do
   read -r rva pops <<<"$export"
   start=$(printf '0x%x' $((16#$image_base + 16#$rva)))
   first_ret=$("$objdump" -d --start-address="$start" "$dll" | grep -m1 -E '[[:space:]]ret[[:space:]]*')
@@ -75,4 +88,6 @@ done
 if ((failures)); then
   exit 1
 fi
-echo "VF.dll: pei-i386, exports VF_GetFileMD5 @1, VF_GetFileMD5Ex @2 and VF_VerifyList @3 in VF.dll, imports $(echo $imports), stdcall returns, version 1.0.1.0 (080404B0), $(stat -c %s "$dll") bytes"
+calls=stdcall
+[[ $format == pei-i386 ]] || calls="x64 calls"
+echo "VF.dll: $format, exports VF_GetFileMD5 @1, VF_GetFileMD5Ex @2 and VF_VerifyList @3 in VF.dll, imports $(echo $imports), $calls, version 1.0.1.0 (080404B0), $(stat -c %s "$dll") bytes"

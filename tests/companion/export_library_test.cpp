@@ -22,21 +22,44 @@ using testing::FakeUiPort;
 using testing::ReadBytes;
 using testing::TempFolder;
 
-std::string ImageBytes() {
-  std::span<const unsigned char> image = LibraryImage();
+std::string Bytes(std::span<const unsigned char> image) {
   return std::string(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+std::string ImageBytes() { return Bytes(LibraryImage()); }
+
+// The machine field of a PE file's header: 0x14c for i386, 0x8664 for x86-64.
+unsigned PeMachine(const std::string& file) {
+  auto at = [&file](size_t offset, size_t width) {
+    unsigned value = 0;
+    for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(file.at(offset + i));
+    return value;
+  };
+  size_t header = at(0x3c, 4);
+  if (file.compare(header, 4, std::string("PE\0\0", 4)) != 0) return 0;
+  return at(header + 4, 2);
 }
 
 bool FolderIsEmpty(const std::filesystem::path& folder) {
   return std::filesystem::is_empty(folder);
 }
 
-TEST(LibraryImage, IsTheBuiltLibraryByteForByte) {
-  std::string built = ReadBytes(GetExecutableFolder() + TARVELO_VF_DLL_FROM_TESTS);
-  ASSERT_GT(built.size(), 1024u);
-  EXPECT_EQ(built.substr(0, 2), "MZ");
-  EXPECT_TRUE(ImageBytes() == built) << "image " << LibraryImage().size() << " bytes, built "
-                                      << built.size() << " bytes";
+TEST(LibraryImage, EachIsTheBuiltLibraryOfItsArchitectureByteForByte) {
+  struct Case {
+    const char* built;
+    std::span<const unsigned char> image;
+    unsigned machine;
+  };
+  const Case cases[] = {{TARVELO_VF_DLL_FROM_TESTS, LibraryImage(), 0x14c},
+                        {TARVELO_VF_X64_DLL_FROM_TESTS, LibraryImageX64(), 0x8664}};
+  for (const Case& c : cases) {
+    std::string built = ReadBytes(GetExecutableFolder() + c.built);
+    ASSERT_GT(built.size(), 1024u) << c.built;
+    EXPECT_EQ(built.substr(0, 2), "MZ") << c.built;
+    EXPECT_EQ(PeMachine(built), c.machine) << c.built;
+    EXPECT_TRUE(Bytes(c.image) == built) << c.built << ": image " << c.image.size() << " bytes, built "
+                                         << built.size() << " bytes";
+  }
 }
 
 TEST(LibraryUsageText, IsTwelveCrLfLinesOf302GbkBytes) {
@@ -134,17 +157,30 @@ CliRun RunCliWith(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-TEST(ExportDllCli, WritesTheImageOverAnExistingFile) {
-  TempFolder temp;
-  std::string target = temp.Write("out/VF.dll", "stale");
+TEST(ExportDllCli, WritesTheImageOfTheAskedArchitectureOverAnExistingFile) {
+  struct Case {
+    std::vector<std::string> options;
+    std::span<const unsigned char> image;
+    unsigned machine;
+  };
+  const Case cases[] = {{{}, LibraryImage(), 0x14c},
+                        {{"--x64"}, LibraryImageX64(), 0x8664},
+                        {{"--x64", "--"}, LibraryImageX64(), 0x8664}};
+  for (const Case& c : cases) {
+    TempFolder temp;
+    std::string target = temp.Write("out/VF.dll", "stale");
+    std::vector<std::string> args = {"export-dll"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(target);
 
-  CliRun run = RunCliWith({"export-dll", target});
+    CliRun run = RunCliWith(args);
 
-  EXPECT_EQ(run.status, cli::kExitOk);
-  EXPECT_EQ(run.err, "");
-  std::string written = ReadBytes(target);
-  EXPECT_EQ(written.substr(0, 2), "MZ");
-  EXPECT_TRUE(written == ImageBytes());
+    EXPECT_EQ(run.status, cli::kExitOk) << c.options.size();
+    EXPECT_EQ(run.err, "");
+    std::string written = ReadBytes(target);
+    EXPECT_EQ(PeMachine(written), c.machine) << c.options.size();
+    EXPECT_TRUE(written == Bytes(c.image)) << c.options.size();
+  }
 }
 
 TEST(ExportDllCli, FailsIntoAMissingFolder) {
@@ -160,11 +196,12 @@ TEST(ExportDllCli, FailsIntoAMissingFolder) {
 
 TEST(ExportDllCli, RefusesAnythingButOnePath) {
   const std::vector<std::vector<std::string>> cases = {
-      {"export-dll"}, {"export-dll", "a.dll", "b.dll"}, {"export-dll", "--force"}};
+      {"export-dll"}, {"export-dll", "a.dll", "b.dll"}, {"export-dll", "--force"}, {"export-dll", "--x64"},
+      {"export-dll", "--x64=1", "a.dll"}};
   for (const auto& args : cases) {
     CliRun run = RunCliWith(args);
     EXPECT_EQ(run.status, cli::kExitUsage) << args.size();
-    EXPECT_NE(run.err.find("export-dll PATH"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("export-dll PATH [--x64]"), std::string::npos) << run.err;
   }
 }
 

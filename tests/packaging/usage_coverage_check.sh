@@ -13,7 +13,7 @@ failures=0
 
 # The usage texts' own words: "tarvelo-cli COMMAND" and every -x / --long-option.
 commands=$(grep -oE 'Usage: tarvelo-cli [a-z][a-z-]*' "$usage" | awk '{print $3}' | sort -u)
-options=$(grep -oE '(^|[] [|])--?[a-z][a-z-]*' "$usage" | grep -oE -- '--?[a-z][a-z-]*' | sort -u)
+options=$(grep -oE '(^|[] [|])--?[a-z][a-z0-9-]*' "$usage" | grep -oE -- '--?[a-z][a-z0-9-]*' | sort -u)
 (($(wc -w <<<"$commands") >= 11)) || { echo "FAIL: only $(wc -w <<<"$commands") commands found in $usage"; exit 1; }
 (($(wc -w <<<"$options") >= 20)) || { echo "FAIL: only $(wc -w <<<"$options") options found in $usage"; exit 1; }
 

@@ -1,10 +1,11 @@
-// Calls the x86_64 twin of VF.dll for real (the i686 file runs under qemu-i386 in the
-// pe32 suite).
+// Calls the 64-bit VF.dll for real, as `tarvelo-cli export-dll --x64` writes it (the i686
+// file runs under qemu-i386 in the pe32 suite).
 #include <windows.h>
 #include <winioctl.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -76,6 +77,17 @@ class CompanionLibraryTest : public ::testing::Test {
   static inline VfGetFileMd5Ex getFileMd5Ex_ = nullptr;
   testing::TempFolder temp_;
 };
+
+TEST_F(CompanionLibraryTest, TheLoadedFileIsTheBuiltX64LibraryByteForByte) {
+  std::string loaded = testing::ReadBytes(GetExecutableFolder() + TARVELO_VF_TWIN_FROM_TESTS);
+  std::string built = testing::ReadBytes(GetExecutableFolder() + TARVELO_VF_X64_DLL_FROM_TESTS);
+  ASSERT_GT(built.size(), 1024u);
+  EXPECT_TRUE(loaded == built) << "loaded " << loaded.size() << " bytes, built " << built.size() << " bytes";
+  wchar_t name[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(module_, name, MAX_PATH), 0u);
+  EXPECT_TRUE(std::filesystem::equivalent(name, Utf8ToWide(GetExecutableFolder() + TARVELO_VF_TWIN_FROM_TESTS)))
+      << WideToUtf8(name);
+}
 
 TEST_F(CompanionLibraryTest, WorkedDigestsAndSizes) {
   struct Case {
