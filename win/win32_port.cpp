@@ -5,6 +5,7 @@
 #include "common/utf8.h"
 #include "win/auto_fit_columns.h"
 #include "win/file_dialogs.h"
+#include "win/folder_dialog.h"
 #include "win/signing_terms_box.h"
 #include "win/window_classes.h"
 
@@ -115,6 +116,12 @@ std::string Win32Port::ShowOpenFileDialog(const OpenDialogRequest& request) {
   if (closing_) return {};
   ShowPendingStatusText();
   return tarvelo::ShowOpenFileDialog(OwnerWindow(request.owner), request);
+}
+
+std::string Win32Port::ShowFolderDialog(WindowId owner, std::string_view title) {
+  if (closing_) return {};
+  ShowPendingStatusText();
+  return tarvelo::ShowFolderDialog(OwnerWindow(owner), title);
 }
 
 void Win32Port::AutoFitColumns() {

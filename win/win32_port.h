@@ -46,6 +46,7 @@ class Win32Port : public UiPort {
                 bool focusNo = false) override;
   std::string ShowSaveFileDialog(const SaveDialogRequest& request) override;
   std::string ShowOpenFileDialog(const OpenDialogRequest& request) override;
+  std::string ShowFolderDialog(WindowId owner, std::string_view title) override;
   void AutoFitColumns() override;
   void OpenWindow(WindowId window) override;
   bool FindNextInFindWindow() override;

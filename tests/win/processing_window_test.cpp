@@ -9,6 +9,7 @@
 #include "app/processing/win/source_pickers.h"
 #include "win/controls.h"
 #include "tests/test_files.h"
+#include "tests/win/folder_dialog_answer.h"
 #include "tests/win/gui_test_support.h"
 
 namespace tarvelo::testing {
@@ -68,6 +69,33 @@ TEST_F(ProcessingWindowTest, DropAddsFoldersAndSkipsCaseInsensitiveDuplicates) {
   EXPECT_EQ(ListCell(Sources(), 0, 1), "文件夹");
   EXPECT_EQ(ListCell(Sources(), 1, 1), "文件");
   EXPECT_EQ(Root(), "typed");  // nothing added, the box stays as typed
+}
+
+TEST_F(ProcessingWindowTest, AddFolderAddsTheFolderTypedIntoTheChooserAndCancelAddsNothing) {
+  TempFolder folder;
+  const std::string app = folder.MakeFolder("trees/v2/app");
+  folder.Write("trees/v2/app/a.txt", "a");
+  ASSERT_NE(Open(), nullptr);
+
+  FolderDialogSeen cancelled;
+  AnswerFolderDialog(cancelled, Utf8ToWide(app), false);
+  Click(IDC_ADD_FOLDER);
+  ASSERT_TRUE(cancelled.shown);
+  EXPECT_EQ(SourceCount(), 0);
+  EXPECT_EQ(Root(), "");
+
+  FolderDialogSeen seen;
+  AnswerFolderDialog(seen, Utf8ToWide(app), true);
+  Click(IDC_ADD_FOLDER);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.pathBox);
+  EXPECT_EQ(seen.title, "请选择文件夹");
+  EXPECT_EQ(seen.owner, window);
+  EXPECT_FALSE(seen.ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(window));
+  ASSERT_EQ(SourceCount(), 1);
+  EXPECT_EQ(ListCell(Sources(), 0, 1), "文件夹");
+  EXPECT_EQ(ListCell(Sources(), 0, 2), app);
 }
 
 TEST_F(ProcessingWindowTest, DeleteRemovesSelectedSourcesAndClearEmptiesTheList) {

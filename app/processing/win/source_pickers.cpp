@@ -1,12 +1,11 @@
 #include "app/processing/win/source_pickers.h"
 
 #include <commdlg.h>
-#include <objbase.h>
-#include <shlobj.h>
 
 #include <vector>
 
 #include "common/utf8.h"
+#include "win/folder_dialog.h"
 
 namespace tarvelo {
 
@@ -46,25 +45,6 @@ std::vector<std::string> ChooseSourceFiles(HWND owner) {
   return SelectedFilePaths(std::wstring_view(names.data(), names.size()));
 }
 
-std::string ChooseSourceFolder(HWND owner) {
-  // The folder chooser needs COM on this thread; a second initialisation is harmless.
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  wchar_t display[MAX_PATH] = {};
-  BROWSEINFOW browse{};
-  browse.hwndOwner = owner;
-  browse.pszDisplayName = display;
-  browse.lpszTitle = L"请选择文件夹";
-  browse.ulFlags = BIF_EDITBOX;
-  std::string chosen;
-  if (PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&browse)) {
-    std::vector<wchar_t> path(32768, L'\0');
-    if (SHGetPathFromIDListEx(folder, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) {
-      chosen = WideToUtf8(path.data());
-    }
-    CoTaskMemFree(folder);
-  }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return chosen;
-}
+std::string ChooseSourceFolder(HWND owner) { return ShowFolderDialog(owner, "请选择文件夹"); }
 
 }  // namespace tarvelo

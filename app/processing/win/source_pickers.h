@@ -17,7 +17,7 @@ inline constexpr DWORD kFileNameBufferBytes = 61440;
 // name buffer).
 std::vector<std::string> ChooseSourceFiles(HWND owner);
 
-// The folder chooser with an edit field, title "请选择文件夹"; empty text on cancel.
+// The folder chooser with a path box, title "请选择文件夹"; empty text on cancel.
 std::string ChooseSourceFolder(HWND owner);
 
 // The dialog's multi-selection result: either one full path, or a folder followed by
