@@ -29,7 +29,7 @@ struct ColumnLayout {
   const wchar_t* title;
   int width;  // design pixels
 };
-constexpr ColumnLayout kColumns[] = {{L"类型", 70}, {L"文件名", 260}, {L"详细", 270}, {L"大小", 80}};
+constexpr ColumnLayout kColumns[] = {{L"类型", 60}, {L"文件名", 250}, {L"详细", 260}, {L"大小", 80}};
 constexpr int kSizeColumn = 3;
 
 class DifferencesWindow : public WindowBase {

@@ -194,6 +194,25 @@ TEST_F(DifferencesWindowTest, AReportWithoutBytesOrExportHasNeitherColumnNorButt
   EXPECT_EQ(RowCount(window), 0);
 }
 
+TEST_F(DifferencesWindowTest, AMillionRowsShowAtOnceAndTheFilterFindsTheLastOne) {
+  constexpr int kRows = 1000000;
+  DifferenceReport report;
+  report.kinds = {"缺失", "多余"};
+  report.rows.resize(kRows);
+  for (int i = 0; i < kRows; ++i) report.rows[static_cast<size_t>(i)].name = std::to_string(i);
+  report.rows.back().kind = 1;
+  port.ShowDifferences(std::move(report));
+  const std::vector<HWND> windows = DifferencesWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  HWND window = windows[0];
+  EXPECT_EQ(RowCount(window), kRows);
+  EXPECT_EQ(ListCell(Rows(window), kRows - 1, 1), std::to_string(kRows - 1));
+  EXPECT_EQ(FilterItems(window)[1], "缺失 (999999)");
+  ChooseFilter(window, 2);
+  ASSERT_EQ(RowCount(window), 1);
+  EXPECT_EQ(ShownRow(window, 0), (std::vector<std::string>{"多余", std::to_string(kRows - 1), ""}));
+}
+
 TEST_F(DifferencesWindowTest, TheListFillsAResizedWindowAndEscClosesIt) {
   HWND window = Compare();
   ASSERT_NE(window, nullptr);
