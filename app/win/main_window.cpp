@@ -15,6 +15,7 @@
 #include "app/main_window_events.h"
 #include "app/open_list_command.h"
 #include "app/save_list_command.h"
+#include "app/sort_rows_command.h"
 #include "app/verify_folder_command.h"
 #include "app/processing/tool_cache.h"
 #include "app/signing/make_key_command.h"
@@ -103,6 +104,8 @@ class MainWindow : public WindowBase, private EntryListObserver {
   void OnGetDispInfo(NMLVDISPINFOW& info);
   void OnItemChanged(const NMLISTVIEW& change);
   void OnSelectionRangeChanged(int from, int to, bool selected);
+  void OnColumnClick(int column);
+  void ShowSortArrow();
 
   void OnRowCountChanged() override;
   void OnRowChanged(int row) override;
@@ -132,6 +135,8 @@ class MainWindow : public WindowBase, private EntryListObserver {
   // change the rows once per row.
   bool listBehind_ = false;
   int scrollTarget_ = -1;
+  // The order the header's arrow shows: the rows' own, as EntryList::SortedBy tells it.
+  RowOrder shownOrder_;
 };
 
 }  // namespace
@@ -233,6 +238,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
       OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
       break;
     case LVN_ITEMCHANGED: OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(&header)); break;
+    case LVN_COLUMNCLICK: OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(&header)->iSubItem); break;
     case LVN_ODSTATECHANGED: {
       const auto& change = *reinterpret_cast<const NMLVODSTATECHANGE*>(&header);
       if ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) {
@@ -347,6 +353,27 @@ void MainWindow::OnSelectionRangeChanged(int from, int to, bool selected) {
   }
 }
 
+void MainWindow::OnColumnClick(int column) {
+  if (column == kColumnBlank) return;
+  SortRowsCommand(state_, port_, column, SortsDescending(state_, column));
+  CatchUpList();  // at once: the click asked for nothing but the new order
+}
+
+void MainWindow::ShowSortArrow() {
+  const RowOrder order = state_.entries.SortedBy();
+  if (order == shownOrder_) return;
+  shownOrder_ = order;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  for (int column = 0; column < kColumnCount; ++column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (column == order.column && column != kColumnBlank) item.fmt |= order.descending ? HDF_SORTDOWN : HDF_SORTUP;
+    SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
 void MainWindow::TakeSelectionFromList(int row, bool selected) {
   listSelection_[static_cast<size_t>(row)] = selected ? 1 : 0;
   takingSelection_ = true;
@@ -419,6 +446,7 @@ void MainWindow::CatchUpList() {
   InvalidateRect(list_, nullptr, FALSE);
   if (scrollTarget_ >= 0 && scrollTarget_ < rows) SendMessageW(list_, LVM_ENSUREVISIBLE, scrollTarget_, FALSE);
   scrollTarget_ = -1;
+  ShowSortArrow();
 }
 
 }  // namespace tarvelo
