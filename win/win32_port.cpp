@@ -2,11 +2,15 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "common/utf8.h"
+#include "model/status_texts.h"
 #include "win/auto_fit_columns.h"
 #include "win/file_dialogs.h"
 #include "win/folder_dialog.h"
 #include "win/signing_terms_box.h"
+#include "win/status_parts.h"
 #include "win/window_classes.h"
 
 namespace tarvelo {
@@ -32,6 +36,18 @@ HWND Win32Port::OwnerWindow(WindowId owner) {
 void Win32Port::SetStatusText(std::string_view text) {
   statusText_.assign(text);
   statusTextPending_ = true;
+  ShowWithinInterval();
+}
+
+void Win32Port::SetProgress(const WorkProgress& progress) {
+  if (progress.total <= 0 && progress_.total <= 0) return;
+  if (progress_.total <= 0) progressSince_ = Clock::now();
+  progress_ = progress;
+  progressPending_ = true;
+  ShowWithinInterval();
+}
+
+void Win32Port::ShowWithinInterval() {
   if (Clock::now() - lastStatusText_ >= kStatusTextInterval) {
     ShowPendingStatusText();
   } else if (!statusTimerSet_) {
@@ -42,15 +58,24 @@ void Win32Port::SetStatusText(std::string_view text) {
 }
 
 void Win32Port::ShowPendingStatusText() {
-  if (!statusTextPending_) return;
-  statusTextPending_ = false;  // first: the status bar's own handler calls back here
+  // Taken first: the status bar's own handler calls back here.
+  const bool text = std::exchange(statusTextPending_, false);
+  const bool progress = std::exchange(progressPending_, false);
+  if (!text && !progress) return;
   HWND main = FindProgramWindow(WindowId::Main);
   if (statusTimerSet_) {
     KillTimer(main, kStatusTextTimer);
     statusTimerSet_ = false;
   }
   HWND status = GetDlgItem(main, kStatusBarId);
-  if (status) SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Utf8ToWide(statusText_).c_str()));
+  if (status && text) {
+    SendMessageW(status, SB_SETTEXTW, kCommandStatusPart, reinterpret_cast<LPARAM>(Utf8ToWide(statusText_).c_str()));
+  }
+  if (status && progress) {
+    const std::chrono::duration<double> elapsed = Clock::now() - progressSince_;
+    const std::string shown = progress_.total > 0 ? FormatWorkProgress(progress_, elapsed.count()) : "";
+    SetStatusPartText(status, kProgressStatusPart, Utf8ToWide(shown));
+  }
   lastStatusText_ = Clock::now();
 }
 

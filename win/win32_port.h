@@ -40,6 +40,9 @@ class Win32Port : public UiPort {
 
   void SetStatusText(std::string_view text) override;
   std::string StatusText() const override { return statusText_; }
+  // Shows how far a run has come in the status bar's progress part, held back as the
+  // status text is; a progress without total takes the part away.
+  void SetProgress(const WorkProgress& progress) override;
   bool Pump() override;
   void ShowMessage(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon) override;
   bool AskYesNo(WindowId owner, std::string_view text, std::string_view caption, MessageIcon icon,
@@ -64,8 +67,8 @@ class Win32Port : public UiPort {
   // The window a message of that owner belongs to; the main window when it is not open.
   static HWND OwnerWindow(WindowId owner);
 
-  // Puts a held-back status text on the status bar: when the main window's timer
-  // fires, and before anything reads or paints the status bar.
+  // Puts a held-back status text and progress on the status bar: when the main window's
+  // timer fires, and before anything reads or paints the status bar.
   void ShowPendingStatusText();
 
   static constexpr std::chrono::milliseconds kStatusTextInterval{40};
@@ -81,6 +84,9 @@ class Win32Port : public UiPort {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Shows what is held back now when the last showing is an interval ago, else on the timer.
+  void ShowWithinInterval();
+
   AppState& state_;
   WindowOpeners openers_;
   bool closing_ = false;
@@ -90,6 +96,9 @@ class Win32Port : public UiPort {
   bool statusTextPending_ = false;
   bool statusTimerSet_ = false;
   Clock::time_point lastStatusText_{};
+  WorkProgress progress_;
+  bool progressPending_ = false;
+  Clock::time_point progressSince_{};  // the first progress with a total since the last without
 };
 
 }  // namespace tarvelo

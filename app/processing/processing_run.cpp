@@ -55,6 +55,7 @@ DigestCounts ProcessSources(AppState& state, UiPort& port, const std::vector<std
   request.sources = sources;
   request.root = rootText;
   request.jobs = jobs;
+  request.countBytes = true;  // for the status bar's progress from its first figure
   if (cacheFolder) {
     request.cache.file = ToolCacheFile(*cacheFolder, rootText);
     // The cache folder may lie inside the tree, as a user's profile does.
@@ -63,6 +64,7 @@ DigestCounts ProcessSources(AppState& state, UiPort& port, const std::vector<std
   RunTroubles troubles;
   ProcessingReport report(state, port, troubles);
   const ScanResult result = RunScan(request, report);
+  port.SetProgress({});  // the run's figures go with it, however it ended
   const bool going = !result.stopped && port.Pump();
 
   if (going) port.AutoFitColumns();

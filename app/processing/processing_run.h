@@ -17,7 +17,9 @@ namespace tarvelo {
 // whether to empty a non-empty list (Enter answers No). The run is RunScan's: the files
 // are walked first; jobs threads hash them while this thread appends the rows in walk
 // order, pumping after each status text and each row, and every few hundredths of a
-// second while it waits for a digest. With a cacheFolder, the root's cache there
+// second while it waits for a digest. The port hears the progress (files and bytes to
+// read, from the first figure on) while the files are hashed, and a progress without
+// total when the run ends, whichever way. With a cacheFolder, the root's cache there
 // (ToolCacheFile) spares reading the files it vouches for, and is written again after
 // the run. When a pump reports that the program is closing, the run stops there and
 // touches the window no more. A run that ends with rows of unreadable files, with

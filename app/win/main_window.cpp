@@ -21,11 +21,13 @@
 #include "app/signing/make_key_command.h"
 #include "app/signing/sign_list_command.h"
 #include "win/controls.h"
+#include "win/status_parts.h"
 #include "win/drop_files.h"
 #include "win/window_base.h"
 #include "app/win/main_menu.h"
 #include "win/window_classes.h"
 #include "common/utf8.h"
+#include "model/status_texts.h"
 #include "companion/export_library_command.h"
 
 namespace tarvelo {
@@ -114,6 +116,8 @@ class MainWindow : public WindowBase, private EntryListObserver {
 
   void LetListFallBehind();
   void CatchUpList();
+  void ShowListPart();
+  void ShowListPartAfterCommand();
   void TakeSelectionFromList(int row, bool selected);
   void ShowSelectionInList(int row, bool selected);
 
@@ -135,6 +139,10 @@ class MainWindow : public WindowBase, private EntryListObserver {
   // change the rows once per row.
   bool listBehind_ = false;
   int scrollTarget_ = -1;
+  // The rows' total size as the last catch-up added it up, and the status bar's list
+  // part as last shown.
+  int64_t rowsSize_ = 0;
+  std::string listPartText_;
   // The order the header's arrow shows: the rows' own, as EntryList::SortedBy tells it.
   RowOrder shownOrder_;
 };
@@ -198,6 +206,7 @@ void MainWindow::OnCreate() {
 
 void MainWindow::OnSize(int width, int height) {
   SendMessageW(status_, WM_SIZE, 0, 0);
+  FitStatusParts(status_);
   RECT statusRect{};
   GetWindowRect(status_, &statusRect);
   int listHeight = std::max(0, height - static_cast<int>(statusRect.bottom - statusRect.top));
@@ -229,6 +238,7 @@ void MainWindow::OnCommand(UINT id) {
     case IDM_REDO: RedoCommand(state_, port_); break;
     default: break;
   }
+  ShowListPartAfterCommand();
 }
 
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
@@ -255,6 +265,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
   std::vector<std::string> paths = DroppedPaths(drop);
   DragFinish(drop);
   HandleMainWindowDrop(state_, port_, paths);
+  ShowListPartAfterCommand();
 }
 
 void MainWindow::OnActivate(WORD activation) {
@@ -266,6 +277,7 @@ void MainWindow::OnActivate(WORD activation) {
 
 void MainWindow::OnStartUp() {
   if (listArgument_) LoadListFile(state_, port_, *listArgument_);
+  ShowListPartAfterCommand();
 }
 
 void MainWindow::OnClose() {
@@ -300,6 +312,7 @@ LRESULT CALLBACK MainWindow::ListProc(HWND list, UINT message, WPARAM wParam, LP
     case WM_SYSKEYDOWN:
       window->OnListKey(wParam);
       if (!IsWindow(list)) return 0;
+      window->ShowListPartAfterCommand();
       break;  // the list's own key handling runs as well
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
@@ -429,10 +442,14 @@ void MainWindow::CatchUpList() {
   // selection can be out of step with them: send only the rows that differ, with the
   // control's drawing off, or each row would invalidate its place on screen on its own.
   // (Drawing on again shows the window, so a hidden list is left as it is.)
+  // The rows' total size is added up in the same pass, which costs next to nothing beside
+  // it: no count of its own has to be kept right through every change and its undo.
   const std::vector<FileEntry>& entries = state_.entries.Rows();
   const bool visible = IsWindowVisible(list_) != FALSE;
   bool drawingOff = false;
+  int64_t rowsSize = 0;
   for (int row = 0; row < rows; ++row) {
+    rowsSize = AddRowSize(rowsSize, entries[static_cast<size_t>(row)].Size);
     bool selected = entries[static_cast<size_t>(row)].selected;
     if (selected == (listSelection_[static_cast<size_t>(row)] != 0)) continue;
     if (visible && !drawingOff) {
@@ -446,7 +463,23 @@ void MainWindow::CatchUpList() {
   InvalidateRect(list_, nullptr, FALSE);
   if (scrollTarget_ >= 0 && scrollTarget_ < rows) SendMessageW(list_, LVM_ENSUREVISIBLE, scrollTarget_, FALSE);
   scrollTarget_ = -1;
+  rowsSize_ = rowsSize;
+  ShowListPart();
   ShowSortArrow();
+}
+
+// Told from the rows the list control holds, so the part never runs ahead of the list.
+void MainWindow::ShowListPart() {
+  std::string text = FormatListSummary(state_.CurrentListPath, static_cast<int>(listSelection_.size()), rowsSize_);
+  if (text == listPartText_) return;
+  listPartText_ = std::move(text);
+  SetStatusPartText(status_, kListStatusPart, Utf8ToWide(listPartText_));
+}
+
+// A load gives the list its file after its last row, which the list may have caught up
+// with already; nothing tells of the file otherwise.
+void MainWindow::ShowListPartAfterCommand() {
+  if (!destroyed_ && !listBehind_) ShowListPart();
 }
 
 }  // namespace tarvelo

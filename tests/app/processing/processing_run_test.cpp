@@ -362,5 +362,38 @@ TEST_F(ProcessingRunTest, StopsAtThePumpThatReportsTheProgramClosing) {
   EXPECT_EQ(state.RunningJob, Job::None);
 }
 
+// The figures the status bar shows, as the port was told them.
+class ProgressPort : public FakeUiPort {
+ public:
+  void SetProgress(const WorkProgress& progress) override { progressSeen.push_back(progress); }
+  std::vector<WorkProgress> progressSeen;
+};
+
+TEST_F(ProcessingRunTest, TellsFilesAndBytesFromTheFirstFigureAndClearsThemWhicheverWayItEnds) {
+  for (const bool closingAtFirstRow : {false, true}) {
+    AppState fresh;
+    ProgressPort progressPort;
+    DuringEveryPump(progressPort, [&] {
+      if (closingAtFirstRow && fresh.entries.RowCount() == 1) progressPort.closing = true;
+    });
+    ProcessSources(fresh, progressPort, {temp.Path("pub")}, root);
+    const std::vector<WorkProgress>& seen = progressPort.progressSeen;
+    ASSERT_GE(seen.size(), 2u) << closingAtFirstRow;
+    EXPECT_EQ(seen.front().done, 0);
+    EXPECT_EQ(seen.front().total, 3) << "the walk is done before the first figure";
+    EXPECT_EQ(seen.front().bytesTotal, 6);
+    EXPECT_EQ(seen.back().total, 0) << closingAtFirstRow;
+    for (size_t i = 0; i + 1 < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].total, 3);
+      EXPECT_EQ(seen[i].bytesTotal, 6);
+    }
+    if (!closingAtFirstRow) {
+      const WorkProgress& last = seen[seen.size() - 2];
+      EXPECT_EQ(last.done, 3);
+      EXPECT_EQ(last.bytesDone, 6);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo
