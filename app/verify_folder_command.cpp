@@ -1,7 +1,13 @@
 #include "app/verify_folder_command.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +20,9 @@
 
 namespace tarvelo {
 namespace {
+
+// As the digests' wait: short enough that the window never seems stuck.
+constexpr auto kPumpInterval = std::chrono::milliseconds(30);
 
 // The kinds in the order the window's filter shows them; the last two only when they occur.
 enum Kind { kMissing, kChanged, kExtra, kUnreadable, kCase, kDuplicate, kUnsafe, kKindCount };
@@ -44,11 +53,41 @@ class VerifyDigestReport : public ScanReport {
   UiPort& port_;
 };
 
+// Runs work on a thread of its own while this one pumps: the walk and the cache's look-up
+// ask the file system once per file and cannot pump themselves (under Wine 20,000 files
+// take seconds). False when a pump said stop meanwhile; the work, which holds the
+// caller's data, is waited for all the same.
+bool RunPumping(UiPort& port, const std::function<void()>& work) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread thread;
+  try {
+    thread = std::thread([&] {
+      work();
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+      finished.notify_one();
+    });
+  } catch (const std::system_error&) {
+    work();
+    return port.Pump();
+  }
+  bool going = true;
+  std::unique_lock<std::mutex> lock(mutex);
+  while (!finished.wait_for(lock, kPumpInterval, [&done] { return done; })) {
+    lock.unlock();
+    if (going) going = port.Pump();
+    lock.lock();
+  }
+  lock.unlock();
+  thread.join();
+  return going && port.Pump();
+}
+
 // One digest per plan path; false once a pump said stop.
-bool DigestPlannedRows(const std::vector<FileEntry>& rows, const VerifyPlan& plan, const DigestCacheUse& cache,
-                       int jobs, UiPort& port, std::vector<FileDigest>& found, DigestCounts& counts) {
-  VerifyDigestReport report(port);
-  ScanDigests digests(plan.paths, cache, LoadDigestCache(cache), jobs, /*countBytes=*/true, report);
+bool DigestPlannedRows(const std::vector<FileEntry>& rows, const VerifyPlan& plan, ScanDigests& digests,
+                       UiPort& port, std::vector<FileDigest>& found) {
   found.resize(plan.paths.size());
   bool going = digests.Start();
   for (size_t i = 0; going && i < plan.paths.size(); ++i) {
@@ -57,7 +96,6 @@ bool DigestPlannedRows(const std::vector<FileEntry>& rows, const VerifyPlan& pla
     if (going) found[i] = digests.Take(i);
   }
   if (going) digests.Finish();
-  counts = digests.Counts();
   return going;
 }
 
@@ -161,11 +199,17 @@ DigestCounts VerifyFolderCommand(AppState& state, UiPort& port, int jobs,
 
   port.SetStatusText("正在校验:" + root);
   ExcludeRules noExcludes({}, {});
-  const VerifyPlan plan = PlanVerify(rows, root, /*findExtra=*/true, noExcludes,
-                                     VerifyLeaveOut(root, {listFile, cache.file}));
+  VerifyPlan plan;
+  VerifyDigestReport report(port);
+  std::optional<ScanDigests> digests;
+  bool going = RunPumping(port, [&] {
+    plan = PlanVerify(rows, root, /*findExtra=*/true, noExcludes, VerifyLeaveOut(root, {listFile, cache.file}));
+    // Its report hears nothing here but what the run leaves unsaid anyway.
+    digests.emplace(plan.paths, cache, LoadDigestCache(cache), jobs, /*countBytes=*/true, report);
+  });
   std::vector<FileDigest> found;
-  DigestCounts counts;
-  const bool going = port.Pump() && DigestPlannedRows(rows, plan, cache, jobs, port, found, counts);
+  going = going && DigestPlannedRows(rows, plan, *digests, port, found);
+  const DigestCounts counts = digests->Counts();
   port.SetProgress(WorkProgress{});
   job.End();
   state.CancelRequested = false;
