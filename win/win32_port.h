@@ -77,15 +77,15 @@ class Win32Port : public UiPort {
  protected:
   // Lets every pending event run now, whenever the last look at the queue was.
   bool PumpNow();
-  // Esc in the main window while a job that can be stopped runs: the job is asked to
-  // stop (AppState::CancelRequested) and the key goes no further.
-  bool IsCancelKey(const MSG& msg) const;
 
  private:
   using Clock = std::chrono::steady_clock;
 
   // Shows what is held back now when the last showing is an interval ago, else on the timer.
   void ShowWithinInterval();
+  // Esc in the main window while a job that can be stopped runs: PumpNow asks the job to
+  // stop (AppState::CancelRequested) and lets the key go no further.
+  bool IsCancelKey(const MSG& msg) const;
 
   AppState& state_;
   WindowOpeners openers_;
