@@ -106,13 +106,13 @@ std::string TermsText(const signing::ListTerms& terms) {
 
 // The list's file as last saved, which is what signing reads; empty when there is none
 // (the user said No, cancelled the save, or it failed and was reported). A list without a
-// file is signed in the file it was just saved to.
+// file is signed in the file it was just saved to, though it does not take it as its own.
 std::string SavedListFile(AppState& state, UiPort& port) {
   if (!state.CurrentListPath.empty() && !state.ListModified()) return state.CurrentListPath;
   if (!port.AskYesNo(WindowId::Main, "列表有未保存的修改，是否先保存？", kCaption, MessageIcon::Warning)) return {};
   const std::string saved = SaveListNamingFile(state, port);
-  if (saved.empty() || state.ListModified()) return {};
-  return state.CurrentListPath.empty() ? saved : state.CurrentListPath;
+  // Rows changed while the save let events run are not in the file.
+  return state.ListModified() ? std::string() : saved;
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST_F(KeygenWindowTest, AKeyMadeThroughTheMenuSignsTheListThroughTheMenu) {
   g_script = &script;
   const UINT makeKey = MenuItemId(GetMenu(main), L"生成签名密钥…");
   ASSERT_NE(makeKey, 0u);
+  const std::string statusBefore = StatusText();
   port.dialogPaths = {key};
   SetTimer(nullptr, 0, 20, AnswerPasswordBox);
   SetTimer(nullptr, 0, 20, ProbeBusy);
@@ -136,6 +137,7 @@ TEST_F(KeygenWindowTest, AKeyMadeThroughTheMenuSignsTheListThroughTheMenu) {
   EXPECT_TRUE(script.busyWindowDisabled);
   EXPECT_TRUE(script.busyCursorWaits);
   EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(StatusText(), statusBefore);
   ASSERT_EQ(port.saveRequests.size(), 1u);
   EXPECT_EQ(port.saveRequests[0].defaultName, "tarvelo.key");
   ASSERT_EQ(port.messages.size(), 2u);
