@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace tarvelo {
 namespace {
 
+using testing::DiffSampleRow;
 using testing::EntryListOf;
 using testing::FakeUiPort;
 using testing::kNewerRelease;
@@ -167,6 +169,17 @@ TEST_F(CompareListsCommandTest, AListThatCannotBeReadIsReportedAsOpeningReportsI
     EXPECT_TRUE(ui.reports.empty());
     ExpectOpenListUntouched();
   }
+}
+
+TEST_F(CompareListsCommandTest, SizesBeyondWhat64BitsHoldAreAnErrorNotAReport) {
+  state.entries.AppendEntry(DiffSampleRow("huge1.bin", "0CC175B9C0F1B6A831C399E269772661", INT64_MAX / 2 + 1));
+  state.entries.AppendEntry(DiffSampleRow("huge2.bin", "92EB5FFEE6AE2FEC3AD71C777531578F", INT64_MAX / 2 + 1));
+  port.dialogPaths.push_back(WriteList("old.xml", kOlderRelease));
+  CompareListsCommand(state, port);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].text, "要下载的文件大小相加超出了可以表示的范围，当前列表中有错误的大小。");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(port.reports.empty());
 }
 
 TEST_F(CompareListsCommandTest, RefusedWhileAJobRunsAndNothingOnCancel) {
