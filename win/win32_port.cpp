@@ -9,6 +9,7 @@
 #include "win/auto_fit_columns.h"
 #include "win/file_dialogs.h"
 #include "win/folder_dialog.h"
+#include "win/new_key_password_box.h"
 #include "win/signing_terms_box.h"
 #include "win/status_parts.h"
 #include "win/window_classes.h"
@@ -25,6 +26,22 @@ UINT IconFlag(MessageIcon icon) {
   }
   return 0;
 }
+
+DWORD WINAPI RunWork(void* work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return 0;
+}
+
+// Over the disabled main window and its children, which ask their parent first.
+LRESULT CALLBACK WaitCursorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_SETCURSOR) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return TRUE;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+constexpr UINT_PTR kWaitCursorSubclass = 1;
 
 }  // namespace
 
@@ -176,6 +193,39 @@ void Win32Port::ShowDifferences(DifferenceReport report) {
   if (closing_ || !openers_.differences) return;
   ShowPendingStatusText();
   openers_.differences(FindProgramWindow(WindowId::Main), std::move(report), *this);
+}
+
+bool Win32Port::AskNewKeyPassword(NewKeyPasswordRequest& request) {
+  if (closing_) return false;
+  return AskNewKeyPasswordBox(OwnerWindow(WindowId::Main), request);
+}
+
+void Win32Port::RunWhileBusy(std::string_view statusText, const std::function<void()>& work) {
+  HWND main = FindProgramWindow(WindowId::Main);
+  const std::string before = statusText_;
+  SetStatusText(statusText);
+  ShowPendingStatusText();
+  const bool disabled = main != nullptr && !EnableWindow(main, FALSE);
+  const bool subclassed = main != nullptr && SetWindowSubclass(main, WaitCursorProc, kWaitCursorSubclass, 0);
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  HANDLE thread = CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
+  if (thread == nullptr) {
+    work();
+  } else {
+    // Once the window is closing nothing more is dispatched; the work is still waited for.
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+      if (!PumpNow()) {
+        WaitForSingleObject(thread, INFINITE);
+        break;
+      }
+    }
+    CloseHandle(thread);
+  }
+  SetCursor(cursor);
+  if (subclassed) RemoveWindowSubclass(main, WaitCursorProc, kWaitCursorSubclass);
+  if (disabled) EnableWindow(main, TRUE);
+  SetStatusText(before);
+  ShowPendingStatusText();
 }
 
 }  // namespace tarvelo

@@ -54,6 +54,10 @@ class Win32Port : public UiPort {
   void OpenWindow(WindowId window) override;
   bool FindNextInFindWindow() override;
   bool AskSigningTerms(SigningTermsRequest& request) override;
+  bool AskNewKeyPassword(NewKeyPasswordRequest& request) override;
+  // The work runs on a thread of its own while this one keeps the windows painting; the
+  // main window is disabled meanwhile, as under a modal box, and shows the wait cursor.
+  void RunWhileBusy(std::string_view statusText, const std::function<void()>& work) override;
   void ShowDifferences(DifferenceReport report) override;
 
   // The main window's close was granted. From then on Pump returns false at once and
