@@ -34,7 +34,7 @@ hyperfine --warmup 1 --runs 5 --export-json "$work/cli.json" \
   -n start "$run $build/tarvelo-cli.exe show '$(wine_path "$work/empty.xml")'" >&2
 
 TARVELO_BENCH_LIST="$(wine_path "$work/list.xml")" "$run" "$build/tests/tarvelo_win_tests.exe" \
-  --gtest_also_run_disabled_tests --gtest_filter='LargeList.*' | tee "$work/window.txt" | grep '^rows' >&2
+  --gtest_also_run_disabled_tests --gtest_filter='LargeList.*LoadAndFitColumns' | tee "$work/window.txt" | grep '^rows' >&2
 
 python3 - "$work/cli.json" "$work/window.txt" <<'PY'
 import json, re, sys
