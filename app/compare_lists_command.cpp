@@ -1,6 +1,7 @@
 #include "app/compare_lists_command.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,20 +70,31 @@ void CompareListsCommand(AppState& state, UiPort& port) {
   const std::string path = port.ShowOpenFileDialog(request);
   if (path.empty()) return;
 
-  std::vector<FileEntry> oldRows;
-  if (std::optional<ListReadError> error = ReadListRows(path, oldRows)) {
+  // The read and the diff run while the windows keep painting. The rows stay as they are
+  // meanwhile: the main window is disabled, and the job keeps the find window's
+  // replacements out.
+  JobScope job(state, Job::Compare);
+  const std::vector<FileEntry>& newRows = state.entries.Rows();
+  std::optional<ListReadError> error;
+  std::optional<DifferenceReport> report;
+  port.RunWhileBusy("正在比较列表…", [&] {
+    std::vector<FileEntry> oldRows;
+    error = ReadListRows(path, oldRows);
+    if (error) return;
+    auto diff = std::make_shared<ListDiff>(DiffLists(oldRows, newRows));
+    oldRows = {};
+    if (diff->downloadBytes) report = DiffReport(std::move(diff), path);
+  });
+  job.End();
+  if (error) {
     port.ShowMessage(WindowId::Main, ListReadMessage(*error), error->Broken() ? "打开终止" : "错误",
                      MessageIcon::Error);
-    return;
-  }
-  auto diff = std::make_shared<ListDiff>(DiffLists(oldRows, state.entries.Rows()));
-  oldRows = {};
-  if (!diff->downloadBytes) {
+  } else if (!report) {
     port.ShowMessage(WindowId::Main, "要下载的文件大小相加超出了可以表示的范围，当前列表中有错误的大小。", "错误",
                      MessageIcon::Error);
-    return;
+  } else {
+    port.ShowDifferences(std::move(*report));
   }
-  port.ShowDifferences(DiffReport(std::move(diff), path));
 }
 
 }  // namespace tarvelo

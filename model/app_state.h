@@ -10,7 +10,7 @@ namespace tarvelo {
 
 // The loops over the list that let window events run between rows. Only one runs at a
 // time: while one does, the commands that would change or replace the list are refused.
-enum class Job { None, Load, Save, Processing, TextExport, Cleanup, ReplaceAll, Delete, Verify };
+enum class Job { None, Load, Save, Processing, TextExport, Cleanup, ReplaceAll, Delete, Verify, Compare };
 
 struct AppState {
   EntryList entries;

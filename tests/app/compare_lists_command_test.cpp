@@ -64,8 +64,12 @@ TEST_F(CompareListsCommandTest, ReportsEachKindOfChangeSinceTheChosenList) {
   for (const char* name : {"old.xml", "old.json"}) {
     SCOPED_TRACE(name);
     FakeUiPort ui;
+    ui.SetStatusText("共有4条记录。");
     ui.dialogPaths.push_back(WriteList(name, kOlderRelease));
     CompareListsCommand(state, ui);
+    // Busy while it reads and compares, then as before.
+    EXPECT_EQ(ui.statusHistory, (std::vector<std::string>{"共有4条记录。", "正在比较列表…", "共有4条记录。"}));
+    EXPECT_EQ(state.RunningJob, Job::None);
 
     ASSERT_EQ(ui.openRequests.size(), 1u);
     EXPECT_EQ(ui.openRequests[0].owner, WindowId::Main);
