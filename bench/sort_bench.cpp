@@ -18,7 +18,8 @@ void FillList(tarvelo::EntryList& list) {
   for (int i = 0; i < kRows; ++i) {
     const std::string folder = i % 3 == 0 ? "数据\\模块" + std::to_string(i % 97)
                                           : "bin\\Module" + std::to_string(i % 53) + "\\sub" + std::to_string(i % 7);
-    const std::string name = folder + "\\" + (i % 2 == 0 ? "文件" : "file") + "_" + std::to_string(i) + extensions[i % 6];
+    const std::string name =
+        folder + "\\" + (i % 2 == 0 ? "文件" : "file") + "_" + std::to_string(i) + extensions[i % 6];
     const uint64_t mixed = uint64_t{static_cast<uint32_t>(i)} * 0x9E3779B97F4A7C15u;
     std::string digest(32, '0');
     for (int j = 0; j < 16; ++j) digest[static_cast<size_t>(j)] = "0123456789ABCDEF"[(mixed >> (j * 4)) & 15];

@@ -1,7 +1,8 @@
 // The history of the rows, step by step, for undo and redo. A step keeps only what it
 // changed: the other text of each changed cell, the rows it removed, how many rows it
-// appended and, for a sort, where each row came from. Undoing a step trades those with the rows' present state, so the same
-// step holds what its redo needs, and a step costs no copy of the list.
+// appended and, for a sort, where each row came from. Undoing a step trades those with
+// the rows' present state, so the same step holds what its redo needs, and a step costs
+// no copy of the list.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "model/row_order.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 #include "common/utf8.h"
@@ -10,71 +9,96 @@
 namespace tarvelo {
 namespace {
 
-// Where a component stands in its path: within a folder, files come before subfolders.
-constexpr char kFileComponent = '\x01';
-constexpr char kFolderComponent = '\x02';
 constexpr char kComponentEnd = '\0';
-// Before the bytes that decide between names that fold alike; above every other byte
-// that can follow a component's end, so a name that is its own fold comes first.
+// Before the bytes that decide between names that fold alike; above every byte that can
+// begin a component (no unit in UTF-8's form begins with 0xF0 or above), so a name that
+// is its own fold comes first.
 constexpr char kExactBytes = '\xFF';
 
 // A UTF-16 unit in UTF-8's form, surrogates included: byte order is then unit order.
-void AppendUnit(std::string& key, uint32_t unit) {
+char* PutUnit(char* out, uint32_t unit) {
   if (unit < 0x80) {
-    key += static_cast<char>(unit);
+    *out++ = static_cast<char>(unit);
   } else if (unit < 0x800) {
-    key += static_cast<char>(0xC0 | (unit >> 6));
-    key += static_cast<char>(0x80 | (unit & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (unit >> 6));
+    *out++ = static_cast<char>(0x80 | (unit & 0x3F));
   } else {
-    key += static_cast<char>(0xE0 | (unit >> 12));
-    key += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-    key += static_cast<char>(0x80 | (unit & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (unit >> 12));
+    *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (unit & 0x3F));
   }
+  return out;
 }
 
-// The folded component as the units WindowsNameLess compares: BMP characters are their
-// own UTF-8 already; others become their surrogates, bytes that are not UTF-8 U+DC80-DCFF.
-void AppendUnits(std::string& key, std::string_view folded) {
+// The fold of each BMP character as WindowsNameKey gives it, asked once per character a
+// sort meets: a call per name would allocate for most names that are not ASCII.
+class UnitFolds {
+ public:
+  UnitFolds() : folds_(0x10000, 0) {}
+
+  char16_t Of(char32_t codePoint) {
+    char16_t& fold = folds_[codePoint];
+    if (fold == 0) {
+      std::string character;
+      AppendUtf8(character, codePoint);
+      const std::string folded = WindowsNameKey(character);
+      size_t pos = 0;
+      char32_t result = codePoint;
+      DecodeUtf8(folded, pos, result);
+      fold = static_cast<char16_t>(result);
+    }
+    return fold;
+  }
+
+ private:
+  std::vector<char16_t> folds_;  // 0 for not asked yet; no character folds to U+0000
+};
+
+// The most bytes PutFoldedComponent writes for raw: three for a byte that is not UTF-8,
+// six for the four of a character beyond the BMP, and the end.
+size_t FoldedBound(std::string_view raw) { return 3 * raw.size() + 1; }
+
+// One component at out: the units WindowsNameLess compares after the fold (characters
+// beyond the BMP as their surrogates, bytes that are not UTF-8 as U+DC80-DCFF) and its
+// end; returns the end. ownFold tells whether it is ASCII without lower-case letters: then
+// it is its own fold, and the byte-smallest of the names that fold alike.
+char* PutFoldedComponent(char* out, std::string_view raw, UnitFolds& folds, bool& ownFold) {
+  ownFold = true;
   size_t pos = 0;
-  while (pos < folded.size()) {
-    const auto lead = static_cast<unsigned char>(folded[pos]);
+  while (pos < raw.size()) {
+    const auto lead = static_cast<unsigned char>(raw[pos]);
     if (lead < 0x80) {
-      key += static_cast<char>(lead);
+      const bool lower = lead >= 'a' && lead <= 'z';
+      ownFold = ownFold && !lower;
+      *out++ = static_cast<char>(lower ? lead - 'a' + 'A' : lead);  // all the fold changes in ASCII
       ++pos;
       continue;
     }
-    const size_t start = pos;
+    ownFold = false;
     char32_t codePoint;
-    if (!DecodeUtf8(folded, pos, codePoint)) {
-      AppendUnit(key, 0xDC00u + lead);
+    if (!DecodeUtf8(raw, pos, codePoint)) {
+      out = PutUnit(out, 0xDC00u + lead);
       ++pos;
     } else if (codePoint > 0xFFFF) {
       codePoint -= 0x10000;
-      AppendUnit(key, 0xD800u + (codePoint >> 10));
-      AppendUnit(key, 0xDC00u + (codePoint & 0x3FF));
+      out = PutUnit(out, 0xD800u + (codePoint >> 10));
+      out = PutUnit(out, 0xDC00u + (codePoint & 0x3FF));
     } else {
-      key.append(folded, start, pos - start);
+      out = PutUnit(out, folds.Of(codePoint));
     }
   }
+  *out++ = kComponentEnd;
+  return out;
 }
 
-// One component: its folded units, then its bytes, unless it is ASCII without lower-case
-// letters: then it is its own fold and the byte-smallest of the names that fold alike.
-void AppendComponentKey(std::string& key, std::string_view raw) {
-  bool ascii = true;
-  bool lower = false;
-  for (char c : raw) {
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    lower = lower || (c >= 'a' && c <= 'z');
-  }
-  if (ascii) {
-    // A-Z is all the fold changes in ASCII.
-    for (char c : raw) key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  } else {
-    AppendUnits(key, WindowsNameKey(raw));
-  }
-  key += kComponentEnd;
-  if (ascii && !lower) return;
+// A folder's component: folded, then its bytes for the names that fold alike, unless it
+// is its own fold.
+void AppendComponentKey(std::string& key, std::string_view raw, UnitFolds& folds) {
+  const size_t used = key.size();
+  key.resize(used + FoldedBound(raw));
+  bool ownFold;
+  key.resize(static_cast<size_t>(PutFoldedComponent(key.data() + used, raw, folds, ownFold) - key.data()));
+  if (ownFold) return;
   key += kExactBytes;
   key += raw;
   key += kComponentEnd;
@@ -89,17 +113,23 @@ size_t FileStart(std::string_view name) {
   return pos;
 }
 
+std::string_view FileNameOf(std::string_view name) { return name.substr(FileStart(name)); }
+
 // A folder part ("a\\b\\"), each of its components a folder.
-void AppendFolderKey(std::string& key, std::string_view folder) {
+void AppendFolderKey(std::string& key, std::string_view folder, UnitFolds& folds) {
   size_t start = 0;
   while (start < folder.size()) {
     size_t end = start;
     while (!IsSeparator(folder[end])) ++end;
-    key += kFolderComponent;
-    AppendComponentKey(key, folder.substr(start, end - start));
+    AppendComponentKey(key, folder.substr(start, end - start), folds);
     start = end + 1;
   }
 }
+
+// Rows once sorted lie scattered in memory, each text away from its row: reading them in
+// order waits on memory once per row unless the texts a few rows ahead are asked for.
+constexpr size_t kAhead = 16;
+void Prefetch(const void* address) { __builtin_prefetch(address); }
 
 // Text keys side by side in one buffer, so that building them allocates once per row at most.
 struct Keys {
@@ -107,40 +137,84 @@ struct Keys {
   std::vector<size_t> starts;  // one per row, and the end
 };
 
-// A row's key is its folder's rank among the list's folders, four bytes, then the key of
-// its file's name: a folder's key begins every key within it, so ranks keep the order
-// while each folder is folded once, and the sort compares short keys. Rows mostly come
-// folder by folder, so the row before usually names the folder already.
+// The distinct folder parts of the names, each with its id in the order first met: open
+// addressing over one array, as a node per folder would cost an allocation and a miss.
+class FolderIds {
+ public:
+  uint32_t IdOf(std::string_view folder) {
+    if (2 * (folders_.size() + 1) > slots_.size()) Grow();
+    for (size_t slot = Hash(folder) & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == 0) {
+        folders_.push_back(folder);
+        slots_[slot] = static_cast<uint32_t>(folders_.size());
+        return slots_[slot] - 1;
+      }
+      if (folders_[slots_[slot] - 1] == folder) return slots_[slot] - 1;
+    }
+  }
+  const std::vector<std::string_view>& Folders() const { return folders_; }
+
+ private:
+  static size_t Hash(std::string_view text) {
+    uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+  }
+  void Grow() {
+    slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
+    for (size_t id = 0; id < folders_.size(); ++id) {
+      size_t slot = Hash(folders_[id]) & (slots_.size() - 1);
+      while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<uint32_t>(id + 1);
+    }
+  }
+
+  std::vector<uint32_t> slots_;  // an id + 1, 0 for an empty slot
+  std::vector<std::string_view> folders_;
+};
+
+// A row's key is its folder's rank among the list's folders, four bytes, then its file's
+// name folded: a folder's key begins every key within it, so ranks keep the order while
+// each folder is folded once, and the sort compares short keys. Names that fold alike in
+// one folder are told apart by their bytes only when they meet (see SortByKeys). Rows
+// mostly come folder by folder, so the row before usually names the folder already.
 Keys NameKeys(const std::vector<FileEntry>& rows) {
-  std::unordered_map<std::string_view, uint32_t> folderIds;
-  std::vector<std::string_view> folders;
+  FolderIds folderIds;
+  UnitFolds folds;
   std::vector<uint32_t> folderOf(rows.size());
   Keys keys;
   keys.starts.reserve(rows.size() + 1);
   size_t total = 0;
-  for (const FileEntry& row : rows) total += row.FileName.size() - FileStart(row.FileName);
-  keys.bytes.reserve(total * 2 + rows.size() * 8);
+  for (const FileEntry& row : rows) total += row.FileName.size();
+  keys.bytes.resize(total + rows.size() * 8);
+  size_t used = 0;
   std::string_view previous;
   uint32_t previousId = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size()) Prefetch(rows[i + kAhead].FileName.data());
     const std::string_view name = rows[i].FileName;
     const size_t fileStart = FileStart(name);
     const std::string_view folder = name.substr(0, fileStart);
-    if (folders.empty() || folder != previous) {
-      const auto [it, added] = folderIds.try_emplace(folder, static_cast<uint32_t>(folders.size()));
-      if (added) folders.push_back(folder);
+    if (i == 0 || folder != previous) {
       previous = folder;
-      previousId = it->second;
+      previousId = folderIds.IdOf(folder);
     }
     folderOf[i] = previousId;
-    keys.starts.push_back(keys.bytes.size());
-    keys.bytes.append(4, '\0');  // the folder's rank, once the folders are ranked
-    AppendComponentKey(keys.bytes, name.substr(fileStart));
+    const std::string_view file = name.substr(fileStart);
+    if (keys.bytes.size() - used < 4 + FoldedBound(file)) {
+      keys.bytes.resize(2 * keys.bytes.size() + 4 + FoldedBound(file));
+    }
+    keys.starts.push_back(used);
+    used += 4;  // the folder's rank, once the folders are ranked
+    bool ownFold;
+    used = static_cast<size_t>(PutFoldedComponent(keys.bytes.data() + used, file, folds, ownFold) - keys.bytes.data());
   }
-  keys.starts.push_back(keys.bytes.size());
+  keys.bytes.resize(used);
+  keys.starts.push_back(used);
 
+  const std::vector<std::string_view>& folders = folderIds.Folders();
   std::vector<std::string> folderKeys(folders.size());
-  for (size_t id = 0; id < folders.size(); ++id) AppendFolderKey(folderKeys[id], folders[id]);
+  for (size_t id = 0; id < folders.size(); ++id) AppendFolderKey(folderKeys[id], folders[id], folds);
   std::vector<uint32_t> byKey(folders.size());
   for (uint32_t id = 0; id < byKey.size(); ++id) byKey[id] = id;
   std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) { return folderKeys[a] < folderKeys[b]; });
@@ -163,7 +237,9 @@ Keys DigestKeys(const std::vector<FileEntry>& rows) {
   size_t total = 0;
   for (const FileEntry& row : rows) total += row.MD5.size();
   keys.bytes.reserve(total);
-  for (const FileEntry& row : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size()) Prefetch(rows[i + kAhead].MD5.data());
+    const FileEntry& row = rows[i];
     keys.starts.push_back(keys.bytes.size());
     for (char c : row.MD5) keys.bytes += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
@@ -176,10 +252,13 @@ struct Item {
   uint32_t row;
 };
 
-// A stable sort of items on their heads: least significant byte first, one counting pass
-// for all eight bytes, no pass for a byte that all heads share. Runs of a few items go by
+// A stable sort of items on the low bytes of their heads (the higher ones all equal). A
+// range too large for the cache is split on its highest byte that differs, each part
+// sorted on its own; a smaller one goes least significant byte first, one counting pass
+// for all its bytes, no pass for a byte that all heads share. A few items go by
 // insertion, stable as well.
-void SortByHead(Item* first, Item* last, std::vector<Item>& scratch) {
+void SortByHead(Item* first, Item* last, std::vector<Item>& scratch, int bytes = 8) {
+  constexpr size_t kCacheItems = 1 << 15;
   const size_t count = static_cast<size_t>(last - first);
   if (count < 64) {
     for (Item* it = first + 1; it < last; ++it) {
@@ -193,16 +272,36 @@ void SortByHead(Item* first, Item* last, std::vector<Item>& scratch) {
   if (scratch.size() < count) scratch.resize(count);
   size_t counts[8][256] = {};
   for (const Item* it = first; it < last; ++it) {
-    for (int digit = 0; digit < 8; ++digit) ++counts[digit][(it->head >> (8 * digit)) & 0xFF];
+    for (int digit = 0; digit < bytes; ++digit) ++counts[digit][(it->head >> (8 * digit)) & 0xFF];
   }
-  Item* from = first;
-  Item* to = scratch.data();
-  for (int digit = 0; digit < 8; ++digit) {
+  auto shared = [&](int digit) { return counts[digit][(first->head >> (8 * digit)) & 0xFF] == count; };
+  int top = bytes - 1;
+  while (top >= 0 && shared(top)) --top;
+  if (top < 0) return;
+  auto scatter = [&](int digit, const Item* from, Item* to) {
     size_t* digitCounts = counts[digit];
-    if (digitCounts[(first->head >> (8 * digit)) & 0xFF] == count) continue;
     size_t offset = 0;
     for (size_t value = 0; value < 256; ++value) offset += std::exchange(digitCounts[value], offset);
     for (const Item* it = from; it < from + count; ++it) to[digitCounts[(it->head >> (8 * digit)) & 0xFF]++] = *it;
+  };
+  if (count > kCacheItems && top > 0) {
+    size_t starts[257];
+    starts[0] = 0;
+    for (size_t value = 0; value < 256; ++value) starts[value + 1] = starts[value] + counts[top][value];
+    scatter(top, first, scratch.data());
+    std::copy(scratch.data(), scratch.data() + count, first);
+    for (size_t value = 0; value < 256; ++value) {
+      if (starts[value + 1] - starts[value] > 1) {
+        SortByHead(first + starts[value], first + starts[value + 1], scratch, top);
+      }
+    }
+    return;
+  }
+  Item* from = first;
+  Item* to = scratch.data();
+  for (int digit = 0; digit <= top; ++digit) {
+    if (shared(digit)) continue;
+    scatter(digit, from, to);
     std::swap(from, to);
   }
   if (from != first) std::copy(from, from + count, first);
@@ -221,10 +320,12 @@ uint64_t HeadAt(const Keys& keys, uint32_t row, size_t depth) {
 
 // Sorts on eight bytes of the keys, then each run that ties on them by the next eight:
 // the sort reads the items, not keys spread over the buffer. A run of keys that all end
-// within their eight bytes is a run of equal keys (a key holds no two NULs in a row, nor
-// a NUL before more bytes that could tie with another key's end). Descending sorts the
-// heads' complements, which reverses their order and keeps ties as they are.
-void SortByKeys(std::vector<Item>& items, const Keys& keys, bool descending) {
+// within their eight bytes is a run of equal keys, as the zeros past a key's end never
+// tie with a longer key (no name's key begins another, digests hold no NUL): tieBreak
+// may order it further, stably. Descending sorts the heads' complements, which reverses
+// their order and keeps ties as they are.
+template <typename TieBreak>
+void SortByKeys(std::vector<Item>& items, const Keys& keys, bool descending, TieBreak tieBreak) {
   const uint64_t flip = descending ? ~uint64_t{0} : 0;
   std::vector<Item> scratch;
   struct Run {
@@ -237,7 +338,13 @@ void SortByKeys(std::vector<Item>& items, const Keys& keys, bool descending) {
   while (!runs.empty()) {
     const Run run = runs.back();
     runs.pop_back();
-    for (size_t i = run.begin; i < run.end; ++i) items[i].head = HeadAt(keys, items[i].row, run.depth) ^ flip;
+    // Past the first bytes the items come in another order than their keys: where a key
+    // lies is asked for well ahead, its bytes a little ahead.
+    for (size_t i = run.begin; i < run.end; ++i) {
+      if (i + 2 * kAhead < run.end) Prefetch(&keys.starts[items[i + 2 * kAhead].row]);
+      if (i + kAhead < run.end) Prefetch(keys.bytes.data() + keys.starts[items[i + kAhead].row] + run.depth);
+      items[i].head = HeadAt(keys, items[i].row, run.depth) ^ flip;
+    }
     SortByHead(items.data() + run.begin, items.data() + run.end, scratch);
     for (size_t first = run.begin; first < run.end;) {
       size_t last = first + 1;
@@ -245,7 +352,13 @@ void SortByKeys(std::vector<Item>& items, const Keys& keys, bool descending) {
       for (; last < run.end && items[last].head == items[first].head; ++last) {
         goesOn = goesOn || longer(items[last], run.depth);
       }
-      if (last - first > 1 && goesOn) runs.push_back({first, last, run.depth + 8});
+      if (last - first > 1) {
+        if (goesOn) {
+          runs.push_back({first, last, run.depth + 8});
+        } else {
+          tieBreak(items.data() + first, items.data() + last);
+        }
+      }
       first = last;
     }
   }
@@ -259,20 +372,19 @@ std::vector<uint32_t> OrderOf(const std::vector<Item>& items) {
 
 }  // namespace
 
-void AppendScanOrderKey(std::string& key, std::string_view name) {
-  const size_t fileStart = FileStart(name);
-  AppendFolderKey(key, name.substr(0, fileStart));
-  key += kFileComponent;
-  AppendComponentKey(key, name.substr(fileStart));
-}
-
 void PermuteRows(std::vector<FileEntry>& rows, const std::vector<uint32_t>& from) {
   std::vector<bool> placed(from.size());
   for (size_t start = 0; start < from.size(); ++start) {
     if (placed[start]) continue;
     FileEntry held = std::move(rows[start]);
+    // A cycle visits the rows in an order only from tells: a second walk a few places
+    // ahead asks for each row before the move reaches it.
+    size_t ahead = start;
+    for (size_t i = 0; i < kAhead; ++i) ahead = from[ahead];
     for (size_t at = start;;) {
       placed[at] = true;
+      Prefetch(&rows[ahead]);
+      ahead = from[ahead];
       const size_t source = from[at];
       if (source == start) {
         rows[at] = std::move(held);
@@ -285,26 +397,25 @@ void PermuteRows(std::vector<FileEntry>& rows, const std::vector<uint32_t>& from
 }
 
 void UnpermuteRows(std::vector<FileEntry>& rows, const std::vector<uint32_t>& from) {
-  std::vector<bool> placed(from.size());
-  for (size_t start = 0; start < from.size(); ++start) {
-    if (placed[start]) continue;
-    // The row at each place goes back to the place it came from, which hands on the row there.
-    FileEntry held = std::move(rows[start]);
-    size_t at = start;
-    do {
-      at = from[at];
-      std::swap(held, rows[at]);
-      placed[at] = true;
-    } while (at != start);
-  }
+  std::vector<uint32_t> to(from.size());
+  for (size_t i = 0; i < from.size(); ++i) to[from[i]] = static_cast<uint32_t>(i);
+  PermuteRows(rows, to);
 }
 
 std::vector<uint32_t> SortedOrder(const std::vector<FileEntry>& rows, int column, bool descending) {
   std::vector<Item> items(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) items[i].row = static_cast<uint32_t>(i);
   switch (column) {
-    case kColumnFileName: SortByKeys(items, NameKeys(rows), descending); break;
-    case kColumnMD5: SortByKeys(items, DigestKeys(rows), descending); break;
+    case kColumnFileName:
+      SortByKeys(items, NameKeys(rows), descending, [&rows, descending](Item* first, Item* last) {
+        std::stable_sort(first, last, [&rows, descending](const Item& a, const Item& b) {
+          const std::string_view x = FileNameOf(rows[a.row].FileName);
+          const std::string_view y = FileNameOf(rows[b.row].FileName);
+          return descending ? y < x : x < y;
+        });
+      });
+      break;
+    case kColumnMD5: SortByKeys(items, DigestKeys(rows), descending, [](Item*, Item*) {}); break;
     case kColumnSizeText: {
       // Flipping the sign bit makes two's complement sort as unsigned.
       const uint64_t flip = (uint64_t{1} << 63) ^ (descending ? ~uint64_t{0} : 0);

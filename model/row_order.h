@@ -2,23 +2,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/file_entry.h"
 
 namespace tarvelo {
 
-// Bytes whose plain byte order is the order the scan lists names in: a folder's files
-// first, then each subfolder, names within a folder in NTFS's order (WindowsNameLess),
-// '\' and '/' both separating. Names without NUL characters.
-void AppendScanOrderKey(std::string& key, std::string_view name);
-
 // The rows' positions in sorted order: result[i] is the row that goes to place i. Names
-// (kColumnFileName) go in the scan's order, digests (kColumnMD5) as text with A-Z
-// folded, sizes (kColumnSizeText) by their numeric value. Rows that compare equal keep
-// their order, descending too. Empty for any other column.
+// (kColumnFileName) go in the order the scan lists them in: a folder's files first, then
+// each subfolder, names within a folder in NTFS's order (WindowsNameLess), '\' and '/'
+// both separating (names hold no NUL). Digests (kColumnMD5) go as text with A-Z folded,
+// sizes (kColumnSizeText) by their value. Rows that compare equal keep their order,
+// descending too. Empty for any other column.
 std::vector<uint32_t> SortedOrder(const std::vector<FileEntry>& rows, int column, bool descending);
 
 // Puts row from[i] at place i, and back: from holds each place once. In place, one cycle

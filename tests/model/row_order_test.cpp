@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,10 +14,10 @@
 namespace tarvelo {
 namespace {
 
-std::string KeyOf(std::string_view name) {
-  std::string key;
-  AppendScanOrderKey(key, name);
-  return key;
+std::vector<FileEntry> Named(const std::vector<std::string>& names) {
+  std::vector<FileEntry> rows;
+  for (const std::string& name : names) rows.push_back({name, "", 0, ""});
+  return rows;
 }
 
 // The scan's order as its walk makes it, slowly and plainly: component by component, a
@@ -46,7 +47,7 @@ bool ScanLess(std::string_view a, std::string_view b) {
 }
 
 // Each pair in the scan's order, most of them the other way round by bytes.
-TEST(ScanOrderKey, OrdersNamesAsTheScanListsThem) {
+TEST(SortedOrder, NamesGoAsTheScanListsThem) {
   const struct {
     const char* first;
     const char* second;
@@ -83,11 +84,22 @@ TEST(ScanOrderKey, OrdersNamesAsTheScanListsThem) {
   for (const auto& pair : pairs) {
     SCOPED_TRACE(std::string(pair.first) + " | " + pair.second);
     ASSERT_TRUE(ScanLess(pair.first, pair.second)) << "the case itself is wrong";
-    EXPECT_LT(KeyOf(pair.first), KeyOf(pair.second));
+    for (bool descending : {false, true}) {
+      EXPECT_EQ(SortedOrder(Named({pair.second, pair.first}), kColumnFileName, descending),
+                (std::vector<uint32_t>{descending ? 0u : 1u, descending ? 1u : 0u}));
+      EXPECT_EQ(SortedOrder(Named({pair.first, pair.second}), kColumnFileName, descending),
+                (std::vector<uint32_t>{descending ? 1u : 0u, descending ? 0u : 1u}));
+    }
   }
+  // Equal names, and the names that only '/' tells from '\\', tie: they keep their order.
   for (const char* name : {"", "a", "a\\b", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF"}) {
-    EXPECT_EQ(KeyOf(name), KeyOf(std::string(name))) << name;
-    EXPECT_NE(KeyOf(name), KeyOf(std::string(name) + "x")) << name;
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    for (bool descending : {false, true}) {
+      EXPECT_EQ(SortedOrder(Named({name, slashed, name}), kColumnFileName, descending),
+                (std::vector<uint32_t>{0, 1, 2}))
+          << name;
+    }
   }
 }
 
@@ -111,15 +123,14 @@ std::vector<std::string> TrickyNames(size_t count) {
   return names;
 }
 
-TEST(ScanOrderKey, AgreesWithTheScansOrderOnEveryPairOfManyTrickyNames) {
-  const std::vector<std::string> names = TrickyNames(400);
-  std::vector<std::string> keys;
-  for (const std::string& name : names) keys.push_back(KeyOf(name));
-  for (size_t i = 0; i < names.size(); ++i) {
-    for (size_t j = 0; j < names.size(); ++j) {
-      ASSERT_EQ(keys[i] < keys[j], ScanLess(names[i], names[j])) << names[i] << " | " << names[j];
-    }
-  }
+// Many names of the hard cases, most of them in one another's folders.
+TEST(SortedOrder, ManyTrickyNamesGoAsTheScanListsThem) {
+  const std::vector<FileEntry> rows = Named(TrickyNames(5000));
+  std::vector<uint32_t> expected(rows.size());
+  for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](uint32_t a, uint32_t b) { return ScanLess(rows[a].FileName, rows[b].FileName); });
+  EXPECT_EQ(SortedOrder(rows, kColumnFileName, false), expected);
 }
 
 std::vector<FileEntry> MixedRows() {
@@ -171,6 +182,40 @@ TEST(SortedOrder, EachColumnEitherWayIsTheStableSortOfItsOrder) {
     }
   }
   EXPECT_TRUE(SortedOrder(rows, kColumnBlank, false).empty());
+}
+
+// Lists larger than a cache's worth of rows are split before they are sorted.
+TEST(SortedOrder, AListOfManyRowsInManyFoldersIsTheStableSortOfEachOrder) {
+  std::vector<FileEntry> rows;
+  uint64_t seed = 7;
+  for (int i = 0; i < 40000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const uint32_t random = static_cast<uint32_t>(seed >> 33);
+    const std::string folder =
+        (random % 3 ? "bin\\Module" : "\xE6\x95\xB0\xE6\x8D\xAE\\m") + std::to_string(random % 301);
+    std::string digest = std::to_string(random % 5000);
+    rows.push_back({folder + "\\" + (random % 2 ? "File_" : "file_") + std::to_string(random % 20000) + ".dat",
+                    digest, static_cast<int64_t>(random % 7000) - 3000, "", false});
+  }
+  const struct {
+    int column;
+    std::function<bool(const FileEntry&, const FileEntry&)> less;
+  } columns[] = {
+      {kColumnFileName, [](const FileEntry& a, const FileEntry& b) { return ScanLess(a.FileName, b.FileName); }},
+      {kColumnMD5, DigestLess},
+      {kColumnSizeText, [](const FileEntry& a, const FileEntry& b) { return a.Size < b.Size; }},
+  };
+  for (const auto& column : columns) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "column " << column.column << (descending ? " descending" : ""));
+      std::vector<uint32_t> expected(rows.size());
+      for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+      std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+        return descending ? column.less(rows[b], rows[a]) : column.less(rows[a], rows[b]);
+      });
+      EXPECT_EQ(SortedOrder(rows, column.column, descending), expected);
+    }
+  }
 }
 
 TEST(SortedOrder, EmptyDigestsComeFirstAndCaseDoesNotSeparateDigests) {

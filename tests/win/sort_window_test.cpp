@@ -97,7 +97,8 @@ TEST_F(SortWindowTest, HeaderClicksSortEitherWayWithTheArrowAndEachSortIsUndone)
   OpenMain();
   std::vector<std::string> original;
   for (const Row& row : kRows) {
-    state.entries.AppendEntry({row.name, "0123456789ABCDEF0123456789ABCDEF", row.size, std::to_string(row.size) + " B"});
+    state.entries.AppendEntry(
+        {row.name, "0123456789ABCDEF0123456789ABCDEF", row.size, std::to_string(row.size) + " B"});
     original.push_back(row.name);
   }
   state.entries.MarkSaved();
