@@ -150,8 +150,19 @@ expect_status vf-verify-changed
   fail "VF_VerifyList on the changed list: $(cat "$out/vf-verify-changed.out"), expected 5 (changed)"
 
 # The tool's windows.
-for step in tool-million tool-process tool-save tool-close; do expect_status "$step"; done
+for step in tool-million tool-process tool-save tool-compare tool-close; do expect_status "$step"; done
 cmp "$work/expected/list.xml" "$out/tool.xml" || fail "the list Tarvelo.exe saved is not the native CLI's"
+# 比较列表… of the tree's rows with the million: the counts and rows diff finds for them.
+"$cli" diff --json "$share/million.xml" "$work/expected/list.xml" >"$work/compare.json" || [[ $? == 1 ]]
+python3 - "$work/compare.json" "$out/tool-compare.out" <<'PY' || fail "比较列表… in Tarvelo.exe does not show what diff finds: $(cat "$out/tool-compare.out")"
+import json, sys
+s = json.load(open(sys.argv[1]))["summary"]
+rows = s["added"] + s["removed"] + s["moved"] + s["changed"]
+counts = f"新增 {s['added']}，删除 {s['removed']}，修改 {s['changed']}，移动 {s['moved']}，未变 {s['unchanged']}；"
+lines = open(sys.argv[2], encoding="utf-8").read().splitlines()
+sys.exit(0 if len(lines) == 2 and lines[0].startswith(f"compare: 与 million.xml 相比：{counts}")
+         and lines[1] == f"compare: {rows} rows" else 1)
+PY
 if [[ -s $out/main-window.xwd ]]; then
   convert "xwd:$out/main-window.xwd" "$repo/build/guest-tarvelo-main.png" &&
     say "the main window with a million rows: build/guest-tarvelo-main.png"

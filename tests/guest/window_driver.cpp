@@ -5,9 +5,12 @@
 //   window_driver process FOLDER SECONDS new list, FOLDER dropped on the processing window
 //                                        with itself as the root, 开始处理, waits for the end
 //   window_driver save PATH SECONDS      另存为 through the save dialog, then OK on 保存成功！
+//   window_driver compare PATH SECONDS   比较列表… with PATH chosen in its dialog; prints the window of
+//                                        differences' summary and row count, then closes it with Esc
 //   window_driver close SECONDS          closes the main window, waits for the program to end
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -20,12 +23,16 @@
 
 #include "app/win/main_menu.h"
 #include "app/processing/win/processing_window.h"
+#include "app/win/differences_window.h"
 #include "win/window_classes.h"
 
 namespace {
 
+using tarvelo::IDC_DIFF_LIST;
+using tarvelo::IDC_DIFF_SUMMARY;
 using tarvelo::IDC_ROOT_FOLDER;
 using tarvelo::IDC_START_PROCESSING;
+using tarvelo::IDM_COMPARE_LISTS;
 using tarvelo::IDM_NEW_LIST;
 using tarvelo::IDM_SAVE_LIST_AS;
 
@@ -178,6 +185,38 @@ int Save(const std::wstring& path, double seconds) {
   return 0;
 }
 
+int Compare(const std::wstring& path, double seconds) {
+  HWND main = MainWindow();
+  if (!main) return Fail("compare: no main window");
+  DWORD processId = 0;
+  GetWindowThreadProcessId(main, &processId);
+  PostMessageW(main, WM_COMMAND, IDM_COMPARE_LISTS, 0);
+  HWND dialog = nullptr;
+  if (!WaitFor(30, [&] { return (dialog = TopLevel(L"#32770", processId)) != nullptr; })) {
+    return Fail("compare: no open dialog");
+  }
+  HWND name = GetDlgItem(dialog, 0x47c);
+  if (!name) name = GetDlgItem(dialog, 0x480);
+  if (!name) return Fail("compare: the dialog has no file name box");
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  HWND window = nullptr;
+  if (!WaitFor(seconds, [&] { return (window = TopLevel(tarvelo::kDifferencesWindowClass, processId)) != nullptr; })) {
+    HWND box = TopLevel(L"#32770", processId);
+    return Fail("compare: no window of differences; a box says: ", box ? Text(GetDlgItem(box, 0xFFFF)) : L"");
+  }
+  HWND rows = GetDlgItem(window, IDC_DIFF_LIST);
+  const auto count = SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0);
+  Print("compare: ", Text(GetDlgItem(window, IDC_DIFF_SUMMARY)));
+  std::printf("compare: %ld rows\n", static_cast<long>(count));
+  std::fflush(stdout);
+  // Through the program's message loop, as a key press arrives.
+  PostMessageW(rows, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(rows, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001));
+  if (!WaitFor(30, [&] { return !IsWindow(window); })) return Fail("compare: Esc left the window open");
+  return 0;
+}
+
 int Close(double seconds) {
   HWND main = MainWindow();
   if (!main) return Fail("close: no main window");
@@ -195,8 +234,9 @@ int wmain(int argc, wchar_t** argv) {
   if (step == L"status" && argc == 4) return WaitForStatus(argv[2], seconds);
   if (step == L"process" && argc == 4) return Process(argv[2], seconds);
   if (step == L"save" && argc == 4) return Save(argv[2], seconds);
+  if (step == L"compare" && argc == 4) return Compare(argv[2], seconds);
   if (step == L"close" && argc == 3) return Close(seconds);
   std::fprintf(stderr, "usage: window_driver status TEXT SECONDS | process FOLDER SECONDS | save PATH SECONDS | "
-                       "close SECONDS\n");
+                       "compare PATH SECONDS | close SECONDS\n");
   return 2;
 }
