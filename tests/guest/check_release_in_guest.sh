@@ -150,8 +150,22 @@ expect_status vf-verify-changed
   fail "VF_VerifyList on the changed list: $(cat "$out/vf-verify-changed.out"), expected 5 (changed)"
 
 # The tool's windows.
-for step in tool-million tool-process tool-save tool-compare tool-close; do expect_status "$step"; done
+for step in tool-million tool-process tool-save tool-sort tool-save-sorted tool-compare tool-close; do
+  expect_status "$step"
+done
 cmp "$work/expected/list.xml" "$out/tool.xml" || fail "the list Tarvelo.exe saved is not the native CLI's"
+# Sorted by name: the same rows, in the order NTFS keeps names (UTF-16 units after the
+# upper-case fold; every name here is in the BMP and folds as Python folds it).
+python3 - "$out/tool.xml" "$out/tool-sorted.xml" <<'PY' || fail "the list Tarvelo.exe sorted by name is not the rows in name order"
+import html, re, sys
+def rows(path):
+    text = open(path, 'rb').read().decode('gb18030')
+    return [tuple(html.unescape(v) for v in row) for row in
+            re.findall(r'<Param FileName="([^"]*)" MD5="([^"]*)" Size="([^"]*)"', text)]
+saved, sorted_rows = rows(sys.argv[1]), rows(sys.argv[2])
+key = lambda row: row[0].upper().encode('utf-16-be')
+sys.exit(0 if saved and sorted_rows == sorted(saved, key=key) else 1)
+PY
 # 比较列表… of the tree's rows with the million: the counts and rows diff finds for them.
 "$cli" diff --json "$share/million.xml" "$work/expected/list.xml" >"$work/compare.json" || [[ $? == 1 ]]
 python3 - "$work/compare.json" "$out/tool-compare.out" <<'PY' || fail "比较列表… in Tarvelo.exe does not show what diff finds: $(cat "$out/tool-compare.out")"

@@ -67,7 +67,8 @@ library_steps() {
 }
 
 # The tool: a million rows from its command line, then a processing run through its
-# windows and 另存为, then 比较列表… of its rows with the million rows.
+# windows and 另存为, then the rows sorted by name and saved again, then 比较列表… of them
+# with the million rows.
 tool_steps() {
   local driver=(wine /tmp/bin/window_driver.exe)
   wine /tmp/bin/Tarvelo.exe 'Z:\tmp\million.xml' </dev/null >"$out/tool.out" 2>&1 &
@@ -76,6 +77,8 @@ tool_steps() {
   xwd -root -silent >"$out/main-window.xwd"
   run tool-process "${driver[@]}" process "$tree" 1200
   run tool-save "${driver[@]}" save "$shared\\out\\tool.xml" 120
+  run tool-sort "${driver[@]}" sort 120
+  run tool-save-sorted "${driver[@]}" save "$shared\\out\\tool-sorted.xml" 120
   run tool-compare "${driver[@]}" compare 'Z:\tmp\million.xml' 1200
   run tool-close "${driver[@]}" close 60
 }

@@ -5,6 +5,7 @@
 //   window_driver process FOLDER SECONDS new list, FOLDER dropped on the processing window
 //                                        with itself as the root, 开始处理, waits for the end
 //   window_driver save PATH SECONDS      另存为 through the save dialog, then OK on 保存成功！
+//   window_driver sort SECONDS           clicks the 文件名 header, waits for the list to be marked changed
 //   window_driver compare PATH SECONDS   比较列表… with PATH chosen in its dialog; prints the window of
 //                                        differences' summary and row count, then closes it with Esc
 //   window_driver close SECONDS          closes the main window, waits for the program to end
@@ -185,6 +186,25 @@ int Save(const std::wstring& path, double seconds) {
   return 0;
 }
 
+// A click on the header item, as the mouse gives it: the header turns it into the
+// list's column click.
+int Sort(double seconds) {
+  HWND main = MainWindow();
+  if (!main) return Fail("sort: no main window");
+  HWND list = GetDlgItem(main, tarvelo::kEntryListId);
+  auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (!header) return Fail("sort: the list has no header");
+  const int x = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)) +
+                static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0)) / 2;
+  PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+  PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+  if (!WaitFor(seconds, [&] { return Text(main) == L"*Tarvelo"; })) {
+    return Fail("sort: the list was not marked changed; the caption is: ", Text(main));
+  }
+  Print("sort: ", Text(main));
+  return 0;
+}
+
 int Compare(const std::wstring& path, double seconds) {
   HWND main = MainWindow();
   if (!main) return Fail("compare: no main window");
@@ -234,9 +254,10 @@ int wmain(int argc, wchar_t** argv) {
   if (step == L"status" && argc == 4) return WaitForStatus(argv[2], seconds);
   if (step == L"process" && argc == 4) return Process(argv[2], seconds);
   if (step == L"save" && argc == 4) return Save(argv[2], seconds);
+  if (step == L"sort" && argc == 3) return Sort(seconds);
   if (step == L"compare" && argc == 4) return Compare(argv[2], seconds);
   if (step == L"close" && argc == 3) return Close(seconds);
   std::fprintf(stderr, "usage: window_driver status TEXT SECONDS | process FOLDER SECONDS | save PATH SECONDS | "
-                       "compare PATH SECONDS | close SECONDS\n");
+                       "sort SECONDS | compare PATH SECONDS | close SECONDS\n");
   return 2;
 }
