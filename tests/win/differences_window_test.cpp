@@ -16,6 +16,7 @@
 #include "tests/list_diff_samples.h"
 #include "tests/test_files.h"
 #include "tests/win/gui_test_support.h"
+#include "tools/win/find_replace_window.h"
 #include "win/controls.h"
 #include "win/window_classes.h"
 
@@ -133,6 +134,34 @@ TEST_F(DifferencesWindowTest, ComparisonShowsEveryKindBesideAMainWindowThatStays
   EXPECT_NE(second, window);
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(RowCount(second), RowCount(window));
+}
+
+// The comparison runs beside a window that goes on answering: a replacement asked for
+// meanwhile is refused, so the rows it compares stay as they are.
+TEST_F(DifferencesWindowTest, AReplacementWhileAComparisonRunsIsRefused) {
+  std::vector<FileEntry> older = kOlderRelease;
+  for (int i = 0; i < 200000; ++i) older.push_back(DiffSampleRow("old\\" + std::to_string(i), "", i));
+  ASSERT_FALSE(WriteListFile(oldList, EntryListOf(older), ""));
+  SendMessageW(main, WM_COMMAND, IDM_REPLACE, 0);
+  HWND find = FindProgramWindow(WindowId::FindReplace);
+  ASSERT_NE(find, nullptr);
+  SetWindowTextUtf8(GetDlgItem(find, IDC_REPLACE_TEXT), "keep");
+  SetWindowTextUtf8(GetDlgItem(find, IDC_REPLACE_WITH), "kept");
+  HWND replaceAll = GetDlgItem(find, IDC_REPLACE_ALL);
+  PostMessageW(find, WM_COMMAND, MAKEWPARAM(IDC_REPLACE_ALL, BN_CLICKED), reinterpret_cast<LPARAM>(replaceAll));
+
+  HWND window = Compare();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(port.messages.empty());
+  EXPECT_EQ(port.messages[0].text, "正在处理中，请稍后再试。");
+  EXPECT_EQ(port.messages[0].owner, WindowId::FindReplace);
+  // keep.txt compared as it is, not moved to kept.txt.
+  EXPECT_EQ(FilterItems(window)[4], "移动 (1)");
+  EXPECT_EQ(FileNames()[0], "keep.txt");
+  EXPECT_FALSE(state.Busy());
+
+  SendMessageW(replaceAll, BM_CLICK, 0, 0);
+  EXPECT_EQ(FileNames()[0], "kept.txt");
 }
 
 TEST_F(DifferencesWindowTest, FilterNarrowsTheRowsToOneKindAndBack) {
