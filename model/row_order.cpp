@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/run_shares.h"
 #include "common/utf8.h"
 #include "common/windows_name.h"
 
@@ -132,10 +133,23 @@ constexpr size_t kAhead = 16;
 void Prefetch(const void* address) { __builtin_prefetch(address); }
 
 // Text keys side by side in one buffer, so that building them allocates once per row at most.
+// Each row's key, in buffers of their own for the shares that made them.
 struct Keys {
-  std::string bytes;
-  std::vector<size_t> starts;  // one per row, and the end
+  std::vector<std::vector<char>> buffers;
+  std::vector<const char*> begins;  // per row
+  std::vector<uint32_t> lengths;
+
+  explicit Keys(size_t rows) : begins(rows), lengths(rows) {}
 };
+
+// Key building reads the rows side by side in a few shares, while the window's thread
+// waits for them: nothing changes the rows meanwhile. Below some rows a thread costs more
+// than it saves.
+int ShareCount(size_t rows) { return static_cast<int>(std::clamp<size_t>(rows / 65536, 1, 4)); }
+
+size_t ShareStart(size_t rows, int shares, int share) {
+  return rows * static_cast<size_t>(share) / static_cast<size_t>(shares);
+}
 
 // The distinct folder parts of the names, each with its id in the order first met: open
 // addressing over one array, as a node per folder would cost an allocation and a miss.
@@ -179,40 +193,58 @@ class FolderIds {
 // one folder are told apart by their bytes only when they meet (see SortByKeys). Rows
 // mostly come folder by folder, so the row before usually names the folder already.
 Keys NameKeys(const std::vector<FileEntry>& rows) {
-  FolderIds folderIds;
-  UnitFolds folds;
-  std::vector<uint32_t> folderOf(rows.size());
-  Keys keys;
-  keys.starts.reserve(rows.size() + 1);
-  size_t total = 0;
-  for (const FileEntry& row : rows) total += row.FileName.size();
-  keys.bytes.resize(total + rows.size() * 8);
-  size_t used = 0;
-  std::string_view previous;
-  uint32_t previousId = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i + kAhead < rows.size()) Prefetch(rows[i + kAhead].FileName.data());
-    const std::string_view name = rows[i].FileName;
-    const size_t fileStart = FileStart(name);
-    const std::string_view folder = name.substr(0, fileStart);
-    if (i == 0 || folder != previous) {
-      previous = folder;
-      previousId = folderIds.IdOf(folder);
+  struct Share {
+    FolderIds folderIds;
+    std::vector<uint32_t> folderOf;  // per row of the share
+    std::vector<size_t> starts;
+  };
+  const int shareCount = ShareCount(rows.size());
+  std::vector<Share> shares(static_cast<size_t>(shareCount));
+  Keys keys(rows.size());
+  keys.buffers.resize(shares.size());
+  RunShares(shareCount, [&](int index) {
+    Share& share = shares[static_cast<size_t>(index)];
+    std::vector<char>& bytes = keys.buffers[static_cast<size_t>(index)];
+    const size_t first = ShareStart(rows.size(), shareCount, index);
+    const size_t last = ShareStart(rows.size(), shareCount, index + 1);
+    UnitFolds folds;
+    share.folderOf.resize(last - first);
+    share.starts.reserve(last - first);
+    size_t total = 0;
+    for (size_t i = first; i < last; ++i) total += rows[i].FileName.size();
+    bytes.resize(total + (last - first) * 8);
+    size_t used = 0;
+    std::string_view previous;
+    uint32_t previousId = 0;
+    for (size_t i = first; i < last; ++i) {
+      if (i + kAhead < last) Prefetch(rows[i + kAhead].FileName.data());
+      const std::string_view name = rows[i].FileName;
+      const size_t fileStart = FileStart(name);
+      const std::string_view folder = name.substr(0, fileStart);
+      if (i == first || folder != previous) {
+        previous = folder;
+        previousId = share.folderIds.IdOf(folder);
+      }
+      share.folderOf[i - first] = previousId;
+      const std::string_view file = name.substr(fileStart);
+      if (bytes.size() - used < 4 + FoldedBound(file)) bytes.resize(2 * bytes.size() + 4 + FoldedBound(file));
+      share.starts.push_back(used);
+      used += 4;  // the folder's rank, once the folders are ranked
+      bool ownFold;
+      used = static_cast<size_t>(PutFoldedComponent(bytes.data() + used, file, folds, ownFold) - bytes.data());
     }
-    folderOf[i] = previousId;
-    const std::string_view file = name.substr(fileStart);
-    if (keys.bytes.size() - used < 4 + FoldedBound(file)) {
-      keys.bytes.resize(2 * keys.bytes.size() + 4 + FoldedBound(file));
-    }
-    keys.starts.push_back(used);
-    used += 4;  // the folder's rank, once the folders are ranked
-    bool ownFold;
-    used = static_cast<size_t>(PutFoldedComponent(keys.bytes.data() + used, file, folds, ownFold) - keys.bytes.data());
-  }
-  keys.bytes.resize(used);
-  keys.starts.push_back(used);
+    bytes.resize(used);
+    share.starts.push_back(used);
+  });
 
+  // The shares' folders as one list, ranked by their keys.
+  FolderIds folderIds;
+  std::vector<std::vector<uint32_t>> idOf(shares.size());
+  for (size_t index = 0; index < shares.size(); ++index) {
+    for (std::string_view folder : shares[index].folderIds.Folders()) idOf[index].push_back(folderIds.IdOf(folder));
+  }
   const std::vector<std::string_view>& folders = folderIds.Folders();
+  UnitFolds folds;
   std::vector<std::string> folderKeys(folders.size());
   for (size_t id = 0; id < folders.size(); ++id) AppendFolderKey(folderKeys[id], folders[id], folds);
   std::vector<uint32_t> byKey(folders.size());
@@ -224,26 +256,33 @@ Keys NameKeys(const std::vector<FileEntry>& rows) {
     if (i > 0 && folderKeys[byKey[i]] != folderKeys[byKey[i - 1]]) ++next;
     rank[byKey[i]] = static_cast<uint32_t>(next);
   }
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const uint32_t r = rank[folderOf[i]];
-    for (size_t b = 0; b < 4; ++b) keys.bytes[keys.starts[i] + b] = static_cast<char>(r >> (24 - 8 * b));
-  }
+  RunShares(shareCount, [&](int index) {
+    const Share& share = shares[static_cast<size_t>(index)];
+    std::vector<char>& bytes = keys.buffers[static_cast<size_t>(index)];
+    const size_t first = ShareStart(rows.size(), shareCount, index);
+    for (size_t i = 0; i < share.folderOf.size(); ++i) {
+      char* key = bytes.data() + share.starts[i];
+      const uint32_t r = rank[idOf[static_cast<size_t>(index)][share.folderOf[i]]];
+      for (size_t b = 0; b < 4; ++b) key[b] = static_cast<char>(r >> (24 - 8 * b));
+      keys.begins[first + i] = key;
+      keys.lengths[first + i] = static_cast<uint32_t>(share.starts[i + 1] - share.starts[i]);
+    }
+  });
   return keys;
 }
 
 Keys DigestKeys(const std::vector<FileEntry>& rows) {
-  Keys keys;
-  keys.starts.reserve(rows.size() + 1);
+  Keys keys(rows.size());
   size_t total = 0;
   for (const FileEntry& row : rows) total += row.MD5.size();
-  keys.bytes.reserve(total);
+  std::vector<char>& bytes = keys.buffers.emplace_back(total);
+  char* out = bytes.data();
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i + kAhead < rows.size()) Prefetch(rows[i + kAhead].MD5.data());
-    const FileEntry& row = rows[i];
-    keys.starts.push_back(keys.bytes.size());
-    for (char c : row.MD5) keys.bytes += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    keys.begins[i] = out;
+    keys.lengths[i] = static_cast<uint32_t>(rows[i].MD5.size());
+    for (char c : rows[i].MD5) *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  keys.starts.push_back(keys.bytes.size());
   return keys;
 }
 
@@ -308,12 +347,12 @@ void SortByHead(Item* first, Item* last, std::vector<Item>& scratch, int bytes =
 }
 
 uint64_t HeadAt(const Keys& keys, uint32_t row, size_t depth) {
-  const size_t start = keys.starts[row] + depth;
-  const size_t end = keys.starts[row + 1];
+  const char* key = keys.begins[row];
+  const size_t length = keys.lengths[row];
   uint64_t head = 0;
-  for (size_t i = 0; i < 8; ++i) {
+  for (size_t i = depth; i < depth + 8; ++i) {
     head <<= 8;
-    if (start + i < end) head |= static_cast<unsigned char>(keys.bytes[start + i]);
+    if (i < length) head |= static_cast<unsigned char>(key[i]);
   }
   return head;
 }
@@ -327,22 +366,17 @@ uint64_t HeadAt(const Keys& keys, uint32_t row, size_t depth) {
 template <typename TieBreak>
 void SortByKeys(std::vector<Item>& items, const Keys& keys, bool descending, TieBreak tieBreak) {
   const uint64_t flip = descending ? ~uint64_t{0} : 0;
-  std::vector<Item> scratch;
   struct Run {
     size_t begin, end, depth;
   };
-  std::vector<Run> runs{{0, items.size(), 0}};
-  auto longer = [&keys](const Item& item, size_t depth) {
-    return keys.starts[item.row + 1] - keys.starts[item.row] > depth + 8;
-  };
-  while (!runs.empty()) {
-    const Run run = runs.back();
-    runs.pop_back();
+  auto longer = [&keys](const Item& item, size_t depth) { return keys.lengths[item.row] > depth + 8; };
+  // Sorts a run on its eight bytes and hands on the runs that tie on them.
+  auto sortRun = [&](const Run& run, std::vector<Item>& scratch, std::vector<Run>& ties) {
     // Past the first bytes the items come in another order than their keys: where a key
     // lies is asked for well ahead, its bytes a little ahead.
     for (size_t i = run.begin; i < run.end; ++i) {
-      if (i + 2 * kAhead < run.end) Prefetch(&keys.starts[items[i + 2 * kAhead].row]);
-      if (i + kAhead < run.end) Prefetch(keys.bytes.data() + keys.starts[items[i + kAhead].row] + run.depth);
+      if (i + 2 * kAhead < run.end) Prefetch(&keys.begins[items[i + 2 * kAhead].row]);
+      if (i + kAhead < run.end) Prefetch(keys.begins[items[i + kAhead].row] + run.depth);
       items[i].head = HeadAt(keys, items[i].row, run.depth) ^ flip;
     }
     SortByHead(items.data() + run.begin, items.data() + run.end, scratch);
@@ -354,14 +388,32 @@ void SortByKeys(std::vector<Item>& items, const Keys& keys, bool descending, Tie
       }
       if (last - first > 1) {
         if (goesOn) {
-          runs.push_back({first, last, run.depth + 8});
+          ties.push_back({first, last, run.depth + 8});
         } else {
           tieBreak(items.data() + first, items.data() + last);
         }
       }
       first = last;
     }
-  }
+  };
+  // The first bytes of all the items on this thread, then the runs that tie on them, which
+  // share no item, side by side.
+  std::vector<Item> scratch;
+  std::vector<Run> ties;
+  sortRun({0, items.size(), 0}, scratch, ties);
+  const int shareCount = ShareCount(items.size());
+  RunShares(shareCount, [&](int share) {
+    std::vector<Item> shareScratch;
+    std::vector<Run> runs;
+    for (size_t next = static_cast<size_t>(share); next < ties.size(); next += static_cast<size_t>(shareCount)) {
+      runs.push_back(ties[next]);
+      while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        sortRun(run, shareScratch, runs);
+      }
+    }
+  });
 }
 
 std::vector<uint32_t> OrderOf(const std::vector<Item>& items) {

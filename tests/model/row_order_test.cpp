@@ -184,11 +184,12 @@ TEST(SortedOrder, EachColumnEitherWayIsTheStableSortOfItsOrder) {
   EXPECT_TRUE(SortedOrder(rows, kColumnBlank, false).empty());
 }
 
-// Lists larger than a cache's worth of rows are split before they are sorted.
+// Lists of more rows than a cache holds are split before they are sorted, and their keys
+// are made in shares side by side.
 TEST(SortedOrder, AListOfManyRowsInManyFoldersIsTheStableSortOfEachOrder) {
   std::vector<FileEntry> rows;
   uint64_t seed = 7;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 140000; ++i) {
     seed = seed * 6364136223846793005u + 1442695040888963407u;
     const uint32_t random = static_cast<uint32_t>(seed >> 33);
     const std::string folder =
