@@ -398,8 +398,13 @@ void MainWindow::TakeSelectionFromList(int row, bool selected) {
   takingSelection_ = false;
 }
 
+// Row -1: every row, in one message.
 void MainWindow::ShowSelectionInList(int row, bool selected) {
-  listSelection_[static_cast<size_t>(row)] = selected ? 1 : 0;
+  if (row < 0) {
+    std::fill(listSelection_.begin(), listSelection_.end(), selected ? 1 : 0);
+  } else {
+    listSelection_[static_cast<size_t>(row)] = selected ? 1 : 0;
+  }
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED;
   item.state = selected ? LVIS_SELECTED : 0;
@@ -441,22 +446,36 @@ void MainWindow::CatchUpList() {
   // Rows may have been deleted and moved up since the last update, so the control's
   // selection can be out of step with them: send only the rows that differ, with the
   // control's drawing off, or each row would invalidate its place on screen on its own.
-  // (Drawing on again shows the window, so a hidden list is left as it is.)
-  // The rows' total size is added up in the same pass, which costs next to nothing beside
-  // it: no count of its own has to be kept right through every change and its undo.
+  // (Drawing on again shows the window, so a hidden list is left as it is.) When every
+  // row is selected, as after 全选, one message selects them all: row by row the control
+  // took a minute and more for a million rows under Wine. The pass that tells so also adds
+  // up the rows' total size: no total of its own has to be kept right through every change.
   const std::vector<FileEntry>& entries = state_.entries.Rows();
+  int64_t rowsSize = 0;
+  int selectedRows = 0;
+  for (const FileEntry& entry : entries) {
+    rowsSize = AddRowSize(rowsSize, entry.Size);
+    if (entry.selected) ++selectedRows;
+  }
   const bool visible = IsWindowVisible(list_) != FALSE;
   bool drawingOff = false;
-  int64_t rowsSize = 0;
-  for (int row = 0; row < rows; ++row) {
-    rowsSize = AddRowSize(rowsSize, entries[static_cast<size_t>(row)].Size);
-    bool selected = entries[static_cast<size_t>(row)].selected;
-    if (selected == (listSelection_[static_cast<size_t>(row)] != 0)) continue;
-    if (visible && !drawingOff) {
-      SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-      drawingOff = true;
+  auto stopDrawing = [&] {
+    if (!visible || drawingOff) return;
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    drawingOff = true;
+  };
+  if (rows > 0 && selectedRows == rows) {
+    if (std::find(listSelection_.begin(), listSelection_.end(), 0) != listSelection_.end()) {
+      stopDrawing();
+      ShowSelectionInList(-1, true);
     }
-    ShowSelectionInList(row, selected);
+  } else {
+    for (int row = 0; row < rows; ++row) {
+      bool selected = entries[static_cast<size_t>(row)].selected;
+      if (selected == (listSelection_[static_cast<size_t>(row)] != 0)) continue;
+      stopDrawing();
+      ShowSelectionInList(row, selected);
+    }
   }
   if (drawingOff) SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   // Only the rows in view are painted, however many there are.

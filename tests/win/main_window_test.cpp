@@ -367,6 +367,25 @@ TEST_F(MainWindowTest, CtrlASelectsEveryRowAsDoesTheMenuItem) {
   EXPECT_FALSE(state.ListModified());
 }
 
+// Every row selected reaches the list at once; the rows changed after that still do, one
+// by one.
+TEST_F(MainWindowTest, SelectingEveryRowAndThenChangingSomeKeepsTheListInStep) {
+  OpenMain();
+  AddRows(5);
+  SendMessageW(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 1, 2, 3, 4}));
+  state.entries.DeselectRow(3);
+  state.entries.DeselectRow(0);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{1, 2, 4}));
+  state.entries.SelectRow(3);
+  state.entries.SelectRow(0);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 1, 2, 3, 4}));
+  state.entries.DeleteRow(2);
+  EXPECT_EQ(ListSelection(List()), (std::vector<int>{0, 1, 2, 3}));
+  for (int row = 0; row < 4; ++row) state.entries.DeselectRow(row);
+  EXPECT_TRUE(ListSelection(List()).empty());
+}
+
 TEST_F(MainWindowTest, NewListAnsweredNoChangesNothing) {
   OpenMain();
   AddRows(2);
