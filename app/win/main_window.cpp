@@ -448,33 +448,27 @@ void MainWindow::CatchUpList() {
   // control's drawing off, or each row would invalidate its place on screen on its own.
   // (Drawing on again shows the window, so a hidden list is left as it is.) When every
   // row is selected, as after 全选, one message selects them all: row by row the control
-  // took a minute and more for a million rows under Wine. The pass that tells so also adds
-  // up the rows' total size: no total of its own has to be kept right through every change.
+  // took a minute and more for a million rows under Wine. The pass that finds the rows
+  // that differ also adds up the rows' total size: no total of its own has to be kept
+  // right through every change.
   const std::vector<FileEntry>& entries = state_.entries.Rows();
   int64_t rowsSize = 0;
   int selectedRows = 0;
-  for (const FileEntry& entry : entries) {
+  int firstChange = rows;
+  for (int row = 0; row < rows; ++row) {
+    const FileEntry& entry = entries[static_cast<size_t>(row)];
     rowsSize = AddRowSize(rowsSize, entry.Size);
     if (entry.selected) ++selectedRows;
+    if (firstChange == rows && entry.selected != (listSelection_[static_cast<size_t>(row)] != 0)) firstChange = row;
   }
-  const bool visible = IsWindowVisible(list_) != FALSE;
-  bool drawingOff = false;
-  auto stopDrawing = [&] {
-    if (!visible || drawingOff) return;
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    drawingOff = true;
-  };
-  if (rows > 0 && selectedRows == rows) {
-    if (std::find(listSelection_.begin(), listSelection_.end(), 0) != listSelection_.end()) {
-      stopDrawing();
-      ShowSelectionInList(-1, true);
-    }
+  const bool drawingOff = firstChange < rows && IsWindowVisible(list_);
+  if (drawingOff) SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  if (firstChange < rows && selectedRows == rows) {
+    ShowSelectionInList(-1, true);
   } else {
-    for (int row = 0; row < rows; ++row) {
+    for (int row = firstChange; row < rows; ++row) {
       bool selected = entries[static_cast<size_t>(row)].selected;
-      if (selected == (listSelection_[static_cast<size_t>(row)] != 0)) continue;
-      stopDrawing();
-      ShowSelectionInList(row, selected);
+      if (selected != (listSelection_[static_cast<size_t>(row)] != 0)) ShowSelectionInList(row, selected);
     }
   }
   if (drawingOff) SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
