@@ -33,9 +33,7 @@ std::vector<std::string_view> Components(std::string_view name) {
   }
 }
 
-bool ScanLess(std::string_view a, std::string_view b) {
-  const auto x = Components(a);
-  const auto y = Components(b);
+bool ScanLess(const std::vector<std::string_view>& x, const std::vector<std::string_view>& y) {
   for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
     const bool xFile = i + 1 == x.size();
     const bool yFile = i + 1 == y.size();
@@ -45,6 +43,8 @@ bool ScanLess(std::string_view a, std::string_view b) {
   }
   return false;  // both names end at the same level with equal components: one name
 }
+
+bool ScanLess(std::string_view a, std::string_view b) { return ScanLess(Components(a), Components(b)); }
 
 // Each pair in the scan's order, most of them the other way round by bytes.
 TEST(SortedOrder, NamesGoAsTheScanListsThem) {
@@ -147,11 +147,9 @@ std::vector<FileEntry> MixedRows() {
 }
 
 bool DigestLess(const FileEntry& a, const FileEntry& b) {
-  auto fold = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-  };
-  return fold(a.MD5) < fold(b.MD5);
+  return std::lexicographical_compare(a.MD5.begin(), a.MD5.end(), b.MD5.begin(), b.MD5.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+  });
 }
 
 TEST(SortedOrder, EachColumnEitherWayIsTheStableSortOfItsOrder) {
@@ -198,22 +196,23 @@ TEST(SortedOrder, AListOfManyRowsInManyFoldersIsTheStableSortOfEachOrder) {
     rows.push_back({folder + "\\" + (random % 2 ? "File_" : "file_") + std::to_string(random % 20000) + ".dat",
                     digest, static_cast<int64_t>(random % 7000) - 3000, "", false});
   }
+  std::vector<std::vector<std::string_view>> parts;
+  for (const FileEntry& row : rows) parts.push_back(Components(row.FileName));
   const struct {
     int column;
-    std::function<bool(const FileEntry&, const FileEntry&)> less;
+    std::function<bool(uint32_t, uint32_t)> less;
   } columns[] = {
-      {kColumnFileName, [](const FileEntry& a, const FileEntry& b) { return ScanLess(a.FileName, b.FileName); }},
-      {kColumnMD5, DigestLess},
-      {kColumnSizeText, [](const FileEntry& a, const FileEntry& b) { return a.Size < b.Size; }},
+      {kColumnFileName, [&](uint32_t a, uint32_t b) { return ScanLess(parts[a], parts[b]); }},
+      {kColumnMD5, [&](uint32_t a, uint32_t b) { return DigestLess(rows[a], rows[b]); }},
+      {kColumnSizeText, [&](uint32_t a, uint32_t b) { return rows[a].Size < rows[b].Size; }},
   };
   for (const auto& column : columns) {
     for (bool descending : {false, true}) {
       SCOPED_TRACE(testing::Message() << "column " << column.column << (descending ? " descending" : ""));
       std::vector<uint32_t> expected(rows.size());
       for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
-      std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-        return descending ? column.less(rows[b], rows[a]) : column.less(rows[a], rows[b]);
-      });
+      std::stable_sort(expected.begin(), expected.end(),
+                       [&](uint32_t a, uint32_t b) { return descending ? column.less(b, a) : column.less(a, b); });
       EXPECT_EQ(SortedOrder(rows, column.column, descending), expected);
     }
   }
