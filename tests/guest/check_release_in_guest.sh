@@ -154,17 +154,20 @@ for step in tool-million tool-process tool-save tool-sort tool-save-sorted tool-
   expect_status "$step"
 done
 cmp "$work/expected/list.xml" "$out/tool.xml" || fail "the list Tarvelo.exe saved is not the native CLI's"
-# Sorted by name: the same rows, in the order NTFS keeps names (UTF-16 units after the
-# upper-case fold; every name here is in the BMP and folds as Python folds it).
-python3 - "$out/tool.xml" "$out/tool-sorted.xml" <<'PY' || fail "the list Tarvelo.exe sorted by name is not the rows in name order"
+# Sorted by name, descending: the same rows in the reverse of the order a scan lists them
+# (in each folder its files, then its folders; names in NTFS order, their UTF-16 units
+# after the upper-case fold: every name here is in the BMP and folds as Python folds it).
+python3 - "$out/tool.xml" "$out/tool-sorted.xml" <<'PY' || fail "the list Tarvelo.exe sorted by name is not the rows in reverse name order"
 import html, re, sys
 def rows(path):
     text = open(path, 'rb').read().decode('gb18030')
     return [tuple(html.unescape(v) for v in row) for row in
             re.findall(r'<Param FileName="([^"]*)" MD5="([^"]*)" Size="([^"]*)"', text)]
+def key(row):
+    parts = row[0].split('\\')
+    return [(0 if i == len(parts) - 1 else 1, p.upper().encode('utf-16-be')) for i, p in enumerate(parts)]
 saved, sorted_rows = rows(sys.argv[1]), rows(sys.argv[2])
-key = lambda row: row[0].upper().encode('utf-16-be')
-sys.exit(0 if saved and sorted_rows == sorted(saved, key=key) else 1)
+sys.exit(0 if len(saved) > 1 and sorted_rows == sorted(saved, key=key, reverse=True) else 1)
 PY
 # 比较列表… of the tree's rows with the million: the counts and rows diff finds for them.
 "$cli" diff --json "$share/million.xml" "$work/expected/list.xml" >"$work/compare.json" || [[ $? == 1 ]]

@@ -5,7 +5,7 @@
 //   window_driver process FOLDER SECONDS new list, FOLDER dropped on the processing window
 //                                        with itself as the root, 开始处理, waits for the end
 //   window_driver save PATH SECONDS      另存为 through the save dialog, then OK on 保存成功！
-//   window_driver sort SECONDS           clicks the 文件名 header, waits for the list to be marked changed
+//   window_driver sort SECONDS           clicks the 文件名 header twice, waits for the list to be marked changed
 //   window_driver compare PATH SECONDS   比较列表… with PATH chosen in its dialog; prints the window of
 //                                        differences' summary and row count, then closes it with Esc
 //   window_driver close SECONDS          closes the main window, waits for the program to end
@@ -186,8 +186,9 @@ int Save(const std::wstring& path, double seconds) {
   return 0;
 }
 
-// A click on the header item, as the mouse gives it: the header turns it into the
-// list's column click.
+// Two clicks on the 文件名 header item, as the mouse gives them (the header turns each
+// into the list's column click): rows a run added are in name order already, so the
+// first sorts nothing and the second turns the order round.
 int Sort(double seconds) {
   HWND main = MainWindow();
   if (!main) return Fail("sort: no main window");
@@ -196,9 +197,11 @@ int Sort(double seconds) {
   if (!header) return Fail("sort: the list has no header");
   const int x = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)) +
                 static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0)) / 2;
-  PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
-  PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
-  if (!WaitFor(seconds, [&] { return Text(main) == L"*Tarvelo"; })) {
+  for (int click = 0; click < 2; ++click) {
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    PostMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+  }
+  if (!WaitFor(seconds, [&] { return Text(main).rfind(L"*", 0) == 0; })) {
     return Fail("sort: the list was not marked changed; the caption is: ", Text(main));
   }
   Print("sort: ", Text(main));
