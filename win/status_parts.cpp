@@ -12,6 +12,16 @@ namespace {
 
 // Beside a part's text: the bar's inset of its text on both sides and the part's edges.
 constexpr int kTextMargin = 12;
+// The commands' own text keeps this share of the bar, however long the others are.
+constexpr int kFirstPartShareNumerator = 2;
+constexpr int kFirstPartShareDenominator = 5;
+
+int TrailingRoom(HWND status) {
+  RECT client{};
+  GetClientRect(status, &client);
+  return static_cast<int>(client.right) * (kFirstPartShareDenominator - kFirstPartShareNumerator) /
+         kFirstPartShareDenominator;
+}
 
 int PartCount(HWND status) { return static_cast<int>(SendMessageW(status, SB_GETPARTS, 0, 0)); }
 
@@ -34,7 +44,8 @@ int TextWidth(HWND status, const std::wstring& text) {
 }
 
 // The parts' right edges for count parts: those after the first as wide as their texts
-// (the last one also holds the size grip), the first up to where they begin.
+// (the last one also holds the size grip) within the room the first leaves them, the
+// list part giving way first; the first up to where they begin.
 std::vector<int> PartEdges(HWND status, int count) {
   std::vector<int> widths(static_cast<size_t>(count), 0);
   int needed = 0;
@@ -46,6 +57,12 @@ std::vector<int> PartEdges(HWND status, int count) {
   if (count > 1 && (GetWindowLongW(status, GWL_STYLE) & SBARS_SIZEGRIP)) {
     widths.back() += GetSystemMetrics(SM_CXVSCROLL);
     needed += GetSystemMetrics(SM_CXVSCROLL);
+  }
+  for (int part = 1, excess = needed - TrailingRoom(status); part < count && excess > 0; ++part) {
+    const int cut = std::min(excess, widths[static_cast<size_t>(part)]);
+    widths[static_cast<size_t>(part)] -= cut;
+    needed -= cut;
+    excess -= cut;
   }
   RECT client{};
   GetClientRect(status, &client);
@@ -86,5 +103,22 @@ void SetStatusPartText(HWND status, int part, const std::wstring& text) {
 }
 
 void FitStatusParts(HWND status) { SetParts(status, PartCount(status)); }
+
+std::wstring FitPathToStatusBar(HWND status, const std::wstring& text) {
+  const int room = TrailingRoom(status) - Scaled(kTextMargin);
+  if (room <= 0 || TextWidth(status, text) <= room) return text;
+  const size_t cut = text.rfind(L'\\');
+  if (cut == std::wstring::npos) return text;
+  // The end of the path (the file's name) and what follows it stay whole: the folders
+  // before it give way, one by one from the left, to an ellipsis.
+  const std::wstring head = text.substr(0, cut);
+  const std::wstring tail = text.substr(cut);
+  for (size_t keep = head.size(); keep > 0; --keep) {
+    std::wstring shorter = head.substr(0, keep / 2) + L"…" + head.substr(head.size() - keep / 2) + tail;
+    if (keep / 2 == 0) shorter = L"…" + tail;
+    if (TextWidth(status, shorter) <= room) return shorter;
+  }
+  return L"…" + tail;
+}
 
 }  // namespace tarvelo

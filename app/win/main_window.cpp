@@ -207,6 +207,8 @@ void MainWindow::OnCreate() {
 void MainWindow::OnSize(int width, int height) {
   SendMessageW(status_, WM_SIZE, 0, 0);
   FitStatusParts(status_);
+  listPartText_.clear();  // the path may fit otherwise now
+  if (!listBehind_) ShowListPart();
   RECT statusRect{};
   GetWindowRect(status_, &statusRect);
   int listHeight = std::max(0, height - static_cast<int>(statusRect.bottom - statusRect.top));
@@ -486,7 +488,7 @@ void MainWindow::ShowListPart() {
   std::string text = FormatListSummary(state_.CurrentListPath, static_cast<int>(listSelection_.size()), rowsSize_);
   if (text == listPartText_) return;
   listPartText_ = std::move(text);
-  SetStatusPartText(status_, kListStatusPart, Utf8ToWide(listPartText_));
+  SetStatusPartText(status_, kListStatusPart, FitPathToStatusBar(status_, Utf8ToWide(listPartText_)));
 }
 
 // A load gives the list its file after its last row, which the list may have caught up

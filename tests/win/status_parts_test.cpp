@@ -136,28 +136,34 @@ TEST_F(StatusPartsTest, TheListPartTellsTheTruthAfterEveryKindOfChange) {
   EXPECT_EQ(WindowTextUtf8(Status()), "处理完成，列表共有2条数据。");
 }
 
-TEST_F(StatusPartsTest, TheListPartHasTheRoomItsTextNeedsAndTheFirstPartTheRest) {
+// The list part is as wide as its text while the commands' text keeps two fifths of the
+// bar; past that the path's folders give way to an ellipsis, its file name and the
+// counts stay.
+TEST_F(StatusPartsTest, TheListPartHasTheRoomItsTextNeedsWhileTheFirstPartKeepsTwoFifths) {
   OpenMain();
   state.CurrentListPath = "C:\\一个很长的文件夹名字\\another rather long folder name\\UpdateListData.xml";
   AddRows(3);
-  const std::string part = ListPart();
-  ASSERT_EQ(part, state.CurrentListPath + " · 3 行 · 0 B");
-  const SIZE sizes[] = {{768, 497}, {1100, 600}, {420, 300}, {160, 120}};
+  const std::string whole = state.CurrentListPath + " · 3 行 · 0 B";
+  const SIZE sizes[] = {{1600, 600}, {768, 497}, {420, 300}, {160, 120}};
   for (SIZE size : sizes) {
     SetWindowPos(main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    const std::string part = ListPart();
     RECT client{};
     GetClientRect(Status(), &client);
     const RECT first = PartRect(kCommandStatusPart);
     const RECT list = PartRect(kListStatusPart);
     EXPECT_EQ(list.right, client.right) << size.cx;
-    EXPECT_GE(first.right, first.left) << size.cx;
     EXPECT_LE(first.right, list.left) << size.cx;
-    const int needed = TextWidth(Status(), Utf8ToWide(part));
-    if (client.right > needed + 2 * GetSystemMetrics(SM_CXVSCROLL)) {
+    EXPECT_GE(first.right - first.left + 1, client.right * 2 / 5) << size.cx;
+    const int needed = TextWidth(Status(), Utf8ToWide(whole));
+    if (client.right * 3 / 5 > needed + 2 * GetSystemMetrics(SM_CXVSCROLL)) {
+      EXPECT_EQ(part, whole) << size.cx;
       EXPECT_GE(list.right - list.left, needed) << size.cx;
-      EXPECT_GT(first.right - first.left, 0) << size.cx;
-    } else {
-      EXPECT_LE(first.right - first.left, 0) << "the first part gives up all its room at " << size.cx;
+    } else if (client.right * 3 / 5 < needed) {
+      EXPECT_NE(part.find("…"), std::string::npos) << part;
+      EXPECT_EQ(part.substr(part.size() - std::string("\\UpdateListData.xml · 3 行 · 0 B").size()),
+                "\\UpdateListData.xml · 3 行 · 0 B")
+          << size.cx;
     }
   }
 }

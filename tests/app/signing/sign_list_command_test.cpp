@@ -148,7 +148,9 @@ TEST_F(SignListCommandTest, TheSuccessBoxShowsTheVersionAndExpiryWritten) {
     const std::string shown = LastPortMessage(asked);
     ASSERT_GE(shown.size(), expected.size());
     EXPECT_EQ(shown.substr(shown.size() - expected.size()), expected) << shown;
-    if (terms.hasVersion) EXPECT_EQ(std::to_string(terms.version), c.version);
+    if (terms.hasVersion) {
+      EXPECT_EQ(std::to_string(terms.version), c.version);
+    }
   }
 }
 
