@@ -1,17 +1,12 @@
 #include "app/verify_folder_command.h"
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/processing/tool_cache.h"
+#include "common/run_pumping.h"
 #include "model/job.h"
 #include "model/size_text.h"
 #include "scan/exclude_rules.h"
@@ -20,9 +15,6 @@
 
 namespace tarvelo {
 namespace {
-
-// As the digests' wait: short enough that the window never seems stuck.
-constexpr auto kPumpInterval = std::chrono::milliseconds(30);
 
 // The kinds in the order the window's filter shows them; the last two only when they occur.
 enum Kind { kMissing, kChanged, kExtra, kUnreadable, kCase, kDuplicate, kUnsafe, kKindCount };
@@ -52,38 +44,6 @@ class VerifyDigestReport : public ScanReport {
  private:
   UiPort& port_;
 };
-
-// Runs work on a thread of its own while this one pumps: the walk and the cache's look-up
-// ask the file system once per file and cannot pump themselves (under Wine 20,000 files
-// take seconds). False when a pump said stop meanwhile; the work, which holds the
-// caller's data, is waited for all the same.
-bool RunPumping(UiPort& port, const std::function<void()>& work) {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::thread thread;
-  try {
-    thread = std::thread([&] {
-      work();
-      std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-      finished.notify_one();
-    });
-  } catch (const std::system_error&) {
-    work();
-    return port.Pump();
-  }
-  bool going = true;
-  std::unique_lock<std::mutex> lock(mutex);
-  while (!finished.wait_for(lock, kPumpInterval, [&done] { return done; })) {
-    lock.unlock();
-    if (going) going = port.Pump();
-    lock.lock();
-  }
-  lock.unlock();
-  thread.join();
-  return going && port.Pump();
-}
 
 // One digest per plan path; false once a pump said stop.
 bool DigestPlannedRows(const std::vector<FileEntry>& rows, const VerifyPlan& plan, ScanDigests& digests,
@@ -204,7 +164,6 @@ DigestCounts VerifyFolderCommand(AppState& state, UiPort& port, int jobs,
   std::optional<ScanDigests> digests;
   bool going = RunPumping(port, [&] {
     plan = PlanVerify(rows, root, /*findExtra=*/true, noExcludes, VerifyLeaveOut(root, {listFile, cache.file}));
-    // Its report hears nothing here but what the run leaves unsaid anyway.
     digests.emplace(plan.paths, cache, LoadDigestCache(cache), jobs, /*countBytes=*/true, report);
   });
   std::vector<FileDigest> found;

@@ -43,8 +43,9 @@ ConsoleScanReport::ConsoleScanReport(std::string_view command, const std::option
 void ConsoleScanReport::SetProgress(const WorkProgress& progress) {
   if (!drawsProgress_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!start_) start_ = now;
-  std::string line = FormatProgressLine(progress, std::chrono::duration<double>(now - *start_).count());
+  // The rate counts from the first figure after the walk.
+  if (!start_ && !progress.walking) start_ = now;
+  std::string line = FormatProgressLine(progress, start_ ? std::chrono::duration<double>(now - *start_).count() : 0);
   // Pad over the tail of a longer line drawn before.
   const size_t width = line.size();
   if (line.size() < drawnWidth_) line.append(drawnWidth_ - line.size(), ' ');

@@ -67,6 +67,7 @@ CliOption JobsOption(int& jobs) {
 }
 
 std::string FormatProgressLine(const WorkProgress& progress, double elapsedSeconds) {
+  if (progress.walking) return std::to_string(progress.done) + " files found";
   std::string line = std::to_string(progress.done) + "/" + std::to_string(progress.total) + " files, " +
                      FormatBytes(progress.bytesDone) + " of " + FormatBytes(progress.bytesTotal);
   if (elapsedSeconds > 0) {

@@ -26,7 +26,8 @@ CliOption JobsOption(int& jobs);
 std::string FormatBytes(int64_t bytes);
 
 // The progress line: "files done/total, bytes, MB/s, time left". elapsedSeconds > 0
-// gives a rate; the time left is shown once bytes have been hashed.
+// gives a rate; the time left is shown once bytes have been hashed. During the walk:
+// "12000 files found".
 std::string FormatProgressLine(const WorkProgress& progress, double elapsedSeconds);
 
 // Why a file may not be replaced by a cache, after "the cache FILE "; empty when it may.

@@ -13,6 +13,8 @@ struct WorkProgress {
   int64_t total = 0;
   int64_t bytesDone = 0;  // for work that reads files; 0 otherwise
   int64_t bytesTotal = 0;
+  // The files are still being found: done counts those found so far, total is not known.
+  bool walking = false;
 };
 
 class WorkReport {

@@ -38,6 +38,7 @@ std::string FormatListSummary(std::string_view path, int rows, int64_t totalSize
 }
 
 std::string FormatWorkProgress(const WorkProgress& progress, double elapsedSeconds) {
+  if (progress.walking) return "正在统计文件：已找到 " + FormatInteger(progress.done) + " 个";
   std::string text = FormatInteger(progress.done) + "/" + FormatInteger(progress.total) + " 个文件";
   const bool countsBytes = progress.bytesTotal > 0;
   if (countsBytes) {

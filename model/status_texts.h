@@ -20,7 +20,8 @@ std::string FormatListSummary(std::string_view path, int rows, int64_t totalSize
 
 // "120/79000 个文件 · 1.20 GB/9.85 GB · 剩余 1分20秒", elapsedSeconds into the work: the
 // bytes for work that counts them, the time left once enough is done to tell a rate,
-// from the bytes where there are any.
+// from the bytes where there are any. While the files are still being found:
+// "正在统计文件：已找到 12000 个".
 std::string FormatWorkProgress(const WorkProgress& progress, double elapsedSeconds);
 
 // "45秒", "1分20秒", "2小时5分", rounded up: work that is left never reads as none.

@@ -33,7 +33,7 @@ ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCach
   const std::vector<std::string>* toRead = &paths;
   if (cache.file) {
     settledBefore_ = CurrentFileTime() - kSettleSeconds * kFileTimeUnitsPerSecond;
-    if (!cache.ignoreContents && cacheState_ != CacheState::Read) report.CacheNotRead(cacheState_);
+    tellCacheNotRead_ = !cache.ignoreContents && cacheState_ != CacheState::Read;
     // The cache as read is let go once its digests are looked up: what is written back
     // comes from the run.
     const DigestCache known = std::move(loaded.known);
@@ -61,6 +61,7 @@ ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCach
 ScanDigests::~ScanDigests() = default;
 
 bool ScanDigests::Start() {
+  if (tellCacheNotRead_) report_.CacheNotRead(cacheState_);
   TellProgress(true);
   workers_ = std::make_unique<DigestWorkers>(*work_, counts_.read > 0 ? jobs_ : 0);
   if (workers_->Started()) return true;

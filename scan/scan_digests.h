@@ -45,17 +45,18 @@ struct DigestCounts {
 
 class ScanDigests {
  public:
-  // paths must outlive it. Takes the cache loaded from cache's file, tells report when
-  // it could not be read, and asks the stamps. countBytes adds up the bytes to read for
-  // the progress, one question to the file system per file to read.
+  // paths must outlive it. Takes the cache loaded from cache's file and asks the stamps;
+  // it tells report nothing, so it may be made on another thread. countBytes adds up the
+  // bytes to read for the progress, one question to the file system per file to read.
   ScanDigests(const std::vector<std::string>& paths, const DigestCacheUse& cache, LoadedDigestCache loaded,
               int jobs, bool countBytes, ScanReport& report);
   ~ScanDigests();
   ScanDigests(const ScanDigests&) = delete;
   ScanDigests& operator=(const ScanDigests&) = delete;
 
-  // Starts the threads; without any, hashes everything on this one, pumping between
-  // blocks. False once a pump said stop.
+  // Tells report when the cache could not be read, then starts the threads; without
+  // any, hashes everything on this one, pumping between blocks. False once a pump said
+  // stop.
   bool Start();
   // Waits for path i's digest, pumping and telling the progress meanwhile. False once a
   // pump said stop.
@@ -76,6 +77,7 @@ class ScanDigests {
   int64_t settledBefore_ = 0;
   CacheState cacheState_ = CacheState::Missing;
   bool cacheChanges_ = false;  // known before any Take when every file is a hit
+  bool tellCacheNotRead_ = false;
   std::optional<CachedDigestRun> run_;  // with a cache
   std::vector<std::string> misses_;     // the paths to read, with a cache that holds some
   std::vector<size_t> missOf_;          // per path, its place among the paths read

@@ -1,10 +1,12 @@
 #include "scan/scan_run.h"
 
 #include <atomic>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "common/run_pumping.h"
 #include "scan/exclude_rules.h"
 
 namespace tarvelo {
@@ -15,9 +17,12 @@ struct ExcludedCounts {
   std::atomic<size_t> folders{0};
 };
 
-// The walk asks from several threads.
-SourcePathFilter MakeWalkFilter(const ScanRequest& request, ExcludeRules& rules, ExcludedCounts& counts) {
-  return [&request, &rules, &counts](const std::string& fullPath) {
+// The walk asks from several threads. Once stop is set it leaves everything out, so a
+// walk nobody waits for any more ends soon.
+SourcePathFilter MakeWalkFilter(const ScanRequest& request, ExcludeRules& rules, ExcludedCounts& counts,
+                                const std::atomic<bool>& stop) {
+  return [&request, &rules, &counts, &stop](const std::string& fullPath) {
+    if (stop) return true;
     switch (rules.LeavesOutOfWalk(fullPath, request.root)) {
       case WalkExclusion::File: ++counts.files; return true;
       case WalkExclusion::Folder: ++counts.folders; return true;
@@ -90,25 +95,58 @@ bool MakeRows(std::vector<SourceFile>& files, const std::vector<std::string>& pa
 
 }  // namespace
 
+// What the walk tells, kept while it runs on a thread of its own and told afterwards on
+// the caller's, in walk order.
+struct WalkNotes {
+  std::vector<std::pair<bool, SourceFile>> notes;  // true: a special file, false: an unlistable folder
+
+  void TellTo(ScanReport& report) const {
+    for (const auto& [special, file] : notes) {
+      if (special) {
+        report.SkippedSpecialFile(file);
+      } else {
+        report.UnreadableFolder(file);
+      }
+    }
+  }
+};
+
 ScanResult RunScan(const ScanRequest& request, ScanReport& report) {
   CacheLoad cache(request.cache);
   ExcludeRules rules(request.excludePatterns, request.excludeFolderNames);
   ExcludedCounts excluded;
-  std::vector<SourceFile> files = CollectSourceFiles(
-      request.sources, request.root, MakeWalkFilter(request, rules, excluded),
-      [&report](const SourceFile& file) { report.SkippedSpecialFile(file); }, request.jobs,
-      [&report](const SourceFile& folder) { report.UnreadableFolder(folder); });
-  ReportUnusedExcludes(rules, report);
-
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> found{0};
+  WalkNotes walkNotes;
+  std::vector<SourceFile> files;
+  std::vector<std::string> paths;
+  std::optional<ScanDigests> digests;
+  // The walk and the cache's stamps ask the file system once per file: the caller's
+  // thread pumps meanwhile and tells how many files the walk has found.
+  const bool going = RunPumping(
+      report,
+      [&] {
+        files = CollectSourceFiles(
+            request.sources, request.root, MakeWalkFilter(request, rules, excluded, stop),
+            [&walkNotes](const SourceFile& file) { walkNotes.notes.emplace_back(true, file); }, request.jobs,
+            [&walkNotes](const SourceFile& folder) { walkNotes.notes.emplace_back(false, folder); }, &found);
+        if (stop) return;
+        paths.reserve(files.size());
+        for (SourceFile& file : files) paths.push_back(std::move(file.fullPath));
+        digests.emplace(paths, request.cache, cache.Take(), request.jobs, request.countBytes, report);
+      },
+      [&] { report.SetProgress(WorkProgress{.done = static_cast<int64_t>(found), .walking = true}); }, &stop);
   ScanResult result;
   result.excludedFiles = excluded.files;
   result.excludedFolders = excluded.folders;
-  std::vector<std::string> paths;
-  paths.reserve(files.size());
-  for (SourceFile& file : files) paths.push_back(std::move(file.fullPath));
-  ScanDigests digests(paths, request.cache, cache.Take(), request.jobs, request.countBytes, report);
-  result.stopped = !MakeRows(files, paths, digests, report, result.rows);
-  result.digests = digests.Counts();
+  if (!going || !digests) {
+    result.stopped = true;
+    return result;
+  }
+  walkNotes.TellTo(report);
+  ReportUnusedExcludes(rules, report);
+  result.stopped = !MakeRows(files, paths, *digests, report, result.rows);
+  result.digests = digests->Counts();
   return result;
 }
 

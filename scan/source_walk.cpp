@@ -64,7 +64,8 @@ struct FolderVisit {
 // The folders of a walk, shared by the threads that list them.
 class FolderWalk {
  public:
-  FolderWalk(const std::string& root, const SourcePathFilter& exclude) : root_(root), exclude_(exclude) {}
+  FolderWalk(const std::string& root, const SourcePathFilter& exclude, std::atomic<size_t>* found)
+      : root_(root), exclude_(exclude), found_(found) {}
 
   FolderVisit* Add(std::string path, std::vector<FileIdentity> ancestors) {
     std::lock_guard lock(mutex_);
@@ -129,11 +130,13 @@ class FolderWalk {
       std::string relativeName = RelativeName(fullPath, root_);
       visit.files.push_back({SourceFile{std::move(fullPath), std::move(relativeName)}, entry.kind == FileKind::Special});
     }
+    if (found_) *found_ += visit.files.size();
     if (!visit.subfolders.empty()) listed_.notify_all();
   }
 
   const std::string& root_;
   const SourcePathFilter& exclude_;
+  std::atomic<size_t>* found_;
   std::mutex mutex_;
   std::condition_variable listed_;  // a folder was found or listed
   std::deque<std::unique_ptr<FolderVisit>> visits_;
@@ -182,8 +185,9 @@ std::string RelativeName(std::string_view fullPath, std::string_view root) {
 
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
                                            const SourcePathFilter& exclude, const SkippedFileVisitor& skipped,
-                                           int jobs, const UnreadableFolderVisitor& unreadable) {
-  FolderWalk walk(root, exclude);
+                                           int jobs, const UnreadableFolderVisitor& unreadable,
+                                           std::atomic<size_t>* found) {
+  FolderWalk walk(root, exclude, found);
   // Per source: the folder to walk, or the source as one file.
   std::vector<FolderVisit*> folders(sources.size(), nullptr);
   std::vector<WalkedFile> singles(sources.size());

@@ -3,6 +3,8 @@
 // files on several threads and still emit them in walk order.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,10 +44,13 @@ std::string RelativeName(std::string_view fullPath, std::string_view root);
 // go to skipped, and folders that cannot be listed to unreadable, both in walk order. A
 // folder whose identity equals one of its ancestors' (a link leading back up) is not
 // entered again. A source that does not exist gives nothing. Folders are listed on up
-// to `jobs` threads, so exclude must be safe to call from several at once.
+// to `jobs` threads, so exclude must be safe to call from several at once. With found,
+// the files of each folder are added to it as soon as the folder is listed, for whoever
+// shows how far the walk has come.
 std::vector<SourceFile> CollectSourceFiles(const std::vector<std::string>& sources, const std::string& root,
                                            const SourcePathFilter& exclude = nullptr,
                                            const SkippedFileVisitor& skipped = nullptr, int jobs = 1,
-                                           const UnreadableFolderVisitor& unreadable = nullptr);
+                                           const UnreadableFolderVisitor& unreadable = nullptr,
+                                           std::atomic<size_t>* found = nullptr);
 
 }  // namespace tarvelo

@@ -57,8 +57,10 @@ void Win32Port::SetStatusText(std::string_view text) {
 }
 
 void Win32Port::SetProgress(const WorkProgress& progress) {
-  if (progress.total <= 0 && progress_.total <= 0) return;
-  if (progress_.total <= 0) progressSince_ = Clock::now();
+  auto shown = [](const WorkProgress& figures) { return figures.total > 0 || figures.walking; };
+  if (!shown(progress) && !shown(progress_)) return;
+  // The time left counts from the first figure that knows its total.
+  if (progress.total > 0 && progress_.total <= 0) progressSince_ = Clock::now();
   progress_ = progress;
   progressPending_ = true;
   ShowWithinInterval();
@@ -90,7 +92,8 @@ void Win32Port::ShowPendingStatusText() {
   }
   if (status && progress) {
     const std::chrono::duration<double> elapsed = Clock::now() - progressSince_;
-    const std::string shown = progress_.total > 0 ? FormatWorkProgress(progress_, elapsed.count()) : "";
+    const std::string shown =
+        progress_.total > 0 || progress_.walking ? FormatWorkProgress(progress_, elapsed.count()) : "";
     SetStatusPartText(status, kProgressStatusPart, Utf8ToWide(shown));
   }
   lastStatusText_ = Clock::now();

@@ -229,6 +229,7 @@ TEST(CliProgressLine, ShowsFilesBytesRateAndTimeLeft) {
   EXPECT_EQ(cli::FormatProgressLine({0, 200, 0, 2147483648}, 0.0), "0/200 files, 0.0 MB of 2.15 GB");
   EXPECT_EQ(cli::FormatProgressLine({1, 2, 1000000, 7201000000}, 2.0),
             "1/2 files, 1.0 MB of 7.20 GB, 0.5 MB/s, 4:00:00 left");
+  EXPECT_EQ(cli::FormatProgressLine({.done = 12000, .walking = true}, 0.0), "12000 files found");
 }
 
 TEST_F(CliScanTest, UsageErrorsExitWithTwo) {

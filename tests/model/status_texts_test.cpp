@@ -53,6 +53,8 @@ TEST(FormatWorkProgress, TellsFilesBytesAndTheTimeLeft) {
       {{1000, 1000, 0, 0}, 10.0, "1000/1000 个文件 · 剩余 0秒"},
       // A file that grew while it was read: more bytes than counted is no time left.
       {{3, 3, 5000, 4096}, 1.0, "3/3 个文件 · 4.88 KB/4.00 KB · 剩余 0秒"},
+      // While the walk still finds files there is no total to tell.
+      {{.done = 12000, .walking = true}, 3.0, "正在统计文件：已找到 12000 个"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatWorkProgress(c.progress, c.elapsed), c.text);
 }

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #endif
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -76,6 +79,50 @@ TEST(RunScan, TellsTheWalkTheExcludesTheCacheAndEachRowInOrder) {
     EXPECT_EQ(result.digests.read, 2u);
     // Files this new are not kept yet, so the next run misses the cache again.
     RemoveFile(*request.cache.file);
+  }
+}
+
+// The walk runs while the caller's thread pumps: a walk held up (here by its filter,
+// as a slow disk would) is seen counting the files it found, and a pump that says stop
+// ends it without a row.
+class WalkWatch : public ScanReport {
+ public:
+  void SetProgress(const WorkProgress& progress) override {
+    std::lock_guard lock(mutex);
+    if (progress.walking) walking.push_back(progress.done);
+    seen.notify_all();
+  }
+  bool Pump() override { return ++pumps <= stopAfter; }
+  // The walk's filter: waits until the caller has been seen telling the walk's figures.
+  bool HoldUntilTold(const std::string&) {
+    std::unique_lock lock(mutex);
+    seen.wait_for(lock, std::chrono::seconds(10), [this] { return !walking.empty(); });
+    return false;
+  }
+
+  std::mutex mutex;
+  std::condition_variable seen;
+  std::vector<int64_t> walking;
+  int pumps = 0;
+  int stopAfter = 1 << 30;
+};
+
+TEST(RunScan, TellsHowManyFilesTheWalkFoundWhileItWalks) {
+  testing::TempFolder temp;
+  temp.Write("pub/a.txt", "abc");
+  temp.Write("pub/sub/b.txt", "b");
+  for (const bool stop : {false, true}) {
+    WalkWatch report;
+    if (stop) report.stopAfter = 0;
+    ScanRequest request;
+    request.sources = {temp.Path("pub")};
+    request.root = temp.Path("pub");
+    request.leaveOut = [&report](const std::string& path) { return report.HoldUntilTold(path); };
+    ScanResult result = RunScan(request, report);
+    ASSERT_FALSE(report.walking.empty()) << stop;
+    for (int64_t found : report.walking) EXPECT_LE(found, 2) << stop;
+    EXPECT_EQ(result.stopped, stop);
+    EXPECT_EQ(result.rows.size(), stop ? 0u : 2u);
   }
 }
 

@@ -190,6 +190,9 @@ Figures ReadFigures(const std::string& text) {
   return figures;
 }
 
+// A figure of the hashing, not one of the walk before it or the empty part before any.
+bool IsHashingFigure(const std::string& text) { return !text.empty() && text.rfind("正在统计文件", 0) != 0; }
+
 TEST_F(StatusPartsTest, ARunThroughTheWindowShowsItsTotalsFromTheFirstFigureAndClearsThemAtTheEnd) {
   TempFolder folder;
   for (int i = 0; i < 40; ++i) folder.Write("pub/f" + std::to_string(i) + ".bin", std::string(1024, 'x'));
@@ -198,14 +201,20 @@ TEST_F(StatusPartsTest, ARunThroughTheWindowShowsItsTotalsFromTheFirstFigureAndC
   port.OpenWindow(WindowId::Processing);
   HWND processing = FindProgramWindow(WindowId::Processing);
   ASSERT_NE(processing, nullptr);
+  // The first figure after the walk's own (which a walk this small may not take long
+  // enough to tell).
   std::string first;
   int partsAtFirst = 0;
-  port.duringPump.push_back(nullptr);  // the one between the window's close and the run
-  port.duringPump.push_back([&] {
-    first = PartText(kProgressStatusPart);
-    partsAtFirst = PartCount();
-  });
+  for (int i = 0; i < 200; ++i) {
+    port.duringPump.push_back([&] {
+      const std::string text = PartText(kProgressStatusPart);
+      if (!first.empty() || !IsHashingFigure(text)) return;
+      first = text;
+      partsAtFirst = PartCount();
+    });
+  }
   Click(processing, IDC_START_PROCESSING);
+  port.duringPump.clear();
   EXPECT_EQ(partsAtFirst, 3);
   EXPECT_EQ(first, "0/40 个文件 · 0 B/40.00 KB · 剩余时间估算中");
   EXPECT_EQ(PartCount(), 2) << "the progress part goes with the run";
@@ -239,7 +248,9 @@ TEST_F(StatusPartsTest, ARunShowsFiguresBetweenItsFirstAndItsLastWhileItHashes) 
     for (int i = 0; i < 400; ++i) {
       port.duringPump.push_back([&] {
         if (state.entries.RowCount() > 0) return;
-        seen.push_back(PartText(kProgressStatusPart));
+        const std::string text = PartText(kProgressStatusPart);
+        if (!IsHashingFigure(text)) return;
+        seen.push_back(text);
         Sleep(120);
       });
     }

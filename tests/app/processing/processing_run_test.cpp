@@ -377,7 +377,11 @@ TEST_F(ProcessingRunTest, TellsFilesAndBytesFromTheFirstFigureAndClearsThemWhich
       if (closingAtFirstRow && fresh.entries.RowCount() == 1) progressPort.closing = true;
     });
     ProcessSources(fresh, progressPort, {temp.Path("pub")}, root);
-    const std::vector<WorkProgress>& seen = progressPort.progressSeen;
+    // A walk that takes long enough tells how many files it has found first.
+    std::vector<WorkProgress> seen = progressPort.progressSeen;
+    const auto walked = std::find_if(seen.begin(), seen.end(), [](const WorkProgress& p) { return !p.walking; });
+    for (auto figure = seen.begin(); figure != walked; ++figure) EXPECT_LE(figure->done, 3);
+    seen.erase(seen.begin(), walked);
     ASSERT_GE(seen.size(), 2u) << closingAtFirstRow;
     EXPECT_EQ(seen.front().done, 0);
     EXPECT_EQ(seen.front().total, 3) << "the walk is done before the first figure";
