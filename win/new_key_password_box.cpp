@@ -1,43 +1,21 @@
 #include "win/new_key_password_box.h"
 
 #include <memory>
-#include <string>
 
-#include "win/box_loop.h"
+#include "win/answer_box.h"
 #include "win/controls.h"
-#include "win/window_base.h"
 
 namespace tarvelo {
 namespace {
 
 constexpr DWORD kPasswordStyle = WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD;
 
-// Where the box puts its answer once it closes; it outlives the box.
-struct Outcome {
-  bool closed = false;
-  bool accepted = false;
-};
-
-class NewKeyPasswordBox : public WindowBase {
+class NewKeyPasswordBox : public AnswerBox {
  public:
-  NewKeyPasswordBox(NewKeyPasswordRequest& request, Outcome& outcome) : request_(request), outcome_(outcome) {}
-  ~NewKeyPasswordBox() override { outcome_.closed = true; }
+  NewKeyPasswordBox(NewKeyPasswordRequest& request, BoxOutcome& outcome) : AnswerBox(outcome), request_(request) {}
 
  private:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_CREATE: OnCreate(); return 0;
-      // The buttons also report gaining and losing the focus (BS_NOTIFY): only a click answers.
-      case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
-        return 0;
-      case WM_CLOSE: OnCommand(IDCANCEL); return 0;
-      default: break;
-    }
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
-  }
-
-  void OnCreate() {
+  void OnCreate() override {
     CreateControl(hwnd_, {L"STATIC", "私钥密码：", 0, 15, 18, 90, 20, -1});
     password_ = CreateControl(hwnd_, {L"EDIT", "", kPasswordStyle, 110, 15, 190, 22, IDC_NEW_KEY_PASSWORD,
                                       WS_EX_CLIENTEDGE});
@@ -53,7 +31,7 @@ class NewKeyPasswordBox : public WindowBase {
 
   bool NoPasswordChecked() const { return SendMessageW(noPassword_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-  void OnCommand(UINT id) {
+  void OnCommand(UINT id) override {
     if (id == IDC_NEW_KEY_NO_PASSWORD) {
       EnableWindow(password_, !NoPasswordChecked());
       EnableWindow(repeated_, !NoPasswordChecked());
@@ -69,20 +47,12 @@ class NewKeyPasswordBox : public WindowBase {
       }
       outcome_.accepted = true;
     }
-    Wipe(password_);
-    Wipe(repeated_);
+    WipeEditText(password_);
+    WipeEditText(repeated_);
     Close();
   }
 
-  // The password's characters do not stay in the edit control's memory after it closes:
-  // blanks of the same length take their place in its buffer.
-  static void Wipe(HWND edit) {
-    std::wstring blanks(static_cast<size_t>(GetWindowTextLengthW(edit)), L' ');
-    SetWindowTextW(edit, blanks.c_str());
-  }
-
   NewKeyPasswordRequest& request_;
-  Outcome& outcome_;
   HWND password_ = nullptr;
   HWND repeated_ = nullptr;
   HWND noPassword_ = nullptr;
@@ -92,12 +62,9 @@ class NewKeyPasswordBox : public WindowBase {
 }  // namespace
 
 bool AskNewKeyPasswordBox(HWND owner, NewKeyPasswordRequest& request) {
-  Outcome outcome;
-  HWND box = OpenProgramWindow(std::make_unique<NewKeyPasswordBox>(request, outcome),
-                               DialogFrame(kNewKeyPasswordBoxClass, L"生成签名密钥", 325, 177), owner);
-  if (box == nullptr) return false;
-  RunBoxLoop(box, outcome.closed);
-  return outcome.accepted;
+  BoxOutcome outcome;
+  return AskInBox(std::make_unique<NewKeyPasswordBox>(request, outcome), outcome,
+                  DialogFrame(kNewKeyPasswordBoxClass, L"生成签名密钥", 325, 177), owner);
 }
 
 }  // namespace tarvelo

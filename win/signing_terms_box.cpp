@@ -4,41 +4,20 @@
 #include <string>
 
 #include "common/utf8.h"
-#include "win/box_loop.h"
+#include "win/answer_box.h"
 #include "win/controls.h"
-#include "win/window_base.h"
 
 namespace tarvelo {
 namespace {
 
 constexpr DWORD kEditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
 
-// Where the box puts its answer once it closes; it outlives the box.
-struct Outcome {
-  bool closed = false;
-  bool accepted = false;
-};
-
-class SigningTermsBox : public WindowBase {
+class SigningTermsBox : public AnswerBox {
  public:
-  SigningTermsBox(SigningTermsRequest& request, Outcome& outcome) : request_(request), outcome_(outcome) {}
-  ~SigningTermsBox() override { outcome_.closed = true; }
+  SigningTermsBox(SigningTermsRequest& request, BoxOutcome& outcome) : AnswerBox(outcome), request_(request) {}
 
  private:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_CREATE: OnCreate(); return 0;
-      // The buttons also report gaining and losing the focus (BS_NOTIFY): only a click answers.
-      case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
-        return 0;
-      case WM_CLOSE: OnCommand(IDCANCEL); return 0;
-      default: break;
-    }
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
-  }
-
-  void OnCreate() {
+  void OnCreate() override {
     // The whole path stays the label's text; only its drawing is shortened in the middle.
     CreateControl(hwnd_, {L"STATIC", "签名文件：" + request_.listPath, SS_PATHELLIPSIS | SS_NOPREFIX, 15, 12, 285, 20,
                           IDC_SIGNING_LIST_PATH});
@@ -64,7 +43,7 @@ class SigningTermsBox : public WindowBase {
     SetFocus(password_ != nullptr ? password_ : version_);
   }
 
-  void OnCommand(UINT id) {
+  void OnCommand(UINT id) override {
     if ((id != IDOK && id != IDCANCEL) || answered_) return;
     answered_ = true;
     if (id == IDOK) {
@@ -73,20 +52,11 @@ class SigningTermsBox : public WindowBase {
       request_.expiresInDays = WindowTextUtf8(days_);
       outcome_.accepted = true;
     }
-    WipePassword();
+    if (password_ != nullptr) WipeEditText(password_);
     Close();
   }
 
-  // The password's characters do not stay in the edit control's memory after it closes:
-  // blanks of the same length take their place in its buffer.
-  void WipePassword() {
-    if (password_ == nullptr) return;
-    std::wstring blanks(static_cast<size_t>(GetWindowTextLengthW(password_)), L' ');
-    SetWindowTextW(password_, blanks.c_str());
-  }
-
   SigningTermsRequest& request_;
-  Outcome& outcome_;
   HWND password_ = nullptr;
   HWND version_ = nullptr;
   HWND days_ = nullptr;
@@ -96,13 +66,10 @@ class SigningTermsBox : public WindowBase {
 }  // namespace
 
 bool AskSigningTermsBox(HWND owner, SigningTermsRequest& request) {
-  Outcome outcome;
+  BoxOutcome outcome;
   const int height = request.askPassword ? 232 : 200;
-  HWND box = OpenProgramWindow(std::make_unique<SigningTermsBox>(request, outcome),
-                               DialogFrame(kSigningTermsBoxClass, L"签名列表", 325, height), owner);
-  if (box == nullptr) return false;
-  RunBoxLoop(box, outcome.closed);
-  return outcome.accepted;
+  return AskInBox(std::make_unique<SigningTermsBox>(request, outcome), outcome,
+                  DialogFrame(kSigningTermsBoxClass, L"签名列表", 325, height), owner);
 }
 
 }  // namespace tarvelo
