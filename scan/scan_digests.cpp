@@ -1,8 +1,11 @@
 #include "scan/scan_digests.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "common/file_system.h"
+#include "common/run_shares.h"
 
 namespace tarvelo {
 namespace {
@@ -14,6 +17,22 @@ constexpr int64_t kSettleSeconds = 3;
 constexpr auto kPumpInterval = std::chrono::milliseconds(30);
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr size_t kFromCache = static_cast<size_t>(-1);
+// Fewer files than this a share are asked about on fewer threads.
+constexpr size_t kFilesPerShare = 256;
+
+// The files' lengths added up, asked on up to jobs threads: one question to the file
+// system a file, which under Wine takes a tenth of a millisecond.
+int64_t TotalLength(const std::vector<std::string>& paths, int jobs) {
+  const int shares = static_cast<int>(std::clamp<size_t>(paths.size() / kFilesPerShare, 1, std::max(jobs, 1)));
+  std::vector<int64_t> totals(static_cast<size_t>(shares), 0);
+  RunShares(shares, [&](int share) {
+    for (size_t i = static_cast<size_t>(share); i < paths.size(); i += static_cast<size_t>(shares)) {
+      int64_t length = 0;
+      if (GetFileLength(paths[i], length)) totals[static_cast<size_t>(share)] += length;
+    }
+  });
+  return std::accumulate(totals.begin(), totals.end(), int64_t{0});
+}
 
 }  // namespace
 
@@ -49,12 +68,7 @@ ScanDigests::ScanDigests(const std::vector<std::string>& paths, const DigestCach
   }
   counts_.read = toRead->size();
   counts_.fromCache = paths.size() - toRead->size();
-  if (countBytes) {
-    for (const std::string& path : *toRead) {
-      int64_t length = 0;
-      if (GetFileLength(path, length)) bytesToRead_ += length;
-    }
-  }
+  if (countBytes) bytesToRead_ = TotalLength(*toRead, jobs);
   work_ = std::make_unique<LaneDigestWork>(*toRead);
 }
 
