@@ -62,12 +62,7 @@ DifferenceReport DiffReport(std::shared_ptr<const ListDiff> diff, const std::str
 
 void CompareListsCommand(AppState& state, UiPort& port) {
   if (RefuseWhileBusy(state, port, WindowId::Main)) return;
-  OpenDialogRequest request;
-  request.owner = WindowId::Main;
-  request.initialFolder = GetExecutableFolder();
-  request.title = "选择要比较的列表";
-  request.filter = ListOpenFilter();
-  const std::string path = port.ShowOpenFileDialog(request);
+  const std::string path = port.ShowOpenFileDialog(ListFileDialog("选择要比较的列表"));
   if (path.empty()) return;
 
   // The read and the diff run while the windows keep painting. The rows stay as they are

@@ -7,6 +7,10 @@
 
 namespace tarvelo {
 
+namespace {
+
+// All the formats that are read in one entry, then each alone, then any file:
+// "所有支持的文件格式(*.xml;*.json)|*.xml;*.json|可扩展标记语言文件(*.xml)|*.xml|…".
 std::string ListOpenFilter() {
   std::string patterns;
   std::string eachAlone;
@@ -17,6 +21,17 @@ std::string ListOpenFilter() {
     eachAlone += "|" + std::string(rule.openFilterName) + "|" + pattern;
   }
   return "所有支持的文件格式(" + patterns + ")|" + patterns + eachAlone + "|所有文件(*.*)|*.*";
+}
+
+}  // namespace
+
+OpenDialogRequest ListFileDialog(std::string title) {
+  OpenDialogRequest request;
+  request.owner = WindowId::Main;
+  request.initialFolder = GetExecutableFolder();
+  request.title = std::move(title);
+  request.filter = ListOpenFilter();
+  return request;
 }
 
 void OpenListCommand(AppState& state, UiPort& port) {
@@ -30,12 +45,7 @@ void OpenListCommand(AppState& state, UiPort& port) {
   state.CurrentListPath.clear();
   port.SetStatusText("打开文件。");
 
-  OpenDialogRequest request;
-  request.owner = WindowId::Main;
-  request.initialFolder = GetExecutableFolder();
-  request.title = "打开文件";
-  request.filter = ListOpenFilter();
-  std::string path = port.ShowOpenFileDialog(request);
+  std::string path = port.ShowOpenFileDialog(ListFileDialog("打开文件"));
   if (!path.empty()) LoadListFile(state, port, path);
 }
 

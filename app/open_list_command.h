@@ -8,9 +8,10 @@
 
 namespace tarvelo {
 
-// The open dialog's filter: all the formats that are read in one entry, then each alone,
-// then any file: "所有支持的文件格式(*.xml;*.json)|*.xml;*.json|可扩展标记语言文件(*.xml)|*.xml|…".
-std::string ListOpenFilter();
+// The open dialog a list file is chosen in, over the main window: the program's folder,
+// and a filter of all the formats that are read in one entry, then each alone, then any
+// file ("所有支持的文件格式(*.xml;*.json)|*.xml;*.json|可扩展标记语言文件(*.xml)|*.xml|…").
+OpenDialogRequest ListFileDialog(std::string title);
 
 // Refused while a job runs. Asks first when the list has unsaved changes; then forgets
 // the list's file (also when the dialog is cancelled) and loads the chosen file.

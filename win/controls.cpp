@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "common/utf8.h"
 
 namespace tarvelo {
@@ -45,6 +47,14 @@ HWND CreateControl(HWND parent, const ControlLayout& layout) {
                                  GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
   return control;
+}
+
+void PutCellText(LVITEMW& item, std::string_view text) {
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  const std::wstring wide = Utf8ToWide(text);
+  const size_t copied = std::min(wide.size(), static_cast<size_t>(item.cchTextMax - 1));
+  std::copy_n(wide.data(), copied, item.pszText);
+  item.pszText[copied] = L'\0';
 }
 
 std::string WindowTextUtf8(HWND hwnd) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,9 @@ struct ControlLayout {
 HWND CreateControl(HWND parent, const ControlLayout& layout);
 
 std::string WindowTextUtf8(HWND hwnd);
+// A virtual list control's answer to LVN_GETDISPINFOW: the cell's text, cut to the
+// buffer the control gives; nothing when it asks for no text.
+void PutCellText(LVITEMW& item, std::string_view text);
 void SetWindowTextUtf8(HWND hwnd, std::string_view text);
 
 // A push button that tells its parent when it gains and loses the focus, which the

@@ -136,12 +136,8 @@ class DifferencesWindow : public WindowBase {
   void OnNotify(NMHDR& header) {
     if (header.hwndFrom != list_ || header.code != LVN_GETDISPINFOW) return;
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
-    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
     const DifferenceRow* row = ShownRow(item.iItem);
-    const std::wstring text = row ? Utf8ToWide(CellText(*row, item.iSubItem)) : std::wstring();
-    const size_t copied = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-    std::copy_n(text.data(), copied, item.pszText);
-    item.pszText[copied] = L'\0';
+    PutCellText(item, row ? CellText(*row, item.iSubItem) : std::string());
   }
 
   // The list fills the window between the filter and the buttons, which keep to the

@@ -343,12 +343,7 @@ void MainWindow::OnListRightButton() {
 }
 
 void MainWindow::OnGetDispInfo(NMLVDISPINFOW& info) {
-  LVITEMW& item = info.item;
-  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
-  std::wstring text = Utf8ToWide(state_.entries.CellText(item.iItem, item.iSubItem));
-  size_t copied = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-  std::copy_n(text.data(), copied, item.pszText);
-  item.pszText[copied] = L'\0';
+  PutCellText(info.item, state_.entries.CellText(info.item.iItem, info.item.iSubItem));
 }
 
 void MainWindow::OnItemChanged(const NMLISTVIEW& change) {
