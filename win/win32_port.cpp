@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/run_pumping.h"
 #include "common/utf8.h"
 #include "model/status_texts.h"
 #include "win/auto_fit_columns.h"
@@ -24,11 +25,6 @@ UINT IconFlag(MessageIcon icon) {
     case MessageIcon::Warning: return MB_ICONWARNING;
     case MessageIcon::Question: return MB_ICONQUESTION;
   }
-  return 0;
-}
-
-DWORD WINAPI RunWork(void* work) {
-  (*static_cast<const std::function<void()>*>(work))();
   return 0;
 }
 
@@ -211,19 +207,8 @@ void Win32Port::RunWhileBusy(std::string_view statusText, const std::function<vo
   const bool disabled = main != nullptr && !EnableWindow(main, FALSE);
   const bool subclassed = main != nullptr && SetWindowSubclass(main, WaitCursorProc, kWaitCursorSubclass, 0);
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  HANDLE thread = CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
-  if (thread == nullptr) {
-    work();
-  } else {
-    // Once the window is closing nothing more is dispatched; the work is still waited for.
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-      if (!PumpNow()) {
-        WaitForSingleObject(thread, INFINITE);
-        break;
-      }
-    }
-    CloseHandle(thread);
-  }
+  // Once the window is closing nothing more is dispatched; the work is still waited for.
+  RunPumping(*this, work);
   SetCursor(cursor);
   if (subclassed) RemoveWindowSubclass(main, WaitCursorProc, kWaitCursorSubclass);
   if (disabled) EnableWindow(main, TRUE);
